@@ -33,5 +33,11 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS html xrc aui adv core base)
 lf_wrap_wx(lf_wx_gui)
 add_library(lf::wx_gui ALIAS lf_wx_gui)
 
-find_package(GTest REQUIRED)
-find_package(benchmark QUIET)
+# The test framework and the benchmark library serve only the tests and benchmarks: a
+# build of the programs alone (scripts/run.sh) needs neither installed.
+if(LF_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(LF_BUILD_BENCH)
+  find_package(benchmark QUIET)
+endif()

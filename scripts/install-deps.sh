@@ -1,32 +1,76 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need.
-# Idempotent: apt is asked only for what is missing.
+# Installs the Debian packages one command of this folder needs; apt is asked only for
+# what is missing (through sudo when not root).
+#   scripts/install-deps.sh programs   building and running the programs (scripts/run.sh)
+#   scripts/install-deps.sh tests      that, and what the tests and benchmarks need
+#                                      (scripts/test.sh)
+# It makes no account. It removes the one an earlier version made for the SOCKS tests
+# while that account still has the password written in this repository.
 set -euo pipefail
 
-packages=(
+# Building the programs.
+build_packages=(
   cmake g++ make pkg-config
   libwxgtk3.2-dev libx11-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libopenjp2-7-dev libopenjp2-tools
+  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libopenjp2-7-dev libgif-dev
   libssl-dev libcurl4-openssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev
-  libcairo2-dev libfreetype-dev fonts-dejavu-core
-  libgif-dev
-  xvfb xauth imagemagick openbox
-  ghostscript
-  tinyproxy dante-server openssl
+  libcairo2-dev libfontconfig-dev libfreetype-dev libfribidi-dev libharfbuzz-dev
+)
+# Running them: a font for the text they draw, and a virtual X server for a machine
+# without a display.
+run_packages=(fonts-dejavu-core xvfb xauth)
+# The tests and benchmarks alone: the test and benchmark libraries, tools that make
+# or read fixtures (JPEG-2000, ImageMagick, Ghostscript for printed pages), a window
+# manager, the socket tests' peers (HTTP proxy, two SOCKS servers, a TLS server) and the
+# namespaces of the silent-name-server test.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libopenjp2-tools imagemagick ghostscript openbox
+  tinyproxy dante-server microsocks openssl
   iproute2 util-linux
 )
 
-# The socket tests run their own proxy servers; the SOCKS server checks user name and
-# password against this account.
-ensure_socks_test_account() {
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  if ! id lfsockstest >/dev/null 2>&1; then
-    $sudo useradd --system --no-create-home --shell /usr/sbin/nologin lfsockstest
-    echo 'lfsockstest:lfsockstest-pw' | $sudo chpasswd
+case "${1:-}" in
+  programs) packages=("${build_packages[@]}" "${run_packages[@]}") ;;
+  tests) packages=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 programs|tests" >&2
+    exit 2
+    ;;
+esac
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Earlier versions of this script made a system account for the SOCKS tests and gave it
+# a password written in this repository; with an SSH server that takes passwords,
+# anyone who read it could log in. The tests need no account now.
+old_account=lfsockstest
+old_password=lfsockstest-pw
+remove_old_socks_account() {
+  getent passwd "$old_account" >/dev/null || return 0
+  local hash
+  hash="$(as_root getent shadow "$old_account" | cut -d: -f2)" || hash=""
+  # The stored hash names its own method and salt: the old password hashed with them
+  # gives the same text only when it is still the account's password.
+  if [ -n "$hash" ] &&
+    perl -e 'my $h = crypt($ARGV[0], $ARGV[1]); exit(defined $h && $h eq $ARGV[1] ? 0 : 1)' \
+      "$old_password" "$hash"; then
+    if ! as_root userdel "$old_account"; then
+      echo "The account $old_account still accepts the password an earlier version of this script" \
+        "wrote in this repository, and could not be removed: remove it (userdel $old_account)." >&2
+      exit 1
+    fi
+    echo "Removed the account $old_account: an earlier version of this script made it for the SOCKS" \
+      "tests with a password written in this repository. The tests need no account now."
+  else
+    echo "Left the account $old_account as it is: it no longer has the password an earlier version" \
+      "of this script gave it. The tests do not use it."
   fi
 }
+
+remove_old_socks_account
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,27 +78,21 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  ensure_socks_test_account
-  exit 0
-fi
+[ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-$sudo apt-get update -qq
+as_root apt-get update -qq
 # The proxy packages would start system services of their own (one of them fails
 # without a configuration): keep apt from starting any while it installs.
 policy=/usr/sbin/policy-rc.d
 made_policy=""
 if [ ! -e "$policy" ]; then
-  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
-  $sudo chmod 755 "$policy"
+  printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null
+  as_root chmod 755 "$policy"
   made_policy=1
 fi
 status=0
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
-if [ -n "$made_policy" ]; then $sudo rm -f "$policy"; fi
-[ "$status" -eq 0 ] || exit "$status"
-ensure_socks_test_account
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+  status=$?
+if [ -n "$made_policy" ]; then as_root rm -f "$policy"; fi
+exit "$status"

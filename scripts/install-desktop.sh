@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Registers the editor with the desktop once: a desktop entry that opens JPEG images
-# with build/<configuration>/bin/pixoro, for the current user. Run it again only when
-# the program moves.
+# with build/<configuration>/bin/pixoro, for the current user. By default the editor
+# that scripts/run.sh built (relwithdebinfo); another configuration by its folder name
+# (asan, release). Run it again only when the program moves.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-config="${1:-asan}"
+config="${1:-relwithdebinfo}"
 program="$here/build/$config/bin/pixoro"
 if [ ! -x "$program" ]; then
-  echo "no editor at $program: build it first" >&2
+  echo "no editor at $program: build it first (scripts/run.sh builds relwithdebinfo)" >&2
   exit 1
 fi
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"

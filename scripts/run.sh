@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the programs (release with debug info; no tests, no benchmarks) and starts the manager.
+# Builds the programs (release with debug info; no tests, no benchmarks) and starts the
+# manager. Installs only what building and running them needs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" programs
 
-build="$here/build/release"
+# A folder of its own: scripts/test.sh builds other configurations beside it.
+build="$here/build/relwithdebinfo"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLF_BUILD_TESTS=OFF -DLF_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target programs
 

@@ -4,7 +4,7 @@
 # Tests never see the user's display or home folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" tests
 
 build="$here/build/asan"
 jobs="$(nproc)"

@@ -12,10 +12,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -459,8 +461,7 @@ bool StartHttpProxy(ChildProcess& process, const std::filesystem::path& dir, int
     return process.StartOnFreePort(argvFor, port, dir / "http-proxy.log", error);
 }
 
-bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, int& port, bool userPassword,
-                      std::string& error)
+bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, int& port, std::string& error)
 {
     const auto config = dir / "socks.conf";
     const auto argvFor = [&](int p) {
@@ -469,7 +470,7 @@ bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, i
             << "internal: 127.0.0.1 port = " << p << "\n"
             << "external: 127.0.0.1\n"
             << "clientmethod: none\n"
-            << "socksmethod: " << (userPassword ? "username" : "none") << "\n"
+            << "socksmethod: none\n"
             << "user.privileged: root\nuser.unprivileged: nobody\n"
             << "client pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
             << "socks pass {\n from: 127.0.0.0/8 to: 127.0.0.0/8\n}\n";
@@ -477,6 +478,34 @@ bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, i
                                         (dir / "socks.pid").string()};
     };
     return process.StartOnFreePort(argvFor, port, dir / "socks.out", error);
+}
+
+SocksLogin RandomSocksLogin()
+{
+    std::random_device random;
+    const auto word = [&random](const char* prefix) {
+        std::string text = prefix;
+        for (int i = 0; i < 4; ++i) {
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%08x", random());
+            text += hex;
+        }
+        return text;
+    };
+    return {word("lf-"), word("")};
+}
+
+bool StartSocksServerWithLogin(ChildProcess& process, const std::filesystem::path& dir, const SocksLogin& login,
+                               int& port, std::string& error)
+{
+    // A server that keeps the one login it is given: the system's password database,
+    // which other SOCKS servers check, would need an account with a known password.
+    const auto argvFor = [&](int p) {
+        return std::vector<std::string>{FindProgram("microsocks"), "-i",      "127.0.0.1", "-p",
+                                        std::to_string(p),         "-u",      login.user,  "-P",
+                                        login.password};
+    };
+    return process.StartOnFreePort(argvFor, port, dir / "socks-login.out", error);
 }
 
 // ---- recording socket ------------------------------------------------------------

@@ -101,19 +101,25 @@ private:
     int m_pid = -1;
 };
 
-// The account the SOCKS server checks user name and password against (made by
-// scripts/install-deps.sh).
-constexpr const char* kSocksUser = "lfsockstest";
-constexpr const char* kSocksPassword = "lfsockstest-pw";
-
 // An HTTP CONNECT proxy on a free 127.0.0.1 port (given back in port) with its
 // configuration in dir; with a user it asks for Basic credentials.
 bool StartHttpProxy(ChildProcess& process, const std::filesystem::path& dir, int& port, const std::string& user,
                     const std::string& password, std::string& error);
-// A SOCKS 4/5 server on a free 127.0.0.1 port (given back in port); with userPassword
-// only SOCKS5 with kSocksUser and its password is let through.
-bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, int& port, bool userPassword,
-                      std::string& error);
+// A SOCKS 4/5 server without authentication on a free 127.0.0.1 port (given back in
+// port).
+bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, int& port, std::string& error);
+
+// The user name and password a SOCKS5 server started with them lets through. Made at
+// random for each test, so they are written nowhere, and checked by the server itself
+// against what it was given: no account of the machine is involved.
+struct SocksLogin {
+    std::string user;
+    std::string password;
+};
+SocksLogin RandomSocksLogin();
+// A SOCKS5 server on a free 127.0.0.1 port that lets through only the login.
+bool StartSocksServerWithLogin(ChildProcess& process, const std::filesystem::path& dir, const SocksLogin& login,
+                               int& port, std::string& error);
 
 // Finds a program in the usual places (also /usr/sbin); empty when it is not there.
 std::string FindProgram(const std::string& name);

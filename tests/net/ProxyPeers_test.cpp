@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+#include <pwd.h>
+
 using namespace std::chrono_literals;
 using nettest::RecordingSocket;
 
@@ -128,7 +130,7 @@ TEST_F(RealProxy, HttpConnectWithBasicCredentials)
 TEST_F(RealProxy, SocksWithoutAuthentication)
 {
     int port = 0;
-    ASSERT_TRUE(nettest::StartSocksServer(proxy, dir.path(), port, false, error)) << error;
+    ASSERT_TRUE(nettest::StartSocksServer(proxy, dir.path(), port, error)) << error;
     const Route routes[] = {
         {"SOCKS4 by address", CProxyLayer::kSocks4, "127.0.0.1", nullptr, nullptr},
         // SOCKS4 carries addresses: the name is looked up here. (The server does not
@@ -143,14 +145,17 @@ TEST_F(RealProxy, SocksWithoutAuthentication)
 
 TEST_F(RealProxy, Socks5WithUserAndPassword)
 {
+    const nettest::SocksLogin login = nettest::RandomSocksLogin();
+    // The server checks the login itself: no account of this machine carries it.
+    ASSERT_EQ(nullptr, getpwnam(login.user.c_str())) << login.user;
     int port = 0;
-    ASSERT_TRUE(nettest::StartSocksServer(proxy, dir.path(), port, true, error)) << error;
-    ExpectTunnel({"SOCKS5 user/password", CProxyLayer::kSocks5, "127.0.0.1", nettest::kSocksUser,
-                  nettest::kSocksPassword},
+    ASSERT_TRUE(nettest::StartSocksServerWithLogin(proxy, dir.path(), login, port, error)) << error;
+    ExpectTunnel({"SOCKS5 user/password", CProxyLayer::kSocks5, "127.0.0.1", login.user.c_str(),
+                  login.password.c_str()},
                  port);
 
     const Outcome wrong =
-        Run({"wrong password", CProxyLayer::kSocks5, "127.0.0.1", nettest::kSocksUser, "not-the-password"}, port);
+        Run({"wrong password", CProxyLayer::kSocks5, "127.0.0.1", login.user.c_str(), "not-the-password"}, port);
     EXPECT_EQ(WSAECONNABORTED, wrong.connectError);
     EXPECT_EQ(std::vector<int>{CProxyLayer::kAuthFailed}, wrong.notices);
 

@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SessionValues Session(const std::string& type, int port, bool auth, const std::string& password = "")
+SessionValues Session(const std::string& type, int port, bool auth, const nettest::SocksLogin& login,
+                      const std::string& password = "")
 {
     SessionValues s;
     s.m_strProxy = "YES";
@@ -25,18 +26,18 @@ SessionValues Session(const std::string& type, int port, bool auth, const std::s
     s.m_strProxyHost = "127.0.0.1";
     s.m_strProxyPort = std::to_string(port);
     s.m_strProxyAuth = auth ? "YES" : "NO";
-    s.m_strProxyUser = nettest::kSocksUser;
-    s.m_strProxyPass = password.empty() ? nettest::kSocksPassword : password;
+    s.m_strProxyUser = login.user;
+    s.m_strProxyPass = password.empty() ? login.password : password;
     return s;
 }
 
 TEST(CNewsConnection, TheSessionsProtocolAndCredentialsChooseTheProxyLayer)
 {
-    SessionValues s = Session("2", 1080, true);
+    SessionValues s = Session("2", 1080, true, {"alice", "wonder-land"});
     ServiceProxy p = CNewsConnection::ProxyFor(s);
     EXPECT_EQ(p.type, CProxyLayer::kSocks5);
     EXPECT_TRUE(p.auth);
-    EXPECT_EQ(p.user, nettest::kSocksUser);
+    EXPECT_EQ(p.user, "alice");
     EXPECT_EQ(p.port, 1080);
     s.m_strProxyType = "3";
     EXPECT_EQ(CNewsConnection::ProxyFor(s).type, CProxyLayer::kHttp);
@@ -74,8 +75,9 @@ TEST(CNewsConnection, TheCheckConnectsThroughTheSocksServerBeforeItAsks)
     std::string error;
     std::filesystem::create_directories(dir / "pw");
     std::filesystem::create_directories(dir / "open");
-    ASSERT_TRUE(nettest::StartSocksServer(withPassword, dir / "pw", passwordPort, true, error)) << error;
-    ASSERT_TRUE(nettest::StartSocksServer(open, dir / "open", openPort, false, error)) << error;
+    const nettest::SocksLogin login = nettest::RandomSocksLogin();
+    ASSERT_TRUE(nettest::StartSocksServerWithLogin(withPassword, dir / "pw", login, passwordPort, error)) << error;
+    ASSERT_TRUE(nettest::StartSocksServer(open, dir / "open", openPort, error)) << error;
 
     struct Case {
         const char* what;
@@ -87,15 +89,15 @@ TEST(CNewsConnection, TheCheckConnectsThroughTheSocksServerBeforeItAsks)
     SessionValues direct;
     direct.m_strProxy = "NO";
     direct.m_strProxyType = "2";
-    SessionValues unresolvableProxy = Session("2", passwordPort, true);
+    SessionValues unresolvableProxy = Session("2", passwordPort, true, login);
     unresolvableProxy.m_strProxyHost = nettest::UnresolvableName();
     const Case cases[] = {
-        {"SOCKS5 with user and password", Session("2", passwordPort, true), true, true, ""},
-        {"SOCKS5 with a wrong password", Session("2", passwordPort, true, "not-the-password"), true, false,
+        {"SOCKS5 with user and password", Session("2", passwordPort, true, login), true, true, ""},
+        {"SOCKS5 with a wrong password", Session("2", passwordPort, true, login, "not-the-password"), true, false,
          "ERROR: Proxy error: Authentication failed"},
-        {"SOCKS5 without credentials", Session("2", passwordPort, false), true, false,
+        {"SOCKS5 without credentials", Session("2", passwordPort, false, login), true, false,
          "ERROR: Proxy error: Required authtype reported by proxy server is unknown or not supported."},
-        {"SOCKS4", Session("1", openPort, false), true, true, ""},
+        {"SOCKS4", Session("1", openPort, false, login), true, true, ""},
         // The proxy's name is looked up off the thread: the news is asked meanwhile.
         {"SOCKS5 to a proxy with no address", unresolvableProxy, true, false,
          "ERROR: Proxy error: Can't connect to proxy server. (host not found)"},
@@ -142,7 +144,7 @@ TEST(CNewsConnection, TheCheckConnectsThroughTheSocksServerBeforeItAsks)
         ok = false;
         return std::string();
     });
-    check.Run(nowhere, 3, Session("1", openPort, false));
+    check.Run(nowhere, 3, Session("1", openPort, false, login));
     EXPECT_TRUE(asked);
     EXPECT_FALSE(check.NewsAvailable());
     EXPECT_EQ(check.Connection().Failure(), "ERROR: Proxy error: Can't resolve host of proxy server. (host not found)");

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The set-up commands (scripts/) as a newcomer runs them, with every command that would
+# change the machine or build something replaced by a recorder that writes its
+# arguments to a log: apt, the account tools, anything run through sudo (the scripts
+# are made to believe they are not root, so all they do as root goes through sudo),
+# cmake, ctest, xvfb-run and the desktop database tools. The scripts run from a copy in
+# a scratch folder, so the repository's build folders are not touched.
+#   SetUp_test.sh <source tree> <case>
+set -euo pipefail
+src="$1"
+case_name="$2"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+tree="$work/tree" stubs="$work/stubs" log="$work/log" accounts="$work/accounts"
+mkdir -p "$tree/scripts" "$tree/resources/editor/desktop" "$stubs" "$accounts" "$work/home"
+cp "$src"/scripts/*.sh "$tree/scripts/"
+cp "$src/resources/editor/desktop/pixoro.desktop.in" "$tree/resources/editor/desktop/"
+: >"$log"
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "--- recorded commands:" >&2
+  cat "$log" >&2
+  exit 1
+}
+
+stub() { # name, body (the log is $LOG, the accounts folder $ACCOUNTS)
+  printf '#!/usr/bin/env bash\n%s\n' "$2" >"$stubs/$1"
+  chmod +x "$stubs/$1"
+}
+real_id="$(command -v id)" real_getent="$(command -v getent)"
+stub id "if [ \"\${1:-}\" = -u ]; then echo 1000; exit 0; fi
+if [ \$# -eq 1 ] && [ \"\${1#-}\" = \"\$1\" ]; then [ -e \"\$ACCOUNTS/\$1\" ]; exit; fi
+exec $real_id \"\$@\""
+# Accounts of the scenario: one file per account holding its password hash.
+stub getent "if [ \$# -eq 2 ] && { [ \"\$1\" = passwd ] || [ \"\$1\" = shadow ]; }; then
+  echo \"getent \$*\" >>\"\$LOG\"
+  [ -e \"\$ACCOUNTS/\$2\" ] || exit 2
+  if [ \"\$1\" = passwd ]; then echo \"\$2:x:999:995::/home/\$2:/usr/sbin/nologin\"
+  else echo \"\$2:\$(cat \"\$ACCOUNTS/\$2\"):20798::::::\"; fi
+  exit 0
+fi
+exec $real_getent \"\$@\""
+# sudo runs the shadow look-up (read only) and records everything else.
+stub sudo 'if [ "$1" = getent ]; then exec "$@"; fi
+echo "sudo $*" >>"$LOG"
+cat >/dev/null'
+# Nothing is installed: every package a command needs is asked for.
+stub dpkg-query 'exit 1'
+for tool in apt-get useradd adduser usermod chpasswd userdel groupadd ctest xvfb-run \
+  update-desktop-database xdg-mime; do
+  stub "$tool" "echo \"$tool \$*\" >>\"\$LOG\""
+done
+# cmake makes the build folder it is given, and a build leaves the programs in bin/.
+stub cmake 'echo "cmake $*" >>"$LOG"
+if [ "$1" = --build ]; then
+  mkdir -p "$2/bin"
+  for p in quorix pixoro; do printf "#!/bin/sh\n" >"$2/bin/$p"; chmod +x "$2/bin/$p"; done
+  exit 0
+fi
+while [ $# -gt 0 ]; do if [ "$1" = -B ]; then mkdir -p "$2"; fi; shift; done'
+
+run() { # script [arguments]: runs it as a user would, without a display
+  env -u DISPLAY -u WAYLAND_DISPLAY PATH="$stubs:$PATH" LOG="$log" ACCOUNTS="$accounts" HOME="$work/home" \
+    XDG_DATA_HOME="$work/data" "$tree/scripts/$1" "${@:2}" </dev/null
+}
+
+installed() { # the packages the recorded commands asked apt to install
+  sed -n 's/.*apt-get install .*--no-install-recommends //p' "$log" | tr ' ' '\n' | sed '/^$/d' | sort -u
+}
+
+test_only=(libgtest-dev libgmock-dev libbenchmark-dev libopenjp2-tools imagemagick ghostscript openbox
+  tinyproxy dante-server microsocks)
+
+expect_no_account_made() {
+  if grep -E '(^|sudo )(useradd|adduser|usermod|chpasswd|groupadd)( |$)' "$log"; then
+    fail "$1 made or changed an account"
+  fi
+}
+
+# The folder and the options of each cmake configuration recorded so far.
+configurations() {
+  sed -n 's/^cmake -S [^ ]* -B \([^ ]*\) \(.*\)$/\1 \2/p' "$log"
+}
+
+case "$case_name" in
+run-installs-only-what-the-programs-need)
+  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
+  packages="$(installed)"
+  [ -n "$packages" ] || fail "run.sh asked for no package on a machine without any"
+  for p in cmake g++ libwxgtk3.2-dev libcairo2-dev libfribidi-dev libharfbuzz-dev fonts-dejavu-core xvfb xauth; do
+    grep -qx -- "$p" <<<"$packages" || fail "run.sh does not install $p"
+  done
+  for p in "${test_only[@]}"; do
+    if grep -qx -- "$p" <<<"$packages"; then fail "run.sh installs the test-only package $p"; fi
+  done
+  expect_no_account_made run.sh
+  build="$(configurations | cut -d' ' -f1)"
+  grep -qx "xvfb-run .* $build/bin/quorix" "$log" || fail "run.sh did not start the manager it built in $build"
+  ;;
+tests-install-their-peers-and-make-no-account)
+  run test.sh >"$work/out" 2>&1 || fail "test.sh ended with $?: $(cat "$work/out")"
+  packages="$(installed)"
+  for p in libfribidi-dev libharfbuzz-dev "${test_only[@]}"; do
+    grep -qx -- "$p" <<<"$packages" || fail "test.sh does not install $p"
+  done
+  expect_no_account_made test.sh
+  ;;
+one-build-folder-per-configuration)
+  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
+  run test.sh >"$work/out" 2>&1 || fail "test.sh ended with $?: $(cat "$work/out")"
+  configurations >"$work/configurations"
+  [ "$(wc -l <"$work/configurations")" -ge 4 ] || fail "fewer configurations than expected"
+  folders="$(cut -d' ' -f1 "$work/configurations" | sort -u)"
+  while read -r folder; do
+    kinds="$(grep "^$folder " "$work/configurations" | sort -u | wc -l)"
+    [ "$kinds" -eq 1 ] || fail "$folder is configured in $kinds ways: $(grep "^$folder " "$work/configurations")"
+  done <<<"$folders"
+  ;;
+desktop-entry-for-the-editor-run-built)
+  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
+  build="$(configurations | cut -d' ' -f1)"
+  run install-desktop.sh >"$work/out" 2>&1 || fail "install-desktop.sh after run.sh: $(cat "$work/out")"
+  entry="$work/data/applications/lanternfolio-pixoro.desktop"
+  grep -qx "Exec=\"$build/bin/pixoro\" %f" "$entry" || fail "the entry does not start $build/bin/pixoro: $(cat "$entry")"
+  grep -q "xdg-mime default lanternfolio-pixoro.desktop image/jpeg" "$log" || fail "not made the JPEG program"
+  # Without a build the command says where it looked and fails.
+  rm -rf "$build"
+  if run install-desktop.sh >"$work/out" 2>&1; then fail "install-desktop.sh without an editor succeeded"; fi
+  grep -q "no editor at $build/bin/pixoro" "$work/out" || fail "unexpected message: $(cat "$work/out")"
+  ;;
+old-socks-account-removed-only-with-its-old-password)
+  # The account an earlier version made, with the hash in two of the methods a system
+  # stores (SHA-512 crypt and yescrypt), or with a password changed since, locked, or
+  # absent.
+  hash() { perl -e 'print crypt($ARGV[0], $ARGV[1])' "$1" "$2"; }
+  while IFS='|' read -r what stored removed; do
+    rm -f "$accounts"/* && : >"$log"
+    [ "$stored" = none ] || printf '%s' "$stored" >"$accounts/lfsockstest"
+    run install-deps.sh programs >"$work/out" 2>&1 || fail "$what: install-deps.sh ended with $?: $(cat "$work/out")"
+    if [ "$removed" = yes ]; then
+      grep -qx "sudo userdel lfsockstest" "$log" || fail "$what: the account was not removed"
+      grep -q "Removed the account lfsockstest" "$work/out" || fail "$what: the removal was not told: $(cat "$work/out")"
+    else
+      if grep -q userdel "$log"; then fail "$what: an account was removed"; fi
+    fi
+    if [ "$stored" = none ] && grep -q "getent shadow" "$log"; then fail "$what: the password was read"; fi
+    expect_no_account_made "$what"
+  done <<EOF
+old password, SHA-512|$(hash lfsockstest-pw '$6$Kq2oZr1x$')|yes
+old password, yescrypt|$(hash lfsockstest-pw '$y$j9T$nBuBv0UxABLgghSCwbo/7.$')|yes
+password changed since|$(hash another-password '$6$Kq2oZr1x$')|no
+locked|!$(hash lfsockstest-pw '$6$Kq2oZr1x$')|no
+no account|none|no
+EOF
+  ;;
+programs-configure-without-the-test-packages)
+  # run.sh's own configuration, with the test framework and the benchmark library
+  # as if not installed.
+  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
+  read -r -a options <<<"$(configurations | cut -d' ' -f2-)"
+  cmake -S "$src" -B "$work/build" "${options[@]}" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/out" 2>&1 ||
+    fail "the programs' configuration needs a test-only package: $(grep -A4 'CMake Error' "$work/out")"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+echo "passed: $case_name"
