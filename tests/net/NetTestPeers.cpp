@@ -359,7 +359,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int port, const s
 {
     if (argv.empty() || argv[0].empty() || access(argv[0].c_str(), X_OK) != 0) {
         error = "peer program missing: " + (argv.empty() ? std::string() : argv[0]) +
-                " (scripts/install-deps.sh installs it)";
+                " (scripts/install-deps.sh tests installs it)";
         return false;
     }
     const pid_t pid = fork();
