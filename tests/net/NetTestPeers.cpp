@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -463,6 +464,12 @@ bool StartHttpProxy(ChildProcess& process, const std::filesystem::path& dir, int
 
 bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, int& port, std::string& error)
 {
+    // Root lets the server drop to nobody; any other user it stays, or it refuses to start.
+    std::string privileged = "root", unprivileged = "nobody";
+    if (geteuid() != 0) {
+        const passwd* self = getpwuid(geteuid());
+        privileged = unprivileged = self ? self->pw_name : "";
+    }
     const auto config = dir / "socks.conf";
     const auto argvFor = [&](int p) {
         std::ofstream out(config);
@@ -471,7 +478,7 @@ bool StartSocksServer(ChildProcess& process, const std::filesystem::path& dir, i
             << "external: 127.0.0.1\n"
             << "clientmethod: none\n"
             << "socksmethod: none\n"
-            << "user.privileged: root\nuser.unprivileged: nobody\n"
+            << "user.privileged: " << privileged << "\nuser.unprivileged: " << unprivileged << "\n"
             << "client pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
             << "socks pass {\n from: 127.0.0.0/8 to: 127.0.0.0/8\n}\n";
         return std::vector<std::string>{FindProgram("danted"), "-f", config.string(), "-N", "1", "-p",
