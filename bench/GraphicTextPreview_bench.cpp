@@ -63,7 +63,8 @@ void Preview(benchmark::State& state, bool limits, bool centred)
             centred ? RenderCentredPreview(reduced, working, settings, position, rasterizer, kEditorTextStyle)
                     : RenderFreePreview(reduced, working, settings, position, rasterizer, kEditorTextStyle);
         pane->SetShownImage(&working);
-        pane->SetRaster(out.raster, out.blockWidth, out.blockHeight, settings.colour, settings.visibility);
+        pane->SetRaster(out.raster, out.blockWidth, out.blockHeight, out.metrics, settings.colour,
+                        settings.visibility);
         wxMemoryDC dc(target);
         pane->Render(dc);
         benchmark::DoNotOptimize(out.blockWidth);

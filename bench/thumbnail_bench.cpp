@@ -6,6 +6,7 @@
 //   folder: N images, cold X ms per image, warm Y ms per image
 // (wall time of a whole pass with the pool, divided by N).
 #include "bench/BenchPictures.h"
+#include "bench/BenchScratch.h"
 #include "image/LfCodecTable.h"
 #include "image/codecs/CLfImageJPG.h"
 #include "manager/model/CFolderItem.h"
@@ -44,26 +45,14 @@ struct BenchFolder {
     std::vector<std::string> names;  // image files, sorted
     std::string scratch;             // our own temporary folder (cache root, generated images)
     std::string cacheDir;            // filled by the warm-up pass
-
-    ~BenchFolder()
-    {
-        if (!scratch.empty()) {
-            std::error_code ec;
-            fs::remove_all(scratch, ec);
-        }
-    }
 };
 
 BenchFolder& Folder()
 {
+    static lfbench::ScratchFolder folderOfOurOwn("thumbnail-bench");
     static BenchFolder folder = [] {
         BenchFolder f;
-        std::string pattern = (fs::temp_directory_path() / "thumbnail-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "cannot make a temporary folder\n");
-            std::exit(1);
-        }
-        f.scratch = pattern;
+        f.scratch = folderOfOurOwn.Path();
         if (const char* own = std::getenv("LF_BENCH_FOLDER"); own && *own) {
             f.path = own;
         } else {

@@ -3,6 +3,8 @@
 #include "image/CLfImage.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 void TextPosition::SetDefault(int width, int height)
 {
@@ -10,14 +12,6 @@ void TextPosition::SetDefault(int width, int height)
     originY = height / 10;
     leftPercent = 10.0f;
     bottomPercent = 90.0f;
-}
-
-void TextPosition::TakePercentages(int width, int height)
-{
-    if (width > 0)
-        leftPercent = static_cast<float>(originX * 100.0 / width);
-    if (height > 0)
-        bottomPercent = static_cast<float>(100.0 - originY * 100.0 / height);
 }
 
 namespace {
@@ -29,107 +23,7 @@ TextFont FontOf(const GraphicTextSettings& settings, int fontHeight, const TextS
     return TextFont{settings.fontFace, fontHeight, style.weight, settings.underline};
 }
 
-// Blends the raster's block into working at the origin, reading the clean pixels of
-// source: raster row r lands blockHeight - 1 - r rows above the origin row. Only the
-// columns and rows that land on the picture and on the raster's stored points are
-// walked: spacing can make a block far larger than the picture.
-void BlendBlock(const TextRaster& raster, int blockWidth, int blockHeight, int originX, int originY,
-                const CLfImage& source, CLfImage& working, const GraphicTextSettings& settings, BlendRule rule)
-{
-    const IndexSpan columns = ClipIndices(std::min(blockWidth, raster.Width()), originX, 1, 0, source.GetWidth());
-    const IndexSpan rows = ClipIndices(std::min(blockHeight, raster.StoredRows()),
-                                       static_cast<long long>(originY) + blockHeight - 1, -1, 0, source.GetHeight());
-    for (int x = columns.begin; x < columns.end; ++x) {
-        for (int r = rows.begin; r < rows.end; ++r) {
-            if (!raster.IsText(x, r))
-                continue;
-            const long long px = static_cast<long long>(originX) + x;
-            const long long py = static_cast<long long>(originY) + (blockHeight - 1 - r);
-            working.SetPixelColor(px, py, BlendColor(settings.colour, source.GetPixelColor(px, py), settings.visibility, rule));
-        }
-    }
-}
-
-// What both previews start with: a clean working copy, the lines and the block's sizes,
-// measured on the reduced image.
-struct PreviewFrame {
-    int width, height, fontHeight, lineSpacing, blockHeight;
-};
-
-PreviewFrame StartPreview(const CLfImage& reduced, CLfImage& working, GraphicTextSettings& settings)
-{
-    working.Copy(reduced);
-    settings.CutLines();
-    PreviewFrame frame{};
-    frame.width = reduced.GetWidth();
-    frame.height = reduced.GetHeight();
-    frame.fontHeight = IntegerFontHeight(settings.FontHeight(frame.height));
-    frame.lineSpacing = settings.LineSpacing();
-    frame.blockHeight = BlockHeight(static_cast<int>(settings.lines.size()), frame.fontHeight, frame.lineSpacing);
-    return frame;
-}
-
 }  // namespace
-
-PreviewRendering RenderFreePreview(const CLfImage& reduced, CLfImage& working, GraphicTextSettings& settings,
-                                   TextPosition& position, TextLineRasterizer& rasterizer, const TextStyle& style)
-{
-    PreviewRendering out;
-    const PreviewFrame frame = StartPreview(reduced, working, settings);
-    const int w = frame.width;
-    const int h = frame.height;
-    const int fi = frame.fontHeight;
-    const int lineSpacing = frame.lineSpacing;
-    const int blockHeight = frame.blockHeight;
-    out.raster = TextRaster(w, h, blockHeight);
-    const TextFont font = FontOf(settings, fi, style);
-    int y0 = 0;
-    for (const std::string& line : settings.lines) {
-        const int width = rasterizer.DrawLine(out.raster, y0, line, font, settings.CharSpacing());
-        if (width < 0)
-            return out;
-        out.blockWidth = std::max(out.blockWidth, width);
-        y0 += lineSpacing + fi;
-    }
-    if (position.IsUnset())
-        position.SetDefault(w, h);
-    out.blockHeight = blockHeight;
-    BlendBlock(out.raster, out.blockWidth, blockHeight, position.originX, position.originY, reduced, working, settings,
-               style.rule);
-    out.drawn = true;
-    return out;
-}
-
-PreviewRendering RenderCentredPreview(const CLfImage& reduced, CLfImage& working, GraphicTextSettings& settings,
-                                      TextPosition& position, TextLineRasterizer& rasterizer, const TextStyle& style)
-{
-    PreviewRendering out;
-    const PreviewFrame frame = StartPreview(reduced, working, settings);
-    const int w = frame.width;
-    const int h = frame.height;
-    const int fi = frame.fontHeight;
-    const int lineSpacing = frame.lineSpacing;
-    const int blockHeight = frame.blockHeight;
-    out.blockHeight = blockHeight;
-    if (position.IsUnset())
-        position.SetDefault(w, h);
-    const TextFont font = FontOf(settings, fi, style);
-    int y0 = 0;
-    for (const std::string& line : settings.lines) {
-        TextRaster raster(w, h, blockHeight);
-        const int width = rasterizer.DrawLine(raster, y0, line, font, settings.CharSpacing());
-        if (width < 0)
-            return out;
-        out.blockWidth = std::max(out.blockWidth, width);
-        position.originX = (w - width) / 2;
-        BlendBlock(raster, out.blockWidth, blockHeight, position.originX, position.originY, reduced, working, settings,
-                   style.rule);
-        y0 += lineSpacing + fi;
-        out.raster = std::move(raster);
-    }
-    out.drawn = true;
-    return out;
-}
 
 int FullSizeStartRow(int imageHeight, float bottomPercent, int reducedHeight, double fontHeight, size_t lineCount,
                      BlendRule rule)
@@ -149,9 +43,23 @@ int FullSizeStartRow(int imageHeight, float bottomPercent, int reducedHeight, do
     return static_cast<int>(base);
 }
 
-RenderOutcome RenderFullSize(CLfImage& image, GraphicTextSettings& settings, const TextPosition& position,
-                             int reducedHeight, TextLineRasterizer& rasterizer, const TextStyle& style,
-                             const std::atomic<bool>* stop, const FullSizeProgress& progress)
+namespace {
+
+// One line as the full-size rendering drew it: its raster (the line at row offset 0),
+// its width and its start column.
+struct DrawnLine {
+    const TextRaster& raster;
+    size_t index;
+    int width;
+    int x0;
+};
+
+// The full-size rendering on image, whose height is the font's reference height;
+// onLine sees every line once it is blended.
+RenderOutcome RenderLines(CLfImage& image, GraphicTextSettings& settings, const TextPosition& position,
+                          int reducedHeight, TextLineRasterizer& rasterizer, const TextStyle& style,
+                          const std::atomic<bool>* stop, const FullSizeProgress& progress,
+                          const std::function<void(const DrawnLine&)>& onLine)
 {
     const int W = image.GetWidth();
     const int H = image.GetHeight();
@@ -170,15 +78,15 @@ RenderOutcome RenderFullSize(CLfImage& image, GraphicTextSettings& settings, con
     const int rows = std::min(blockHeight, H);
     int blockWidth = 0;
     int steps = 0;
-    for (const std::string& line : settings.lines) {
+    for (size_t i = 0; i < settings.lines.size(); ++i) {
         if (Stopped(stop))
             return RenderOutcome::Stopped;
         TextRaster raster(W, H, rows);
-        const int width = rasterizer.DrawLine(raster, 0, line, font, settings.CharSpacing());
+        const int width = rasterizer.DrawLine(raster, 0, settings.lines[i], font, settings.CharSpacing());
         if (width < 0 || Stopped(stop))
             return RenderOutcome::Stopped;
         blockWidth = std::max(blockWidth, width);
-        const int x0 = settings.centred ? (W - width) / 2 : static_cast<int>(W * position.leftPercent / 100);
+        const int x0 = settings.centred ? (W - width) / 2 : FullSizeStartColumn(W, position.leftPercent);
         const int columns = std::min(blockWidth, W);
         for (int x = 0; x < columns; ++x) {
             if (Stopped(stop))
@@ -196,7 +104,134 @@ RenderOutcome RenderFullSize(CLfImage& image, GraphicTextSettings& settings, con
             if (progress.step)
                 progress.step(++steps);
         }
+        if (onLine)
+            onLine(DrawnLine{raster, i, width, x0});
         y += lineSpacing + fi;
     }
     return RenderOutcome::Done;
+}
+
+// The block's origin row on an image of height H (rows from the bottom up to the block's
+// bottom row) when the full-size rendering starts its first line at row y: raster row r
+// of the block lands on row r + y - fi - 1 from the top.
+int OriginRow(int H, int y, const BlockMetrics& block)
+{
+    const int fi = IntegerFontHeight(block.fontHeight);
+    const long long row = static_cast<long long>(H) + 1 + fi -
+                          BlockHeight(static_cast<int>(block.lines), fi, block.lineSpacing) - y;
+    return static_cast<int>(std::clamp<long long>(row, INT_MIN, INT_MAX));
+}
+
+int PlacedOriginRow(int H, float bottomPercent, const BlockMetrics& block, BlendRule rule)
+{
+    return OriginRow(H, FullSizeStartRow(H, bottomPercent, H, block.fontHeight, block.lines, rule), block);
+}
+
+// Copies a line's raster into a block raster, its top at row y0.
+void CopyLine(const TextRaster& line, int y0, TextRaster& block)
+{
+    const int rows = std::min(line.StoredRows(), block.StoredRows() - y0);
+    for (int k = 0; k < rows; ++k)
+        for (int x = 0; x < std::min(line.Width(), block.Width()); ++x)
+            if (line.IsText(x, k))
+                block.SetText(x, y0 + k);
+}
+
+PreviewRendering RenderPreview(const CLfImage& reduced, CLfImage& working, GraphicTextSettings& settings,
+                               bool centred, TextPosition& position, TextLineRasterizer& rasterizer,
+                               const TextStyle& style)
+{
+    // The rendering reads "Center" from the settings; the caller's choice stands for it.
+    struct Centring {
+        GraphicTextSettings& settings;
+        bool was;
+        ~Centring() { settings.centred = was; }
+    } centring{settings, settings.centred};
+    settings.centred = centred;
+    PreviewRendering out;
+    working.Copy(reduced);
+    const int w = reduced.GetWidth();
+    const int h = reduced.GetHeight();
+    if (position.IsUnset())
+        position.SetDefault(w, h);
+    settings.CutLines();
+    const double f = settings.FontHeight(h);
+    const int fi = IntegerFontHeight(f);
+    out.metrics = BlockMetrics{settings.lines.size(), f, settings.LineSpacing()};
+    out.blockHeight = BlockHeight(static_cast<int>(settings.lines.size()), fi, settings.LineSpacing());
+    // The pane overlays the whole block, or the last line alone when each is centred.
+    out.raster = TextRaster(w, h, out.blockHeight);
+    int originX = position.originX;
+    const auto overlay = [&](const DrawnLine& line) {
+        out.blockWidth = std::max(out.blockWidth, line.width);
+        originX = line.x0;
+        if (settings.centred)
+            out.raster.Clear();
+        CopyLine(line.raster, static_cast<int>(line.index) * (settings.LineSpacing() + fi), out.raster);
+    };
+    if (RenderLines(working, settings, position, h, rasterizer, style, nullptr, {}, overlay) != RenderOutcome::Done)
+        return out;
+    position.originX = originX;
+    position.originY = PlacedOriginRow(h, position.bottomPercent, out.metrics, style.rule);
+    out.drawn = true;
+    return out;
+}
+
+}  // namespace
+
+void TextPosition::PlaceBlock(int width, int height, const BlockMetrics& block, BlendRule rule)
+{
+    originX = FullSizeStartColumn(width, leftPercent);
+    originY = PlacedOriginRow(height, bottomPercent, block, rule);
+}
+
+void TextPosition::TakePercentages(int width, int height, const BlockMetrics& block, BlendRule rule)
+{
+    if (width > 0) {
+        leftPercent = static_cast<float>(originX * 100.0 / width);
+        // Single precision can land a hair short of the column.
+        for (int i = 0; i < 8 && FullSizeStartColumn(width, leftPercent) < originX; ++i)
+            leftPercent = std::nextafter(leftPercent, 1e9f);
+    }
+    if (height <= 0)
+        return;
+    if (block.lines == 0) {
+        bottomPercent = static_cast<float>(100.0 - originY * 100.0 / height);
+        return;
+    }
+    // The start row that puts the block's bottom row on the origin, then the percentage
+    // in the middle of the run that gives it (the start row is truncated toward zero).
+    const int fi = IntegerFontHeight(block.fontHeight);
+    const long long start = static_cast<long long>(height) + 1 + fi -
+                            BlockHeight(static_cast<int>(block.lines), fi, block.lineSpacing) - originY;
+    const double less = block.lines == 1 ? 1.0 : block.fontHeight;
+    const double base = static_cast<double>(start) + less + (start >= 0 ? 0.5 : -0.5);
+    bottomPercent = static_cast<float>(base * 100.0 / height);
+    // Each program's own single-precision arithmetic decides: a quarter row more or less
+    // where it lands elsewhere (a higher percentage starts lower).
+    for (int i = 0; i < 4; ++i) {
+        const int placed = PlacedOriginRow(height, bottomPercent, block, rule);
+        if (placed == originY)
+            break;
+        bottomPercent += static_cast<float>((placed > originY ? 25.0 : -25.0) / height);
+    }
+}
+
+PreviewRendering RenderFreePreview(const CLfImage& reduced, CLfImage& working, GraphicTextSettings& settings,
+                                   TextPosition& position, TextLineRasterizer& rasterizer, const TextStyle& style)
+{
+    return RenderPreview(reduced, working, settings, false, position, rasterizer, style);
+}
+
+PreviewRendering RenderCentredPreview(const CLfImage& reduced, CLfImage& working, GraphicTextSettings& settings,
+                                      TextPosition& position, TextLineRasterizer& rasterizer, const TextStyle& style)
+{
+    return RenderPreview(reduced, working, settings, true, position, rasterizer, style);
+}
+
+RenderOutcome RenderFullSize(CLfImage& image, GraphicTextSettings& settings, const TextPosition& position,
+                             int reducedHeight, TextLineRasterizer& rasterizer, const TextStyle& style,
+                             const std::atomic<bool>* stop, const FullSizeProgress& progress)
+{
+    return RenderLines(image, settings, position, reducedHeight, rasterizer, style, stop, progress, {});
 }

@@ -18,12 +18,14 @@ CDlgWaterImageView::CDlgWaterImageView(wxWindow* parent, const wxRect& box, cons
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CDlgWaterImageView::OnCaptureLost, this);
 }
 
-void CDlgWaterImageView::SetRaster(const TextRaster& raster, int width, int height, COLORREF colour, int visibility)
+void CDlgWaterImageView::SetRaster(const TextRaster& raster, int width, int height, const BlockMetrics& metrics,
+                                   COLORREF colour, int visibility)
 {
     m_raster = raster;
     m_hasRaster = true;
     m_rasterWidth = width;
     m_rasterHeight = height;
+    m_metrics = metrics;
     m_colour = colour;
     m_visibility = visibility;
 }
@@ -32,8 +34,10 @@ void CDlgWaterImageView::Render(wxDC& dc)
 {
     dc.SetBackground(wxBrush(wxColour(kBackground, kBackground, kBackground)));
     dc.Clear();
-    if (m_hasRaster && m_position.IsUnset())
+    if (m_hasRaster && m_position.IsUnset()) {
         m_position.SetDefault(m_draw.width, m_draw.height);
+        m_position.PlaceBlock(m_draw.width, m_draw.height, m_metrics, m_rule);
+    }
     if (!m_shown || !m_shown->IsValid() || m_draw.width <= 0 || m_draw.height <= 0)
         return;
     // The reduced image is drawn at its own size, so the overlay is blended into a copy
@@ -117,7 +121,7 @@ void CDlgWaterImageView::ButtonUp()
     if (m_dragDisabled || !m_dragging)
         return;
     m_dragging = false;
-    m_position.TakePercentages(m_draw.width, m_draw.height);
+    m_position.TakePercentages(m_draw.width, m_draw.height, m_metrics, m_rule);
 }
 
 void CDlgWaterImageView::OnLeftDown(wxMouseEvent& event)

@@ -22,8 +22,9 @@ public:
     // Neither image is owned: the dialog keeps them for the pane's life.
     void SetShownImage(const CLfImage* image) { m_shown = image; }
     void SetCleanImage(const CLfImage* image) { m_clean = image; }
-    // The raster of the last preview, with the block's size, colour and visibility.
-    void SetRaster(const TextRaster& raster, int width, int height, COLORREF colour, int visibility);
+    // The raster of the last preview, with the block's size and rows, colour and visibility.
+    void SetRaster(const TextRaster& raster, int width, int height, const BlockMetrics& metrics, COLORREF colour,
+                   int visibility);
 
     void EnableDrag() { m_dragging = false, m_dragDisabled = false; }
     void DisableDrag() { m_dragging = false, m_dragDisabled = true; }
@@ -61,6 +62,7 @@ private:
     wxRect m_draw;
     int m_rasterWidth = 0;
     int m_rasterHeight = 0;
+    BlockMetrics m_metrics;
     int m_grabX = 0;
     int m_grabY = 0;
     bool m_dragging = false;

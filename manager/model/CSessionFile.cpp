@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/StateFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -33,6 +34,8 @@ bool ValueOf(std::string_view line, std::string_view key, std::string& value)
 // Some editors begin a text file saved as UTF-8 with these bytes.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A line ends at LF, at CR LF (also with more CRs before the LF, as a text-mode copy of a
+// CR LF file has them) and at a lone CR, as editors of old Macs saved text.
 std::vector<std::string> SplitLines(std::string_view text)
 {
     if (text.starts_with(kByteOrderMark))
@@ -40,14 +43,14 @@ std::vector<std::string> SplitLines(std::string_view text)
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line(text.substr(start, end - start));
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        lines.push_back(std::move(line));
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
+        if (end < text.size() && text[end] == '\r') {
+            const size_t afterCRs = std::min(text.find_first_not_of('\r', end), text.size());
+            if (afterCRs < text.size() && text[afterCRs] == '\n')
+                start = afterCRs + 1;
+        }
     }
     return lines;
 }

@@ -8,6 +8,7 @@
 #include "platform/StateFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,24 +178,53 @@ std::string TagText(const std::string& text, const std::string& tag)
     return end == std::string::npos ? std::string() : text.substr(start + open.size(), end - start - open.size());
 }
 
+// How a cached pair stands to the picture at its path now.
+enum class Match {
+    Stale,        // made from another picture, or from this one before it changed
+    Same,         // the .dat names the picture as it is
+    SameContent,  // only its status moved (change time or inode): its content is the one the .dat names
+};
+
 // A cached pair still shows the picture. The .dat names the picture's last write, size,
-// last status change and inode it was made from: all must be the picture's now, since a
-// copy that keeps the times (cp -p, rsync -t) differs only in the last two. A .dat
-// written before the last two were kept counts when the bitmap was written after the
-// picture's last change; one without any of them also needs the bitmap to be newer than
-// the picture's last write, compared to the nanosecond.
-bool IsFresh(const FileState& picture, const FileState& bmp, const std::string& dat)
+// last status change, inode and content fingerprint it was made from. The last write and
+// size must be the picture's now. When the change time or the inode differ as well, the
+// picture's status moved (a chmod, a hard link made or removed, touch -a) or another file
+// with the same times took its place (cp -p, rsync -t): the fingerprint tells which,
+// without a decode. A .dat written before the fingerprint was kept needs the same change
+// time and inode; one before those were kept counts when the bitmap was written after
+// the picture's last change; one without any of them also needs the bitmap to be newer
+// than the picture's last write, compared to the nanosecond.
+Match Compare(const std::string& picturePath, const FileState& picture, const FileState& bmp, const std::string& dat)
 {
     const auto time = TagNumber64(dat, "SOURCETIME");
     const auto size = TagNumber64(dat, "SOURCESIZE");
     const auto changed = TagNumber64(dat, "SOURCECHANGE");
     const std::string inode = TagText(dat, "SOURCEINODE");
-    if (time && size && changed && !inode.empty())
-        return *time == picture.nanoseconds && *size == picture.size && *changed == picture.changed &&
-               inode == std::to_string(picture.inode);
-    if (time && size)
-        return *time == picture.nanoseconds && *size == picture.size && bmp.nanoseconds > picture.changed;
-    return bmp.nanoseconds > picture.nanoseconds && bmp.nanoseconds > picture.changed;
+    if (time && size && changed && !inode.empty()) {
+        if (*time != picture.nanoseconds || *size != picture.size)
+            return Match::Stale;
+        if (*changed == picture.changed && inode == std::to_string(picture.inode))
+            return Match::Same;
+        const std::string print = TagText(dat, "SOURCEPRINT");
+        return !print.empty() && print == ThumbnailCache::ContentPrint(picturePath) ? Match::SameContent
+                                                                                    : Match::Stale;
+    }
+    const bool fresh = time && size ? *time == picture.nanoseconds && *size == picture.size &&
+                                          bmp.nanoseconds > picture.changed
+                                    : bmp.nanoseconds > picture.nanoseconds && bmp.nanoseconds > picture.changed;
+    return fresh ? Match::Same : Match::Stale;
+}
+
+// The text with the value between the first open tag and its close tag replaced; as it
+// was when either is missing.
+std::string WithTagText(std::string text, const std::string& tag, const std::string& value)
+{
+    const std::string open = "<" + tag + ">";
+    const size_t start = text.find(open);
+    const size_t end = start == std::string::npos ? start : text.find("</" + tag + ">", start);
+    if (end != std::string::npos)
+        text.replace(start + open.size(), end - start - open.size(), value);
+    return text;
 }
 
 // Name before the last dot and the text after it.
@@ -444,12 +474,21 @@ void ThumbnailCache::WriteFolderFiles(const CFolderItem& folder, const std::stri
             // cut short, of the wrong size), is written anew from the thumbnail made in
             // this run; a stale pair without one goes.
             const bool madeHere = thumbnail && !image.m_bThumbFromCache;
-            if (!IsFresh(picture, bmp, datText)) {
+            const Match match = Compare(image.m_strPath, picture, bmp, datText);
+            if (match == Match::Stale) {
                 ::unlink(bmpPath.c_str());
                 ::unlink(datPath.c_str());
                 if (!madeHere)
                     continue;
             } else if (!datText.empty() && !madeHere) {
+                // Only the picture's status moved: the .dat takes its new change time
+                // and inode, so the next showing needs no fingerprint.
+                if (match == Match::SameContent) {
+                    const std::string refreshed =
+                        WithTagText(WithTagText(datText, "SOURCECHANGE", std::to_string(picture.changed)),
+                                    "SOURCEINODE", std::to_string(picture.inode));
+                    lfplat::WriteFileAtomically(datPath, refreshed, 0666, nullptr, lfplat::AtomicSync::NoSync);
+                }
                 continue;
             }
         }
@@ -461,8 +500,14 @@ void ThumbnailCache::WriteFolderFiles(const CFolderItem& folder, const std::stri
              (image.m_tChange != 0 && (picture.changed != image.m_tChange || picture.inode != image.m_nInode))))
             continue;
         // A cache can always be rebuilt: no per-file sync (a torn file is found and rebuilt).
+        // The picture is the one listed (checked above): its content is the one decoded,
+        // unless it moves while its fingerprint is taken.
+        const std::string print = image.m_tChange != 0 ? ContentPrint(image.m_strPath) : std::string();
+        if (const FileState now = Stat(image.m_strPath);
+            !print.empty() && (now.nanoseconds != picture.nanoseconds || now.changed != picture.changed))
+            continue;
         if (WriteDIBFile(bmpPath, BitmapToDIB(*thumbnail)) == 1)
-            lfplat::WriteFileAtomically(datPath, FormatData(image), 0666, nullptr, lfplat::AtomicSync::NoSync);
+            lfplat::WriteFileAtomically(datPath, FormatData(image, print), 0666, nullptr, lfplat::AtomicSync::NoSync);
     }
 }
 
@@ -478,7 +523,7 @@ std::string ThumbnailCache::DataPath(const std::string& cacheDir, const std::str
     return PerImagePath(cacheDir, imageName, ".dat");
 }
 
-std::string ThumbnailCache::FormatData(const CImageItem& image)
+std::string ThumbnailCache::FormatData(const CImageItem& image, const std::string& contentPrint)
 {
     // The picture's last write and size (when the listing knew them) come before the
     // user's texts, so that no text can stand in for them.
@@ -489,6 +534,8 @@ std::string ThumbnailCache::FormatData(const CImageItem& image)
     if (image.m_tLastWrite > 0 && image.m_tChange > 0)
         source += "<SOURCECHANGE>" + std::to_string(image.m_tChange) + "</SOURCECHANGE><SOURCEINODE>" +
                   std::to_string(image.m_nInode) + "</SOURCEINODE>";
+    if (image.m_tLastWrite > 0 && image.m_tChange > 0 && !contentPrint.empty())
+        source += "<SOURCEPRINT>" + contentPrint + "</SOURCEPRINT>";
     return "<XML><WIDTH>" + std::to_string(image.m_nWidth.load()) + "</WIDTH><HEIGHT>" +
            std::to_string(image.m_nHeight.load()) + "</HEIGHT>" + source + "<KEYWORDS>" + image.m_strKeywords +
            "</KEYWORDS><DESCRIPTION>" + image.m_strDescription + "</DESCRIPTION></XML>";
@@ -500,7 +547,12 @@ bool ThumbnailCache::WriteNotes(const std::string& cacheDir, const CImageItem& i
         return false;
     const std::string datPath = DataPath(cacheDir, image.m_strName);
     const std::string old = ReadTextFile(datPath).value_or("");
-    std::string text = FormatData(image);
+    // The old fingerprint stays when the old .dat names the very file the record lists.
+    const bool sameSource = image.m_tChange > 0 && TagNumber64(old, "SOURCETIME") == image.m_tLastWrite &&
+                            TagNumber64(old, "SOURCESIZE") == image.m_nSize &&
+                            TagNumber64(old, "SOURCECHANGE") == image.m_tChange &&
+                            TagText(old, "SOURCEINODE") == std::to_string(image.m_nInode);
+    std::string text = FormatData(image, sameSource ? TagText(old, "SOURCEPRINT") : std::string());
     if (image.m_nWidth.load() <= 0 || image.m_nHeight.load() <= 0) {
         const std::string size = "<WIDTH>" + std::to_string(TagNumber(old, "WIDTH")) + "</WIDTH><HEIGHT>" +
                                  std::to_string(TagNumber(old, "HEIGHT")) + "</HEIGHT>";
@@ -524,7 +576,7 @@ std::optional<ThumbnailCache::Cached> ThumbnailCache::Load(const std::string& im
     if (!picture.exists || !bmp.regular || !dat.regular)
         return std::nullopt;
     const std::optional<std::string> text = ReadTextFile(datPath);
-    if (!text || text->empty() || !IsFresh(picture, bmp, *text))
+    if (!text || text->empty() || Compare(imagePath, picture, bmp, *text) == Match::Stale)
         return std::nullopt;
     CLfImage bitmap(bmpPath.c_str(), lfimg::kTypeBMP);
     // A bitmap that cannot be read, or one larger than any thumbnail, is not ours; one
@@ -556,7 +608,59 @@ bool ThumbnailCache::NamesAnotherPicture(const std::string& imagePath, const std
     const std::string text = ReadTextFile(datPath).value_or("");
     if (!TagNumber64(text, "SOURCETIME"))
         return false;
-    return !IsFresh(Stat(imagePath), Stat(BitmapPath(cacheDir, imageName)), text);
+    return Compare(imagePath, Stat(imagePath), Stat(BitmapPath(cacheDir, imageName)), text) == Match::Stale;
+}
+
+std::string ThumbnailCache::ContentPrint(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    // The size and eight blocks spread evenly from the first byte to the last: the
+    // headers, the ends and the middle of any picture, for eight small reads. A smaller
+    // file is read whole.
+    constexpr size_t kBlock = 4096;
+    constexpr int kBlocks = 8;
+    const uint64_t size = uint64_t(st.st_size);
+    uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, a word at a time
+    auto mix = [&hash](uint64_t word) {
+        hash = (hash ^ word) * 0x100000001b3ull;
+        hash ^= hash >> 32;
+    };
+    mix(size);
+    std::vector<uint8_t> block(kBlock);
+    bool ok = true;
+    const uint64_t blocks = size <= kBlock * kBlocks ? (size + kBlock - 1) / kBlock : kBlocks;
+    for (uint64_t i = 0; i < blocks && ok; ++i) {
+        const uint64_t offset = size <= kBlock * kBlocks ? i * kBlock : (size - kBlock) * i / (kBlocks - 1);
+        const size_t want = size_t(std::min<uint64_t>(kBlock, size - offset));
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd, block.data() + got, want - got, off_t(offset + got));
+            if (n > 0)
+                got += size_t(n);
+            else if (n == 0 || errno != EINTR)
+                ok = false;  // cut short meanwhile, or unreadable
+            if (!ok)
+                break;
+        }
+        for (size_t j = 0; ok && j < want; j += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, block.data() + j, std::min<size_t>(8, want - j));
+            mix(word);
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        return {};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::vector<uint8_t> ThumbnailCache::BitmapToDIB(const ThumbnailPixels& thumbnail)

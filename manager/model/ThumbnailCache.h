@@ -53,7 +53,8 @@ public:
     static std::string UnescapeText(const std::string& text);
 
     // The close: per-image files of every folder (in list order; a stale pair is replaced
-    // by the thumbnail decoded in this run, or removed without one), then the index, which
+    // by the thumbnail decoded in this run, or removed without one; the .dat of a picture
+    // whose status alone moved takes its new change time and inode), then the index, which
     // keeps the blocks of entries no folder matched with a count of 0. folderError gets
     // "ERROR: File exists but not directory" for a cache path that is not a folder.
     // Nothing is written over an index that could not be read. The reason the cache could
@@ -67,9 +68,10 @@ public:
     static std::string DataPath(const std::string& cacheDir, const std::string& imageName);
 
     // A cached thumbnail: valid when the image, its .bmp and a non-empty .dat exist, the
-    // .dat names the image's last write (to the nanosecond), size, last status change and
-    // inode (an older .dat: the bitmap was written after the image's last change), and
-    // the bitmap decodes to the image's fitted thumbnail size.
+    // .dat names the image's last write (to the nanosecond) and size, and its last status
+    // change and inode or, when only these moved, its content fingerprint (an older .dat:
+    // the same change and inode, or, older still, the bitmap was written after the
+    // image's last change), and the bitmap decodes to the image's fitted thumbnail size.
     struct Cached {
         thumbs::ThumbnailPair thumbnails;
         int width = 0;   // the image's pixel size from the .dat
@@ -91,8 +93,12 @@ public:
     static std::vector<uint8_t> BitmapToDIB(const ThumbnailPixels& thumbnail);
     // Writes the file header and the block (atomically). 1 when written, 0 otherwise.
     static int WriteDIBFile(const std::string& path, const std::vector<uint8_t>& dib);
-    // The .dat text of a record (its texts as they stand).
-    static std::string FormatData(const CImageItem& image);
+    // The .dat text of a record (its texts as they stand), with the picture's content
+    // fingerprint when given.
+    static std::string FormatData(const CImageItem& image, const std::string& contentPrint = {});
+    // A fingerprint of the file's size and of blocks spread over its content, as 16 hex
+    // digits; empty when it cannot be read.
+    static std::string ContentPrint(const std::string& path);
     // Writes the record's notes into its .dat now, where its cached thumbnail lies; a
     // pixel size the record does not know yet is kept from the file. False when the
     // cache holds no thumbnail of the image (the close then writes both files).

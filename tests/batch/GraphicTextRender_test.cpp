@@ -147,28 +147,34 @@ TEST(GraphicTextRender, FreePreviewSetsTheDefaultPositionAndBlendsTheBlock)
     FakeRasterizer rasterizer;
     const PreviewRendering out = RenderFreePreview(reduced, working, s, position, rasterizer, kEditorTextStyle);
     ASSERT_TRUE(out.drawn);
-    EXPECT_EQ(position.originX, 10);
-    EXPECT_EQ(position.originY, 8);
     EXPECT_FLOAT_EQ(position.leftPercent, 10);
     EXPECT_FLOAT_EQ(position.bottomPercent, 90);
     EXPECT_EQ(out.blockWidth, 10);
     EXPECT_EQ(out.blockHeight, 25);
-    // The reduced image stays clean; the working copy carries the block: "C" on rows 8..17,
-    // "AB" 15 rows higher.
+    // Where the full-size rendering puts it: start row 72 - 10 = 62, so "AB" on rows
+    // 80 - k - 62 + 10 = 28..19 and "C" 15 rows lower, 13..4; the origin is the block's
+    // bottom row.
+    EXPECT_EQ(position.originX, 10);
+    EXPECT_EQ(position.originY, 4);
     EXPECT_TRUE(Changed(reduced, kWhite).empty());
-    auto expected = Box(10, 13, 8, 17);
-    for (auto [x, y] : Box(10, 13, 23, 32))
+    auto expected = Box(10, 13, 4, 13);
+    for (auto [x, y] : Box(10, 13, 19, 28))
         expected.push_back({x, y});
-    for (auto [x, y] : Box(15, 18, 23, 32))
+    for (auto [x, y] : Box(15, 18, 19, 28))
         expected.push_back({x, y});
     std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
     EXPECT_EQ(Changed(working, kWhite), expected);
+    // The pane's overlay of the block at the origin covers the same points.
+    EXPECT_TRUE(out.raster.IsText(0, 0));   // "A", the top row
+    EXPECT_TRUE(out.raster.IsText(0, 24));  // "C", the bottom row
+    EXPECT_FALSE(out.raster.IsText(0, 12));
 
-    // A set position is kept.
-    position.originX = 50;
-    position.originY = 0;
+    // Percentages set by a drag are kept.
+    position.leftPercent = 50;
+    position.bottomPercent = 100;
     RenderFreePreview(reduced, working, s, position, rasterizer, kEditorTextStyle);
     EXPECT_EQ(position.originX, 50);
+    EXPECT_FLOAT_EQ(position.leftPercent, 50);
     EXPECT_EQ(Changed(working, kWhite).front(), std::make_pair(50, 0));
 }
 
@@ -180,10 +186,15 @@ TEST(GraphicTextRender, FreePreviewOriginAtTheCornerCountsAsUnset)
     TextPosition position;
     position.originX = 0;
     position.originY = 0;
+    position.leftPercent = 0;
+    position.bottomPercent = 100;
     FakeRasterizer rasterizer;
     RenderFreePreview(reduced, working, s, position, rasterizer, kEditorTextStyle);
+    EXPECT_FLOAT_EQ(position.leftPercent, 10);
+    EXPECT_FLOAT_EQ(position.bottomPercent, 90);
+    // Start row 36 - 40 / 40 = 35: the line on rows 40 - k - 35 + 5 = 10..6.
     EXPECT_EQ(position.originX, 6);
-    EXPECT_EQ(position.originY, 4);
+    EXPECT_EQ(position.originY, 6);
 }
 
 TEST(GraphicTextRender, CentredPreviewCentresEveryLine)
@@ -195,38 +206,22 @@ TEST(GraphicTextRender, CentredPreviewCentresEveryLine)
     FakeRasterizer rasterizer;
     const PreviewRendering out = RenderCentredPreview(reduced, working, s, position, rasterizer, kEditorTextStyle);
     ASSERT_TRUE(out.drawn);
+    EXPECT_FALSE(s.centred) << "the settings' own choice stays";
     // The last line's origin stays: (100 - 5) / 2.
     EXPECT_EQ(position.originX, 47);
-    EXPECT_EQ(position.originY, 8);
+    EXPECT_EQ(position.originY, 4);
     const auto changed = Changed(working, kWhite);
     EXPECT_EQ(changed.size(), size_t(8 * 10 + 4 * 10));
     for (const auto& [x, y] : changed) {
-        if (y >= 23)
-            EXPECT_TRUE(x >= 45 && x <= 53 && x != 49) << x << "," << y;
+        if (y >= 19)
+            EXPECT_TRUE(x >= 45 && x <= 53 && x != 49 && y <= 28) << x << "," << y;
         else
-            EXPECT_TRUE(x >= 47 && x <= 50 && y >= 8 && y <= 17) << x << "," << y;
+            EXPECT_TRUE(x >= 47 && x <= 50 && y >= 4 && y <= 13) << x << "," << y;
     }
     // The pane overlays the last line only.
     EXPECT_TRUE(out.raster.IsText(0, 15));
     EXPECT_FALSE(out.raster.IsText(0, 0));
 }
-
-// Keeps a copy of every line's raster as the renderer blends it.
-class RecordingRasterizer : public TextLineRasterizer {
-public:
-    int DrawLine(TextRaster& raster, int y0, const std::string& line, const TextFont& font, int charSpacing) override
-    {
-        const int width = m_boxes.DrawLine(raster, y0, line, font, charSpacing);
-        rasters.push_back(raster);
-        widths.push_back(width);
-        return width;
-    }
-    std::vector<TextRaster> rasters;
-    std::vector<int> widths;
-
-private:
-    FakeRasterizer m_boxes{3};
-};
 
 // A picture whose every point has a colour of its own, so a blend shows wherever it lands.
 CLfImage Gradient(int width, int height)
@@ -239,94 +234,145 @@ CLfImage Gradient(int width, int height)
     return image;
 }
 
-// The previews blend what the definition says, walked the other way round: every picture
-// point looks up the block point that lands on it. Spacing out the block far past the
-// picture (up to the dialog's limits) changes nothing but the work.
-TEST(GraphicTextRender, PreviewsBlendTheBlockPointsThatLandOnThePicture)
+// The preview shows what the full-size rendering draws: on a picture that needs no
+// reduction (280 x 200 fits the pane) the preview is the applied picture, point for
+// point, for one line, several, a block far taller than the picture, centred lines and
+// positions past the edges; and the pane's overlay at the origin lies on the text.
+TEST(GraphicTextRender, PreviewIsThePictureTheFullSizeRenderingMakes)
 {
     struct Case {
         const char* name;
         std::string text;
-        int height;
+        const char* unit;
+        const char* height;
         const char* charSpacing;
         const char* lineSpacing;
-        int originX, originY;  // -1, -1: unset. The stored rows of a 9981-row block
-                               // (the picture's 70) land on it from origin y -9911.
+        float left, bottom;  // the default: 10, 90
         bool centred;
     } cases[] = {
-        {"ordinary", "Text\r\nab", 12, "1", "5", -1, -1, false},
-        {"ordinary, centred", "Text\r\nab", 12, "1", "5", -1, -1, true},
-        {"past the right and top edges", "Watermark\r\nxy\r\nlast", 14, "2", "9", 70, 50, false},
-        {"past the left and bottom edges", "ABCDE\r\nF", 10, "1", "5", -8, -6, false},
-        {"centred, wider than the picture", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nab", 9, "1", "3", 5, 20, true},
-        {"dialog limits", "abcd\r\nefgh\r\nijkl\r\nmnop\r\nqrst\r\nuvwx\r\nyzAB\r\nCDEF\r\nGHIJ\r\nKLMN", 99,
-         "999", "999", 30, -9911, false},
-        // Centred, a line is drawn from the raster's left edge: with 999 only its first
-        // letter is on the raster, and that lies left of the picture.
+        {"one line", "Text", "Percent", "10", "1", "5", 10, 90, false},
+        {"two lines", "Text\r\nab", "Percent", "10", "1", "5", 10, 90, false},
+        {"W and 79 line feeds", "W" + std::string(79, '\n'), "Percent", "10", "1", "5", 10, 90, false},
+        {"a fractional font height", "Text\r\nab\r\nc", "Percent", "7", "1", "3", 10, 90, false},
+        {"centred", "Watermark\r\nxy\r\nlast", "Pixels", "14", "2", "9", 10, 90, true},
+        {"past the right and top edges", "Watermark\r\nxy\r\nlast", "Pixels", "14", "2", "9", 80, 5, false},
+        {"past the bottom edge", "ABCDE\r\nF", "Pixels", "10", "1", "5", 0, 104, false},
+        {"dialog limits", "abcd\r\nefgh\r\nijkl\r\nmnop\r\nqrst\r\nuvwx\r\nyzAB\r\nCDEF\r\nGHIJ\r\nKLMN", "Pixels",
+         "99", "999", "999", 10, 90, false},
         {"dialog limits, centred", "abcd\r\nefgh\r\nijkl\r\nmnop\r\nqrst\r\nuvwx\r\nyzAB\r\nCDEF\r\nGHIJ\r\nKLMN",
-         99, "20", "999", 5, -9911, true},
+         "Pixels", "99", "20", "999", 10, 90, true},
     };
-    const CLfImage reduced = Gradient(90, 70);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GraphicTextSettings s = Pixels(c.text, c.height);
-        s.charSpacingText = c.charSpacing;
-        s.lineSpacingText = c.lineSpacing;
-        s.colour = RGB(250, 20, 120);
-        s.visibility = 60;
-        TextPosition position;
-        position.originX = c.originX;
-        position.originY = c.originY;
-        RecordingRasterizer rasterizer;
-        CLfImage working;
-        const PreviewRendering out =
-            c.centred ? RenderCentredPreview(reduced, working, s, position, rasterizer, kManagerTextStyle)
-                      : RenderFreePreview(reduced, working, s, position, rasterizer, kManagerTextStyle);
-        ASSERT_TRUE(out.drawn);
-        // Free: one raster holds the block. Centred: each line's raster at its own origin,
-        // with the block width so far.
-        struct Pass {
-            const TextRaster* raster;
-            int originX, blockWidth;
-        };
-        std::vector<Pass> passes;
-        if (c.centred) {
-            int widest = 0;
-            for (size_t i = 0; i < rasterizer.rasters.size(); ++i) {
-                widest = std::max(widest, rasterizer.widths[i]);
-                passes.push_back({&rasterizer.rasters[i], (reduced.GetWidth() - rasterizer.widths[i]) / 2, widest});
-            }
-        } else {
-            passes.push_back({&out.raster, position.originX, out.blockWidth});
-        }
-        CLfImage expected(reduced);
-        for (const Pass& pass : passes)
-            for (int py = 0; py < reduced.GetHeight(); ++py)
-                for (int px = 0; px < reduced.GetWidth(); ++px) {
-                    const int x = px - pass.originX;
-                    const int r = out.blockHeight - 1 - (py - position.originY);
-                    if (x < pass.blockWidth && r < out.blockHeight && pass.raster->IsText(x, r))
-                        expected.SetPixelColor(px, py, BlendColor(s.colour, reduced.GetPixelColor(px, py), s.visibility,
-                                                                  BlendRule::Manager));
+    const CLfImage picture = Gradient(280, 200);
+    for (const TextStyle& style : {kManagerTextStyle, kEditorTextStyle})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (style.rule == BlendRule::Manager ? ", manager" : ", editor"));
+            GraphicTextSettings s;
+            s.text = c.text;
+            s.unit = c.unit;
+            s.heightText = c.height;
+            s.charSpacingText = c.charSpacing;
+            s.lineSpacingText = c.lineSpacing;
+            s.colour = RGB(250, 20, 120);
+            s.visibility = 60;
+            s.centred = c.centred;
+            TextPosition position;
+            position.originX = 1;  // set: the percentages stand
+            position.leftPercent = c.left;
+            position.bottomPercent = c.bottom;
+            FakeRasterizer rasterizer;
+            CLfImage working;
+            const PreviewRendering out =
+                c.centred ? RenderCentredPreview(picture, working, s, position, rasterizer, style)
+                          : RenderFreePreview(picture, working, s, position, rasterizer, style);
+            ASSERT_TRUE(out.drawn);
+
+            CLfImage applied(picture);
+            ASSERT_EQ(RenderFullSize(applied, s, position, picture.GetHeight(), rasterizer, style),
+                      RenderOutcome::Done);
+            size_t differing = 0;
+            size_t blended = 0;
+            for (int y = 0; y < picture.GetHeight(); ++y)
+                for (int x = 0; x < picture.GetWidth(); ++x) {
+                    differing += !Same(working.GetPixelColor(x, y), applied.GetPixelColor(x, y));
+                    blended += !Same(applied.GetPixelColor(x, y), picture.GetPixelColor(x, y));
                 }
-        size_t differing = 0;
-        size_t blended = 0;
-        for (int py = 0; py < reduced.GetHeight(); ++py)
-            for (int px = 0; px < reduced.GetWidth(); ++px) {
-                differing += !Same(working.GetPixelColor(px, py), expected.GetPixelColor(px, py));
-                blended += !Same(expected.GetPixelColor(px, py), reduced.GetPixelColor(px, py));
+            EXPECT_EQ(differing, 0u);
+            EXPECT_GT(blended, 0u) << "some text lands on the picture";
+
+            // Every overlay point that lands on the picture lies on a blended point, as
+            // the pane places it: raster row r on row h - origin y - block height + r
+            // from the top.
+            size_t overlaid = 0;
+            for (int r = 0; r < out.raster.StoredRows(); ++r)
+                for (int x = 0; x < std::min(out.blockWidth, out.raster.Width()); ++x) {
+                    const long long px = position.originX + x;
+                    const long long top = static_cast<long long>(picture.GetHeight()) - position.originY - out.blockHeight + r;
+                    if (!out.raster.IsText(x, r) || px < 0 || px >= picture.GetWidth() || top < 0 ||
+                        top >= picture.GetHeight())
+                        continue;
+                    ++overlaid;
+                    const int row = picture.GetHeight() - 1 - static_cast<int>(top);
+                    EXPECT_FALSE(Same(applied.GetPixelColor(int(px), row), picture.GetPixelColor(int(px), row)))
+                        << px << "," << top;
+                }
+            if (!c.centred) {
+                EXPECT_GT(overlaid, 0u);
             }
-        EXPECT_EQ(differing, 0u);
-        EXPECT_GT(blended, 0u) << "some text lands on the picture";
-    }
+        }
 }
 
-TEST(GraphicTextRender, PercentagesFollowADraggedOrigin)
+// A drag leaves the origin where the block's bottom-left corner was dropped; the
+// percentages it gives make the full-size rendering put the block there, so the next
+// preview shows it where it was left.
+TEST(GraphicTextRender, PercentagesPutTheBlockWhereADragLeftIt)
 {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* unit;
+        const char* height;
+    } cases[] = {
+        {"one line", "Text", "Pixels", "12"},
+        {"two lines", "Text\r\nab", "Pixels", "12"},
+        {"three lines, a fractional font height", "a\r\nb\r\nc", "Percent", "7"},
+        {"taller than the picture", "W" + std::string(79, '\n'), "Percent", "10"},
+    };
+    const CLfImage picture = Gradient(283, 197);
+    for (const TextStyle& style : {kManagerTextStyle, kEditorTextStyle})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (style.rule == BlendRule::Manager ? ", manager" : ", editor"));
+            GraphicTextSettings s = Pixels(c.text, 0);
+            s.unit = c.unit;
+            s.heightText = c.height;
+            TextPosition position;
+            FakeRasterizer rasterizer;
+            CLfImage working;
+            const PreviewRendering out = RenderFreePreview(picture, working, s, position, rasterizer, style);
+            ASSERT_TRUE(out.drawn);
+            for (int originY = -2; originY < picture.GetHeight(); ++originY)
+                for (int originX : {1, 7, 133, 282}) {
+                    TextPosition dropped = position;
+                    dropped.originX = originX;
+                    dropped.originY = originY;
+                    dropped.TakePercentages(picture.GetWidth(), picture.GetHeight(), out.metrics, style.rule);
+                    TextPosition placed = dropped;
+                    placed.PlaceBlock(picture.GetWidth(), picture.GetHeight(), out.metrics, style.rule);
+                    ASSERT_EQ(placed.originX, originX) << originY;
+                    ASSERT_EQ(placed.originY, originY) << originX;
+                }
+            // The whole road once: dropped, previewed again, still there.
+            position.originX = 40;
+            position.originY = 30;
+            position.TakePercentages(picture.GetWidth(), picture.GetHeight(), out.metrics, style.rule);
+            RenderFreePreview(picture, working, s, position, rasterizer, style);
+            EXPECT_EQ(position.originX, 40);
+            EXPECT_EQ(position.originY, 30);
+        }
+    // With no lines the percentages are the plain shares of the origin.
     TextPosition position;
     position.originX = 25;
     position.originY = 20;
-    position.TakePercentages(100, 80);
+    position.TakePercentages(100, 80, BlockMetrics{}, BlendRule::Editor);
     EXPECT_FLOAT_EQ(position.leftPercent, 25);
     EXPECT_FLOAT_EQ(position.bottomPercent, 75);
 }

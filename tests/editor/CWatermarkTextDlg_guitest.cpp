@@ -131,6 +131,48 @@ TEST_F(TextCommandTest, ApplyChangesOnlyTheTextBlockAndUndoRestores)
     EXPECT_TRUE(dlgtest::SamePixels(*doc.GetImage(), original));
 }
 
+// A picture that fits the pane is previewed at its own size: the preview is then the
+// picture Apply makes, for two lines (also after a drag) and for a block far taller than
+// the picture ("W" and 79 line feeds, whose "W" shows in both).
+TEST_F(TextCommandTest, ThePreviewIsThePictureApplyMakes)
+{
+    const CLfImage picture =
+        dlgtest::MakeImage(280, 200, [](int x, int y) { return dlgtest::Rgb(x % 256, y, 128); });
+    const struct {
+        std::string text;
+        bool drag;
+    } cases[] = {{"Two\nlines", false}, {"Two\nlines", true}, {"W" + std::string(79, '\n'), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 4) + (c.drag ? ", dragged" : ""));
+        doc.SetImage(std::make_unique<CLfImage>(picture));
+        CLfImage previewed;
+        ASSERT_TRUE(RunText([&](CWatermarkTextDlg* dialog) {
+            EXPECT_EQ(dialog->GetReducedImage().GetWidth(), 280);
+            SetUpText(dialog, c.text.c_str(), 60);
+            if (c.drag) {
+                // The block taken at its bottom-left corner and moved 30 right and 40 up.
+                CDlgWaterImageView* pane = dialog->GetPane();
+                const TextPosition before = pane->Position();
+                const wxRect draw = pane->GetDrawRect();
+                const wxPoint grab(draw.x + before.originX + 1, draw.y + draw.height - before.originY - 1);
+                pane->ButtonDown(grab);
+                EXPECT_TRUE(pane->IsDragging());
+                pane->PointerMove(grab + wxPoint(30, -40));
+                pane->ButtonUp();
+                EXPECT_EQ(pane->Position().originX, before.originX + 30);
+                EXPECT_EQ(pane->Position().originY, before.originY + 40);
+                Press(dialog, IDC_TEXT_PREVIEW);
+                EXPECT_EQ(pane->Position().originX, before.originX + 30) << "previewed where it was left";
+                EXPECT_EQ(pane->Position().originY, before.originY + 40);
+            }
+            previewed = dialog->GetWorkingImage();
+            Press(dialog, IDC_TEXT_APPLY);
+        }));
+        EXPECT_FALSE(dlgtest::SamePixels(previewed, picture)) << "the text shows in the preview";
+        EXPECT_TRUE(dlgtest::SamePixels(*doc.GetImage(), previewed));
+    }
+}
+
 TEST_F(TextCommandTest, CancelDuringApplyChangesNothingAndTheNextDialogStaysOpen)
 {
     bool workingAtCancel = false;

@@ -1,17 +1,25 @@
 #include "ThumbTestSupport.h"
 #include "manager/model/CFolderItem.h"
 #include "manager/model/CImageThread.h"
+#include "manager/model/FolderScan.h"
 #include "manager/model/CQuorixState.h"
 #include "manager/model/ThumbnailCache.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -300,6 +308,118 @@ TEST_F(CImageThreadTest, RecordsThatHaveThumbnailsOrNoReadableTypeAreNotDecoded)
     EXPECT_EQ(folder->Image(1)->GetThumbnail()->width, 30);
     EXPECT_FALSE(folder->Image(2)->HasThumbnail());
     EXPECT_TRUE(folder->m_bThumbsComplete);
+}
+
+// Runs change until the file's last status change moves: the kernel stamps it with a
+// clock of a few milliseconds' grain.
+void MoveStatus(const fs::path& path, const std::function<void()>& change)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int tries = 0; tries < 1000; ++tries) {
+        change();
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    FAIL() << "the status of " << path << " did not move";
+}
+
+// A visit as the manager makes it: the folder listed, its thumbnails from the cache or
+// decoded, the cache written at the close. Returns the pictures decoded.
+class VisitTest : public CImageThreadTest {
+protected:
+    int Visit()
+    {
+        ThumbnailCache cache(root);
+        cache.ReadCacheIndex();
+        folder = std::make_unique<CFolderItem>(images.path().string(), images.path().string(), 0);
+        folderscan::ScanFolder(images.path().string(), *folder);
+        CImageThread pass(state, *folder, Settings(cache.GetCacheDirName(images.path().string())), {});
+        pass.InitInstance();
+        cache.WriteAtClose({folder.get()}, {});
+        return pass.DecodeCount();
+    }
+    std::string DataText(const std::string& name)
+    {
+        ThumbnailCache cache(root);
+        cache.ReadCacheIndex();
+        return lftest::ReadText(ThumbnailCache::DataPath(cache.GetCacheDirName(images.path().string()), name));
+    }
+    std::unique_ptr<CFolderItem> folder;
+};
+
+// Only a picture's status moving (its access time set, its mode set again, a hard link
+// made or removed, as backups and snapshots do) leaves the folder served from the
+// cache; the .dat learns the new status. A picture replaced by another of the same size
+// and times in place (cp -p) is decoded again, and only that one.
+TEST_F(VisitTest, StatusChangesDecodeNothingAndACopyKeepingTheTimesIsRemade)
+{
+    // Pictures of one size (uncompressed), of different content.
+    const uint8_t shades[][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
+    for (int i = 0; i < 3; ++i) {
+        CLfImage picture = lftest::SolidPicture(60, 40, shades[i][0], shades[i][1], shades[i][2]);
+        lftest::SavePicture(picture, images / ("p" + std::to_string(i) + ".bmp"), lfimg::kTypeBMP);
+        lftest::SetFileTime(images / ("p" + std::to_string(i) + ".bmp"), -100);
+    }
+    CLfImage other = lftest::GradientPicture(60, 40);
+    lftest::SavePicture(other, data / "other.bmp", lfimg::kTypeBMP);
+    ASSERT_EQ(fs::file_size(data / "other.bmp"), fs::file_size(images / "p1.bmp"));
+
+    ASSERT_EQ(Visit(), 3);
+    ASSERT_EQ(Visit(), 0);
+
+    const fs::path p1 = images / "p1.bmp";
+    const fs::path link = data / "p1-backup.bmp";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"touch -a", [&] {
+             const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+             ::utimensat(AT_FDCWD, p1.c_str(), times, 0);
+         }},
+        {"chmod to the same mode", [&] {
+             struct stat st {};
+             ::stat(p1.c_str(), &st);
+             ::chmod(p1.c_str(), st.st_mode & 07777);
+         }},
+        {"hard link made", [&] {
+             ::unlink(link.c_str());
+             ::link(p1.c_str(), link.c_str());
+         }},
+        {"hard link removed", [&] {
+             ::link(p1.c_str(), link.c_str());
+             ::unlink(link.c_str());
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        MoveStatus(p1, c.change);
+        struct stat st {};
+        ASSERT_EQ(::stat(p1.c_str(), &st), 0);
+        const std::string changed = std::to_string(int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+        EXPECT_EQ(DataText("p1.bmp").find(changed), std::string::npos);
+        EXPECT_EQ(Visit(), 0);
+        EXPECT_NE(DataText("p1.bmp").find("<SOURCECHANGE>" + changed + "</SOURCECHANGE>"), std::string::npos)
+            << "the close keeps the new status";
+        EXPECT_EQ(Visit(), 0);
+    }
+
+    // cp -p: the other picture's bytes written into p1, then p1's own times set again.
+    struct stat before {};
+    ASSERT_EQ(::stat(p1.c_str(), &before), 0);
+    fs::copy_file(data / "other.bmp", p1, fs::copy_options::overwrite_existing);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p1.c_str(), times, 0), 0);
+    EXPECT_EQ(Visit(), 1);
+    const CImageItem* remade = Find(*folder, "p1.bmp");
+    ASSERT_TRUE(remade && remade->HasThumbnail());
+    const thumbs::ThumbnailPair expected = thumbs::MakeThumbnails(&other);
+    EXPECT_EQ(remade->GetThumbnail()->rgb, expected.fitted->rgb);
+    EXPECT_EQ(Visit(), 0) << "cached again at that close";
 }
 
 TEST(CImageThreadCells, CellsExtensionsAndTypes)

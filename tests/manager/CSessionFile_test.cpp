@@ -119,6 +119,50 @@ TEST(CSessionFile, ASessionItDoesNotUnderstandIsKeptAndToldOnce)
     }
 }
 
+// Files saved with old Mac line ends (CR only), or a mix, read as those with LF or CR LF:
+// a close then keeps the login, the password and the folders.
+TEST(CSessionFile, CarriageReturnsEndLinesAsLineFeedsDo)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "photos");
+    const std::string photos = (dir / "photos").string();
+    const auto path = dir / "qkvex.sess";
+    const struct {
+        const char* what;
+        const char* end;
+    } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}, {"CR CR LF", "\r\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string e = c.end;
+        lftest::WriteText(path, "UPLOADED=1" + e + "LOGIN=bob" + e + "PASS=s3cret" + e + "DIRECTORY=" + photos + e +
+                                    "PROXY=YES" + e + "PROXYPORT=8080" + e);
+        {
+            TestDoc doc(path.string());
+            EXPECT_EQ(doc.m_nUploaded, 1);
+            EXPECT_EQ(doc.m_strLogin, "bob");
+            EXPECT_EQ(doc.m_strPassword, "s3cret");
+            EXPECT_EQ(doc.m_strProxy, "YES");
+            EXPECT_EQ(doc.m_strProxyPort, "8080");
+            ASSERT_EQ(doc.GetRecentCount(), 1u);
+            EXPECT_EQ(doc.GetRecentFolder(0)->m_strPath, photos);
+            ASSERT_TRUE(doc.WriteSession());
+        }
+        EXPECT_EQ(lftest::ReadText(path), "UPLOADED=1\r\nLOGIN=bob\r\nPASS=s3cret\r\nDIRECTORY=" + photos +
+                                              "\r\nPROXY=YES\r\nPROXYTYPE=\r\nPROXYHOST=\r\nPROXYPORT=8080\r\n");
+    }
+    // A lone CR inside the first lines splits them: a second line without its key is
+    // not understood, and the file is kept.
+    const std::string odd = "UPLOADED=0\r\nLOG\rIN=bob\r\nPASS=pw\r\n";
+    lftest::WriteText(path, odd);
+    {
+        TestDoc doc(path.string());
+        EXPECT_EQ(doc.m_strLogin, "");
+        doc.m_strLogin = "typed in this run";
+        EXPECT_FALSE(doc.WriteSession());
+    }
+    EXPECT_EQ(lftest::ReadText(path), odd);
+}
+
 TEST(CSessionFile, MissingFileGivesDefaults)
 {
     TempDir dir;

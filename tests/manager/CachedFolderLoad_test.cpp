@@ -138,11 +138,13 @@ TEST_F(CachedFolderLoadTest, ABitmapWhoseTextNamesAnotherPictureIsNotTaken)
     struct stat st {};
     ASSERT_EQ(::stat((photos / "b.jpg").c_str(), &st), 0);
     auto nanoseconds = [](const timespec& t) { return std::to_string(int64_t(t.tv_sec) * 1000000000 + t.tv_nsec); };
-    auto dat = [&](const std::string& change, const std::string& inode) {
+    auto dat = [&](const std::string& change, const std::string& inode, const std::string& print = {}) {
         return "<XML><WIDTH>200</WIDTH><HEIGHT>100</HEIGHT><SOURCETIME>" + nanoseconds(st.st_mtim) +
                "</SOURCETIME><SOURCESIZE>" + std::to_string(st.st_size) + "</SOURCESIZE><SOURCECHANGE>" + change +
-               "</SOURCECHANGE><SOURCEINODE>" + inode + "</SOURCEINODE></XML>";
+               "</SOURCECHANGE><SOURCEINODE>" + inode + "</SOURCEINODE><SOURCEPRINT>" + print +
+               "</SOURCEPRINT></XML>";
     };
+    const std::string content = ThumbnailCache::ContentPrint((photos / "b.jpg").string());
     const struct {
         const char* what;
         std::string text;
@@ -151,6 +153,9 @@ TEST_F(CachedFolderLoadTest, ABitmapWhoseTextNamesAnotherPictureIsNotTaken)
         {"the picture there", dat(nanoseconds(st.st_ctim), std::to_string(st.st_ino)), 1},
         {"changed since", dat("1", std::to_string(st.st_ino)), 0},
         {"another file", dat(nanoseconds(st.st_ctim), std::to_string(st.st_ino + 1)), 0},
+        // The thread's rule: only the status moved, the content is the one named.
+        {"status moved", dat("1", std::to_string(st.st_ino), content), 1},
+        {"status moved, another content", dat("1", std::to_string(st.st_ino), "0123456789abcdef"), 0},
     };
     for (const auto& c : cases) {
         lftest::WriteText(ThumbnailCache::DataPath(cache.string(), "b.jpg"), c.text);

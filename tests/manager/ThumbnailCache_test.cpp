@@ -259,6 +259,9 @@ TEST_F(ThumbnailCacheTest, CachedPairIsUsedOnlyWhenCompleteAndStrictlyNewer)
         return "<SOURCECHANGE>" + std::to_string(change) + "</SOURCECHANGE><SOURCEINODE>" + std::to_string(node) +
                "</SOURCEINODE>";
     };
+    auto print = [](const std::string& hex) { return "<SOURCEPRINT>" + hex + "</SOURCEPRINT>"; };
+    const std::string content = ThumbnailCache::ContentPrint(image.string());
+    ASSERT_EQ(content.size(), 16u);
     const struct {
         const char* what;
         std::string datText;
@@ -266,7 +269,15 @@ TEST_F(ThumbnailCacheTest, CachedPairIsUsedOnlyWhenCompleteAndStrictlyNewer)
         bool used;
     } sourceCases[] = {
         {"same write, size, change and inode", source(written, 5, stamp(changed, inode)), 50, true},
+        // A .dat of the format before the fingerprint: its rule stays, any status move is stale.
         {"changed since (a copy keeping the times)", source(written, 5, stamp(changed - 1, inode)), 50, false},
+        // With the fingerprint, a moved status or inode counts when the content is the one named.
+        {"status moved, same content", source(written, 5, stamp(changed - 1, inode) + print(content)), 50, true},
+        {"another inode, same content", source(written, 5, stamp(changed, inode + 1) + print(content)), 50, true},
+        {"status moved, other content", source(written, 5, stamp(changed - 1, inode) + print("0123456789abcdef")),
+         50, false},
+        {"same content, another last write", source(written - 1, 5, stamp(changed - 1, inode) + print(content)), 50,
+         false},
         {"another file (renamed over it)", source(written, 5, stamp(changed, inode + 1)), 50, false},
         {"rewritten within the same second", source(written - 1, 5, stamp(changed, inode)), 50, false},
         {"another size", source(written, 6, stamp(changed, inode)), 50, false},
@@ -577,6 +588,48 @@ TEST_F(ThumbnailCacheTest, APictureReplacedWithTheSameSizeAndTimeIsDecodedAndRec
         ASSERT_TRUE(cached) << "not cached again at that close";
         EXPECT_EQ(cached->thumbnails.fitted->rgb, next->Image(0)->GetThumbnail()->rgb);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fingerprint covers the size and the content at the start, the end and between;
+// a file that cannot be read has none.
+TEST_F(ThumbnailCacheTest, TheContentFingerprintTellsFilesOfTheSameSizeApart)
+{
+    const size_t big = 1 << 20;
+    std::string base(big, 'a');
+    for (size_t i = 0; i < big; ++i)
+        base[i] = char('a' + i * 7 % 23);
+    lftest::WriteText(images / "base", base);
+    const std::string print = ThumbnailCache::ContentPrint((images / "base").string());
+    ASSERT_EQ(print.size(), 16u);
+    struct Case {
+        const char* what;
+        size_t from, to;  // the bytes changed
+    };
+    // Another picture of the same size differs at its ends, or, uncompressed with plain
+    // margins (two scans), between them.
+    for (const Case c : {Case{"first byte", 0, 1}, Case{"last byte", big - 1, big},
+                         Case{"all but the first and last 64 KiB", 65536, big - 65536}}) {
+        std::string other = base;
+        for (size_t i = c.from; i < c.to; ++i)
+            other[i] = '#';
+        lftest::WriteText(images / "other", other);
+        EXPECT_NE(ThumbnailCache::ContentPrint((images / "other").string()), print) << c.what;
+    }
+    lftest::WriteText(images / "copy", base);
+    EXPECT_EQ(ThumbnailCache::ContentPrint((images / "copy").string()), print);
+    lftest::WriteText(images / "longer", base + "x");
+    EXPECT_NE(ThumbnailCache::ContentPrint((images / "longer").string()), print);
+    // Small files are read whole.
+    lftest::WriteText(images / "small1", "0123456789" + std::string(10000, 'q') + "A");
+    lftest::WriteText(images / "small2", "0123456789" + std::string(10000, 'q') + "B");
+    EXPECT_NE(ThumbnailCache::ContentPrint((images / "small1").string()),
+              ThumbnailCache::ContentPrint((images / "small2").string()));
+    EXPECT_EQ(ThumbnailCache::ContentPrint((images / "missing").string()), "");
+    EXPECT_EQ(ThumbnailCache::ContentPrint(images.path().string()), "");
 }
 
 }  // namespace
