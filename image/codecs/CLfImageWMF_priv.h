@@ -78,6 +78,8 @@ struct Font {
     bool underline = false;
     bool strikeOut = false;
     double escapement = 0;  // tenths of a degree, counter-clockwise
+    uint8_t charset = 1;     // the character set: which code page 8-bit text is in
+    uint8_t pitchAndFamily = 0;  // what stands in when no installed face answers the name
 };
 
 // What the text of one record needs besides its characters.
@@ -89,6 +91,7 @@ struct TextRun {
     double extra = 0;        // character spacing added after each character (logical)
     bool yUp = false;        // the page's y axis points up: text stays upright
     bool glyphs = false;     // text holds glyph numbers of the font, not characters
+    bool rtlReading = false;  // a paragraph read from right to left (for mixed text)
 };
 
 // The binary raster operation that leaves pen and brush colours as they are.

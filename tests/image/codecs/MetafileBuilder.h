@@ -5,6 +5,7 @@
 
 #include "image/CLfImage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -77,7 +78,10 @@ inline Bytes Ints(std::initializer_list<int64_t> values)
     for (int64_t v : values) Put32(b, v);
     return b;
 }
-inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<EmfRecord>& records)
+// The picture frame given in 0.01 mm; the reference device has 4 pixels a millimetre
+// across and 1024 / 240 down.
+inline Bytes EmfFramed(int left, int top, int right, int bottom, std::initializer_list<int64_t> frame,
+                       const std::vector<EmfRecord>& records)
 {
     Bytes body;
     for (const EmfRecord& r : records) {
@@ -94,7 +98,7 @@ inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<Emf
     Put32(out, 1);
     Put32(out, 88);
     for (int v : {left, top, right, bottom}) Put32(out, v);
-    for (int v : {0, 0, 2540, 1270}) Put32(out, v);  // frame, 0.01 mm
+    for (int64_t v : frame) Put32(out, v);
     Put32(out, 0x464D4520);
     Put32(out, 0x10000);
     Put32(out, int64_t(88 + body.size()));
@@ -104,6 +108,14 @@ inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<Emf
     for (int v : {0, 0, 0, 1280, 1024, 320, 240}) Put32(out, v);
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+// The frame covers the bounds (to the nearest 0.01 mm).
+inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<EmfRecord>& records)
+{
+    const auto across = [](int v) { return int64_t(v) * 25; };
+    const auto down = [](int v) { return int64_t(std::llround(double(v) * 24000 / 1024)); };
+    return EmfFramed(left, top, right, bottom, {across(left), down(top), across(right), down(bottom)}, records);
 }
 
 // ---- record parameters ----------------------------------------------------------------
