@@ -1387,6 +1387,15 @@ bool ShapeBidi(const TextRun& run, cairo_scaled_font_t* font, double sizeX, doub
     if (!ftFace)
         return false;
     hb_face_t* hbFace = hb_ft_face_create_referenced(ftFace);
+    hb_blob_t* characterMap = hb_face_reference_table(hbFace, HB_TAG('c', 'm', 'a', 'p'));
+    const bool mapped = hb_blob_get_length(characterMap) > 0;
+    hb_blob_destroy(characterMap);
+    if (!mapped) {
+        // A face without the tables shaping reads (Type 1): drawn as it stands.
+        hb_face_destroy(hbFace);
+        cairo_ft_scaled_font_unlock_face(font);
+        return false;
+    }
     hb_font_t* hbFont = hb_font_create(hbFace);
     const double upem = std::max(1u, hb_face_get_upem(hbFace));
     hb_font_set_scale(hbFont, int(upem), int(upem));

@@ -5,6 +5,7 @@
 
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/MetafileBuilder.h"
+#include "tests/image/codecs/MetafilePixels.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -25,21 +26,8 @@ using lftest::operator+;
 
 std::unique_ptr<CLfImage> Decode(const Bytes& data)
 {
-    auto img = std::make_unique<CLfImage>();
-    img->Decode(data.data(), int64_t(data.size()), lfimg::kTypeWMF);
-    return img;
+    return DecodeMetafile(data);
 }
-
-RGBQUAD Px(const CLfImage& img, int x, int top)
-{
-    return Colour(img, x, img.GetHeight() - 1 - top);
-}
-std::string At(const CLfImage& img, int x, int top)
-{
-    return Str(Px(img, x, top));
-}
-const std::string kWhite = Str(Rgb(255, 255, 255));
-const std::string kBlack = Str(Rgb(0, 0, 0));
 
 // How many pixels of two pictures of one size differ.
 int Differences(const CLfImage& a, const CLfImage& b)
@@ -257,28 +245,10 @@ TEST(CLfImageWMFProducers, PictureFrameIsMappedOntoThePicture)
 
 namespace {
 
-// EMR_EXTCREATEFONTINDIRECTW in slot 1, selected: height, character set, pitch and
-// family, face.
-std::vector<EmfRecord> EmfFontOf(const std::string& face, int charset = 0, int pitchAndFamily = 0, int height = -24)
+// A font in slot 1, selected: face, character set, pitch and family.
+std::vector<EmfRecord> EmfFontOf(const std::string& face, int charset = 0, int pitchAndFamily = 0)
 {
-    Bytes b = Ints({1, height, 0, 0, 0, 400});
-    for (int v : {0, 0, 0, charset, 0, 0, 0, pitchAndFamily}) b.push_back(uint8_t(v));
-    for (size_t i = 0; i < 32; ++i) Put16(b, i < face.size() ? uint8_t(face[i]) : 0);
-    return {{82, b}, {37, Ints({1})}};
-}
-
-// EMR_EXTTEXTOUTW of UTF-16 units at (x, y), with options and optional advances.
-EmfRecord EmfWide(int x, int y, const std::u16string& text, int options = 0, const std::vector<int>& dx = {})
-{
-    Bytes chars;
-    for (char16_t c : text) Put16(chars, c);
-    while (chars.size() % 4) chars.push_back(0);
-    const int64_t offString = 8 + 28 + 40;
-    const int64_t offDx = dx.empty() ? 0 : offString + int64_t(chars.size());
-    Bytes b = Ints({0, 0, -1, -1, 1}) + Floats({1, 1}) + Ints({x, y, int64_t(text.size()), offString, options}) +
-              Ints({0, 0, -1, -1}) + Ints({offDx}) + chars;
-    for (int d : dx) Put32(b, d);
-    return {84, b};
+    return {EmfFont(1, -24, 0, 0, 400, false, false, false, face, charset, pitchAndFamily), {37, Ints({1})}};
 }
 
 // One line of text on a 240 x 64 picture (64 rows: the frame maps them exactly).
@@ -332,10 +302,6 @@ std::vector<int> GlyphNumbers(const std::string& family, const std::u32string& t
     return out;
 }
 
-bool IsDark(RGBQUAD c)
-{
-    return c.rgbRed < 128 && c.rgbGreen < 128 && c.rgbBlue < 128;
-}
 int InkCount(const CLfImage& img)
 {
     int n = 0;
@@ -423,7 +389,7 @@ TEST(CLfImageWMFProducers, EightBitTextIsReadInTheCodePageOfTheFontsCharacterSet
     };
     for (const Case& c : cases) {
         const auto font = EmfFontOf("DejaVu Sans", c.charset);
-        const Bytes reference = EmfLine(font, EmfWide(10, 10, c.unicode, 0, c.advances));
+        const Bytes reference = EmfLine(font, EmfWideText(10, 10, c.unicode, 0, c.advances));
         auto ref = Decode(reference);
         ASSERT_TRUE(ref->IsValid()) << c.what;
         EXPECT_GT(InkCount(*ref), 20) << c.what;
@@ -474,8 +440,8 @@ TEST(CLfImageWMFProducers, RightToLeftTextIsDrawnInReadingOrderWithItsLettersJoi
             ASSERT_GT(g, 0) << c.what << ": the face lacks a letter";
             numbers += char16_t(g);
         }
-        auto img = Decode(EmfLine(font, EmfWide(10, 10, c.logical)));
-        auto ref = Decode(EmfLine(font, EmfWide(10, 10, numbers, 0x10)));
+        auto img = Decode(EmfLine(font, EmfWideText(10, 10, c.logical)));
+        auto ref = Decode(EmfLine(font, EmfWideText(10, 10, numbers, 0x10)));
         ASSERT_TRUE(img->IsValid() && ref->IsValid()) << c.what;
         EXPECT_GT(InkCount(*ref), 40) << c.what;
         EXPECT_LT(InkMismatch(*img, *ref), 0.05) << c.what;

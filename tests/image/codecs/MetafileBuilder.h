@@ -192,16 +192,17 @@ inline EmfRecord EmfWithDib(uint32_t type, Bytes fixed, size_t infoAt, const Byt
 }
 
 // EMR_EXTCREATEFONTINDIRECTW: slot, the logical font, the face name.
+// charset: the character set; pitchAndFamily: its pitch (low bits) and family.
 inline EmfRecord EmfFont(int slot, int height, int width = 0, int escapement = 0, int weight = 400,
                          bool italic = false, bool underline = false, bool strike = false,
-                         const std::string& face = "DejaVu Sans")
+                         const std::string& face = "DejaVu Sans", int charset = 0, int pitchAndFamily = 0)
 {
     Bytes b = Ints({slot, height, width, escapement, escapement, weight});
     b.push_back(italic);
     b.push_back(underline);
     b.push_back(strike);
-    b.push_back(0);
-    b = b + Ints({0});
+    b.push_back(uint8_t(charset));
+    b = b + Ints({int64_t(pitchAndFamily) << 24});
     for (size_t i = 0; i < 32; ++i) Put16(b, i < face.size() ? face[i] : 0);
     return {82, b};
 }
@@ -225,6 +226,20 @@ inline EmfRecord EmfText(int x, int y, const std::string& text, int options = 0,
               Ints(rect) + Ints({offDx}) + chars;
     for (int d : dx) Put32(b, d);
     return {uint32_t(wide ? 84 : 83), b};
+}
+
+// EMR_EXTTEXTOUTW of UTF-16 text: reference point, options and optional advances.
+inline EmfRecord EmfWideText(int x, int y, const std::u16string& text, int options = 0, const std::vector<int>& dx = {})
+{
+    Bytes chars;
+    for (char16_t c : text) Put16(chars, c);
+    while (chars.size() % 4) chars.push_back(0);
+    const int64_t offString = 8 + 28 + 40;
+    const int64_t offDx = dx.empty() ? 0 : offString + int64_t(chars.size());
+    Bytes b = Ints({0, 0, -1, -1, 1}) + Floats({1, 1}) + Ints({x, y, int64_t(text.size()), offString, options}) +
+              Ints({0, 0, -1, -1, offDx}) + chars;
+    for (int d : dx) Put32(b, d);
+    return {84, b};
 }
 
 // WMF parameter words of a byte string (padded to whole words).
