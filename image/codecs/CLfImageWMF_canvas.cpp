@@ -1273,13 +1273,17 @@ using OwnedFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
 // The face fontconfig gives for a family name (or none) at a weight and slant, after
 // the system's substitutions, as its own matching tool gives it; null when none.
-OwnedFcPattern Matched(const char* family, int weight, bool italic)
+// characters: the characters the face should have (fontconfig prefers the face that
+// lacks the fewest, before the family).
+OwnedFcPattern Matched(const char* family, int weight, bool italic, const FcCharSet* characters = nullptr)
 {
     OwnedFcPattern pattern(FcPatternCreate(), FcPatternDestroy);
     if (!pattern)
         return {nullptr, FcPatternDestroy};
     if (family)
         FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (characters)
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
@@ -1448,37 +1452,82 @@ bool ShapeBidi(const TextRun& run, cairo_scaled_font_t* font, double sizeX, doub
     return true;
 }
 
+// Characters no face needs to draw: spaces, controls and format marks.
+bool Invisible(char32_t c)
+{
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || c == 0xFFFD;
+}
+
 }  // namespace
 
-cairo_font_face_t* Canvas::FaceFor(const Font& font)
+cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
 {
     const std::string key = font.face + '\n' + std::to_string(font.weight) + (font.italic ? "i" : "") + '\n' +
                             std::to_string(font.pitchAndFamily);
-    auto found = m_faces.find(key);
-    if (found != m_faces.end())
-        return found->second.get();
-    if (m_faces.size() >= 256)
-        m_faces.clear();
-    // The face the system's substitution gives for the name (an installed face of
-    // that name, or one it is an alias of); where nothing answers the name but the
-    // default face, a face of its pitch and family stands in.
-    OwnedFcPattern match(nullptr, FcPatternDestroy);
-    if (!font.face.empty()) {
-        match = Matched(font.face.c_str(), font.weight, font.italic);
-        const OwnedFcPattern fallback = Matched(nullptr, font.weight, font.italic);
-        if (match && fallback && SameFile(match.get(), fallback.get()) && !NamesFamily(match.get(), font.face))
-            match.reset();
+    const auto store = [&](const std::string& slot, const FcPattern* match, const std::string& request) -> FaceChoice* {
+        cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(const_cast<FcPattern*>(match));
+        if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(face);
+            return nullptr;
+        }
+        if (m_faces.size() >= 256)
+            m_faces.clear();
+        FaceChoice& choice = m_faces[slot];
+        choice.face.reset(face);
+        choice.request = request;
+        FcCharSet* characters = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch && characters)
+            choice.characters.reset(FcCharSetCopy(characters), FcCharSetDestroy);
+        return &choice;
+    };
+    FaceChoice* choice = nullptr;
+    if (const auto found = m_faces.find(key); found != m_faces.end()) {
+        choice = &found->second;
+    } else {
+        // The face the system's substitution gives for the name (an installed face of
+        // that name, or one it is an alias of); where nothing answers the name but the
+        // default face, a face of its pitch and family stands in.
+        std::string request = font.face;
+        OwnedFcPattern match(nullptr, FcPatternDestroy);
+        if (!font.face.empty()) {
+            match = Matched(font.face.c_str(), font.weight, font.italic);
+            const OwnedFcPattern fallback = Matched(nullptr, font.weight, font.italic);
+            if (match && fallback && SameFile(match.get(), fallback.get()) && !NamesFamily(match.get(), font.face))
+                match.reset();
+        }
+        if (!match) {
+            request = Generic(font.pitchAndFamily);
+            match = Matched(request.c_str(), font.weight, font.italic);
+        }
+        if (!match || !(choice = store(key, match.get(), request)))
+            return nullptr;
     }
-    if (!match)
-        match = Matched(Generic(font.pitchAndFamily), font.weight, font.italic);
-    if (!match)
-        return nullptr;
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match.get());
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        return nullptr;
-    }
-    return (m_faces[key] = std::unique_ptr<cairo_font_face_t, CairoFree>(face)).get();
+    if (!text || !choice->characters ||
+        std::all_of(text->begin(), text->end(), [&](char32_t c) {
+            return Invisible(c) || FcCharSetHasChar(choice->characters.get(), FcChar32(c));
+        }))
+        return choice->face.get();
+
+    // Text with characters the face lacks: the same request with those characters,
+    // for which fontconfig prefers the face that lacks the fewest.
+    std::u32string chars;
+    for (char32_t c : *text)
+        if (!Invisible(c))
+            chars += c;
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+    const std::string slot = key + '\t' + Utf8(chars);
+    if (const auto found = m_faces.find(slot); found != m_faces.end())
+        return found->second.face.get();
+    const std::string request = choice->request;
+    const std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> set(FcCharSetCreate(), FcCharSetDestroy);
+    if (!set)
+        return choice->face.get();
+    for (char32_t c : chars) FcCharSetAddChar(set.get(), FcChar32(c));
+    const OwnedFcPattern match = Matched(request.c_str(), font.weight, font.italic, set.get());
+    FaceChoice* wider = match ? store(slot, match.get(), request) : nullptr;
+    return wider ? wider->face.get() : FaceFor(font, nullptr);
 }
 
 double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice, bool toPath, RGBQUAD colour,
@@ -1486,7 +1535,8 @@ double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice
 {
     if (run.text.empty() || !Usable(toDevice))
         return 0;
-    cairo_font_face_t* face = FaceFor(font);
+    // Glyph numbers belong to the face of the font's own name.
+    cairo_font_face_t* face = FaceFor(font, run.glyphs ? nullptr : &run.text);
     if (!face)
         return 0;
     // Glyph positions in logical units along the baseline, unhinted so they scale.

@@ -8,6 +8,7 @@
 #include "image/CLfImage.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdint>
 #include <functional>
@@ -188,7 +189,8 @@ private:
     void Combine(const cairo_surface_t* source, const Affine* sourceToDevice, double sx, double sy, double sw,
                  double sh, const cairo_region_t* area, uint32_t rop, const Brush* brush, RGBQUAD text,
                  RGBQUAD back, const cairo_surface_t* mask, bool smooth);
-    cairo_font_face_t* FaceFor(const Font& font);
+    // The face for the font and, unless text is null, for its characters.
+    cairo_font_face_t* FaceFor(const Font& font, const std::u32string* text);
 
     uint32_t m_width;
     uint32_t m_height;
@@ -209,7 +211,12 @@ private:
     double m_pathRows = 0;
     PointD m_last;
     PointD m_brushOrigin;
-    std::map<std::string, std::unique_ptr<cairo_font_face_t, CairoFree>> m_faces;
+    struct FaceChoice {
+        std::unique_ptr<cairo_font_face_t, CairoFree> face;
+        std::shared_ptr<FcCharSet> characters;  // the characters the face has
+        std::string request;                    // the family asked of fontconfig
+    };
+    std::map<std::string, FaceChoice> m_faces;
 };
 
 // Outline of the elliptical arc in the box (logical), from the angle of start to the

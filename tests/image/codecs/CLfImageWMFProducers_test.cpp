@@ -259,10 +259,17 @@ Bytes EmfLine(const std::vector<EmfRecord>& font, const EmfRecord& text)
 
 // The font fontconfig's matching gives for a face, after the system's substitutions.
 using FontMatch = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-FontMatch MatchedFont(const std::string& face)
+// With characters, the face that lacks the fewest of them.
+FontMatch MatchedFont(const std::string& face, const std::u32string& characters = {})
 {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    if (!characters.empty()) {
+        FcCharSet* set = FcCharSetCreate();
+        for (char32_t c : characters) FcCharSetAddChar(set, FcChar32(c));
+        FcPatternAddCharSet(pattern, FC_CHARSET, set);
+        FcCharSetDestroy(set);
+    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
@@ -271,9 +278,9 @@ FontMatch MatchedFont(const std::string& face)
     return match;
 }
 
-std::string MatchedFamily(const std::string& face)
+std::string MatchedFamily(const std::string& face, const std::u32string& characters = {})
 {
-    const FontMatch match = MatchedFont(face);
+    const FontMatch match = MatchedFont(face, characters);
     FcChar8* name = nullptr;
     if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch)
         return reinterpret_cast<const char*>(name);
@@ -446,4 +453,32 @@ TEST(CLfImageWMFProducers, RightToLeftTextIsDrawnInReadingOrderWithItsLettersJoi
         EXPECT_GT(InkCount(*ref), 40) << c.what;
         EXPECT_LT(InkMismatch(*img, *ref), 0.05) << c.what;
     }
+}
+
+TEST(CLfImageWMFProducers, LettersTheSubstitutedFaceLacksComeFromTheFaceThatHasThem)
+{
+    // Hebrew and Arabic in faces whose stand-ins may lack those letters: drawn in the
+    // face fontconfig prefers for the name with those letters.
+    struct Case {
+        std::string face;
+        std::u16string text;
+        std::u32string letters;
+    } cases[] = {
+        {"Arial", u"שלום", U"שלום"},
+        {"Times New Roman", u"سلام", U"سلام"},
+        {"Courier New", u"Да שלום", U"Дашלום"},
+    };
+    for (const Case& c : cases) {
+        const std::string family = MatchedFamily(c.face, c.letters);
+        ASSERT_FALSE(family.empty()) << c.face;
+        const EmfRecord line = EmfWideText(10, 10, c.text);
+        auto img = Decode(EmfLine(EmfFontOf(c.face), line));
+        ASSERT_TRUE(img->IsValid()) << c.face;
+        EXPECT_GT(InkCount(*img), 40) << c.face;
+        EXPECT_TRUE(SameDrawing(EmfLine(EmfFontOf(c.face), line), EmfLine(EmfFontOf(family), line)))
+            << c.face << " with its letters should be drawn in " << family;
+    }
+    // Glyph numbers stay those of the face of the name.
+    const EmfRecord numbers = EmfWideText(10, 10, u"\x0024\x0025", 0x10);
+    EXPECT_TRUE(SameDrawing(EmfLine(EmfFontOf("Arial"), numbers), EmfLine(EmfFontOf(MatchedFamily("Arial")), numbers)));
 }
