@@ -459,24 +459,21 @@ TEST(CLfImageWMFProducers, LettersTheSubstitutedFaceLacksComeFromTheFaceThatHasT
 {
     // Hebrew and Arabic in faces whose stand-ins may lack those letters: drawn in the
     // face fontconfig prefers for the name with those letters.
-    struct Case {
-        std::string face;
-        std::u16string text;
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"Arial", u"שלום"}, {"Times New Roman", u"سلام"}, {"Courier New", u"Да שלום"}};
+    for (const auto& [face, text] : cases) {
         std::u32string letters;
-    } cases[] = {
-        {"Arial", u"שלום", U"שלום"},
-        {"Times New Roman", u"سلام", U"سلام"},
-        {"Courier New", u"Да שלום", U"Дашלום"},
-    };
-    for (const Case& c : cases) {
-        const std::string family = MatchedFamily(c.face, c.letters);
-        ASSERT_FALSE(family.empty()) << c.face;
-        const EmfRecord line = EmfWideText(10, 10, c.text);
-        auto img = Decode(EmfLine(EmfFontOf(c.face), line));
-        ASSERT_TRUE(img->IsValid()) << c.face;
-        EXPECT_GT(InkCount(*img), 40) << c.face;
-        EXPECT_TRUE(SameDrawing(EmfLine(EmfFontOf(c.face), line), EmfLine(EmfFontOf(family), line)))
-            << c.face << " with its letters should be drawn in " << family;
+        for (char16_t c : text)
+            if (c != u' ')
+                letters += char32_t(c);
+        const std::string family = MatchedFamily(face, letters);
+        ASSERT_FALSE(family.empty()) << face;
+        const EmfRecord line = EmfWideText(10, 10, text);
+        auto img = Decode(EmfLine(EmfFontOf(face), line));
+        ASSERT_TRUE(img->IsValid()) << face;
+        EXPECT_GT(InkCount(*img), 40) << face;
+        EXPECT_TRUE(SameDrawing(EmfLine(EmfFontOf(face), line), EmfLine(EmfFontOf(family), line)))
+            << face << " with its letters should be drawn in " << family;
     }
     // Glyph numbers stay those of the face of the name.
     const EmfRecord numbers = EmfWideText(10, 10, u"\x0024\x0025", 0x10);
