@@ -4,6 +4,7 @@
 #include "image/codecs/CLfImageBMP.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iconv.h>
@@ -134,45 +135,38 @@ std::u32string AnsiText(const uint8_t* bytes, size_t count, uint8_t charset, std
     if (!conversion.Open())
         return WesternText(bytes, count, units);
     const iconv_t cd = conversion.Get();
-    // One character at a time, to learn how many bytes each takes (one or two in the
-    // East Asian code pages); a byte that is no character gives U+FFFD.
+    // Each character on its own, as the system reads these pages (combining marks stay
+    // characters of their own): one byte, or a lead byte and its trail in the East
+    // Asian pages; a byte that starts no character gives U+FFFD.
     std::u32string out;
     std::vector<size_t> taken;
-    size_t pending = 0;
-    const auto emit = [&](const uint8_t* unit, size_t produced) {
-        for (size_t k = 0; k < produced; ++k) {
-            out += char32_t(unit[4 * k] | (unit[4 * k + 1] << 8) | (unit[4 * k + 2] << 16) | (unit[4 * k + 3] << 24));
-            taken.push_back(k == 0 ? pending : 0);
-            pending = 0;
-        }
-    };
-    size_t at = 0;
-    while (at < count) {
-        uint8_t unit[8];
-        char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes + at));
-        char* o = reinterpret_cast<char*>(unit);
-        size_t inLeft = count - at, outLeft = 4;
-        iconv(cd, &in, &inLeft, &o, &outLeft);
-        const size_t consumed = count - at - inLeft;
-        if (consumed == 0 && outLeft == 4) {
+    for (size_t at = 0; at < count;) {
+        size_t took = 0;
+        for (size_t take = 1; take <= 2 && at + take <= count && took == 0; ++take) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            pending += 1;
-            const uint8_t replacement[4] = {0xFD, 0xFF, 0, 0};
-            emit(replacement, 1);
-            ++at;
-            continue;
+            uint8_t unit[8];
+            char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes + at));
+            char* o = reinterpret_cast<char*>(unit);
+            size_t inLeft = take, outLeft = sizeof unit;
+            if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+                if (errno == EINVAL)
+                    continue;  // a lead byte: with its trail
+                break;
+            }
+            iconv(cd, nullptr, nullptr, &o, &outLeft);  // what the converter held back
+            for (size_t k = 0; k < (sizeof unit - outLeft) / 4; ++k) {
+                out += char32_t(unit[4 * k] | (unit[4 * k + 1] << 8) | (unit[4 * k + 2] << 16) | (unit[4 * k + 3] << 24));
+                taken.push_back(k == 0 ? take : 0);
+                took = take;
+            }
         }
-        pending += consumed;
-        at += consumed;
-        emit(unit, (4 - outLeft) / 4);
+        if (took == 0) {
+            out += char32_t(0xFFFD);
+            taken.push_back(1);
+            took = 1;
+        }
+        at += took;
     }
-    uint8_t unit[8];
-    char* o = reinterpret_cast<char*>(unit);
-    size_t outLeft = sizeof unit;
-    iconv(cd, nullptr, nullptr, &o, &outLeft);  // a character held back for what might follow
-    emit(unit, (sizeof unit - outLeft) / 4);
-    if (pending && !taken.empty())
-        taken.back() += pending;
     if (units)
         *units = std::move(taken);
     return out;

@@ -393,6 +393,9 @@ TEST(CLfImageWMFProducers, EightBitTextIsReadInTheCodePageOfTheFontsCharacterSet
         {"Western", 0, "caf\xE9 \x80", u"café €", {}, {}},
         // Double-byte characters take the advances of both their bytes.
         {"Japanese, advances per byte", 128, "\x93\xFA\x96\x7B", u"日本", {20, 10, 30, 6}, {30, 36}},
+        {"Japanese, a lead byte at the end", 128, "A\x93", u"A\uFFFD", {}, {}},
+        // A combining mark stays a character of its own, with its own advance.
+        {"Vietnamese", 163, "a\xEC" "b", u"a\u0301b", {14, 0, 14}, {14, 0, 14}},
     };
     for (const Case& c : cases) {
         const auto font = EmfFontOf("DejaVu Sans", c.charset);
