@@ -1476,9 +1476,14 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
         FaceChoice& choice = m_faces[slot];
         choice.face.reset(face);
         choice.request = request;
+        // A copy of its own: a reference would hold the font cache's object, whose
+        // release takes the cache's lock.
         FcCharSet* characters = nullptr;
-        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch && characters)
-            choice.characters.reset(FcCharSetCopy(characters), FcCharSetDestroy);
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch && characters) {
+            choice.characters.reset(FcCharSetCreate(), FcCharSetDestroy);
+            if (choice.characters && !FcCharSetMerge(choice.characters.get(), characters, nullptr))
+                choice.characters.reset();
+        }
         return &choice;
     };
     FaceChoice* choice = nullptr;
