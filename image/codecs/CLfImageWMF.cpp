@@ -93,10 +93,13 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
         frame = ReadPlaceable(raw);
         const Params meta(raw + kPlaceableSize, kMetaHeaderSize, false);
         const uint16_t kind = meta.U16(0);
-        const uint64_t bytes = uint64_t(meta.U32(6)) * 2;
+        uint64_t bytes = uint64_t(meta.U32(6)) * 2;
         if (IsPlaceableHeader(frame, raw) && (kind == 1 || kind == 2) && bytes >= kMetaHeaderSize &&
-            stream->Seek(start + int64_t(kPlaceableSize), CLfStream::kSeekSet) &&
-            bytes <= uint64_t(lfcodec::BytesLeft(stream))) {
+            stream->Seek(start + int64_t(kPlaceableSize), CLfStream::kSeekSet)) {
+            // Some writers count the placeable header in the size as well: a size past
+            // the file's end plays the records the file holds (one cut inside a
+            // record is refused by the player).
+            bytes = std::min(bytes, uint64_t(std::max<int64_t>(lfcodec::BytesLeft(stream), 0)));
             data.resize(size_t(bytes));
             wmf = stream->Read(data.data(), 1, data.size()) == data.size();
             w = (int64_t(frame.right) - frame.left) * kDpi / frame.inch;
@@ -160,15 +163,23 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
         s.wey = s.vey = frameH;
         PlayWmf(data, player);
     } else {
-        // Reference-device pixels: the bounds fill the picture.
+        // Reference-device pixels: the picture frame (0.01 mm) fills the picture, as
+        // the system plays it; without a usable frame, the bounds do.
         const Params p(data.data(), data.size(), true);
-        cairo_matrix_init(&player.base, double(w) / double(boundsW), 0, 0, double(h) / double(boundsH),
-                          -double(p.I32(8)) * double(w) / double(boundsW), -double(p.I32(12)) * double(h) / double(boundsH));
-        // Millimetres of the reference device, for the metric mapping modes.
+        double left = p.I32(8), top = p.I32(12), spanX = double(boundsW), spanY = double(boundsH);
+        // Millimetres of the reference device, for the frame and the metric mapping modes.
         if (p.I32(72) > 0 && p.I32(80) > 0 && p.I32(76) > 0 && p.I32(84) > 0) {
             player.unitsPerMmX = double(p.I32(72)) / p.I32(80);
             player.unitsPerMmY = double(p.I32(76)) / p.I32(84);
+            const double frameL = p.I32(24) * player.unitsPerMmX / 100, frameT = p.I32(28) * player.unitsPerMmY / 100;
+            const double frameR = p.I32(32) * player.unitsPerMmX / 100, frameB = p.I32(36) * player.unitsPerMmY / 100;
+            if (frameR > frameL && frameB > frameT) {
+                left = frameL, top = frameT;
+                spanX = frameR - frameL, spanY = frameB - frameT;
+            }
         }
+        cairo_matrix_init(&player.base, double(w) / spanX, 0, 0, double(h) / spanY, -left * double(w) / spanX,
+                          -top * double(h) / spanY);
         PlayEmf(data, player);
     }
     // A picture whose drawing outgrew the work budget keeps what was drawn.

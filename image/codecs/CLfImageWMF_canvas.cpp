@@ -2,8 +2,12 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -1263,30 +1267,272 @@ void Canvas::WidenPath(const Pen& pen, const Affine& toDevice)
         }
 }
 
-cairo_font_face_t* Canvas::FaceFor(const Font& font)
+namespace {
+
+using OwnedFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+
+// The face fontconfig gives for a family name (or none) at a weight and slant, after
+// the system's substitutions, as its own matching tool gives it; null when none.
+// characters: the characters the face should have (fontconfig prefers the face that
+// lacks the fewest, before the family).
+OwnedFcPattern Matched(const char* family, int weight, bool italic, const FcCharSet* characters = nullptr)
 {
-    const std::string key = font.face + '\n' + std::to_string(font.weight) + (font.italic ? "i" : "");
-    auto found = m_faces.find(key);
-    if (found != m_faces.end())
-        return found->second.get();
-    if (m_faces.size() >= 256)
-        m_faces.clear();
-    FcPattern* pattern = FcPatternCreate();
+    OwnedFcPattern pattern(FcPatternCreate(), FcPatternDestroy);
     if (!pattern)
-        return nullptr;
-    // The metafile's face when it is installed (or has an alias), else a sans face.
-    if (!font.face.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.face.c_str()));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(font.weight, 1, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        return nullptr;
+        return {nullptr, FcPatternDestroy};
+    if (family)
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (characters)
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return {nullptr, FcPatternDestroy};
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    return {FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy};
+}
+
+bool SameFile(const FcPattern* a, const FcPattern* b)
+{
+    FcChar8* fa = nullptr;
+    FcChar8* fb = nullptr;
+    int ia = 0, ib = 0;
+    FcPatternGetInteger(a, FC_INDEX, 0, &ia);
+    FcPatternGetInteger(b, FC_INDEX, 0, &ib);
+    return FcPatternGetString(a, FC_FILE, 0, &fa) == FcResultMatch &&
+           FcPatternGetString(b, FC_FILE, 0, &fb) == FcResultMatch && FcStrCmp(fa, fb) == 0 && ia == ib;
+}
+
+// Family names compare as fontconfig compares them: without spaces, in any case.
+std::string Folded(const char* name)
+{
+    std::string out;
+    for (; *name; ++name)
+        if (*name != ' ')
+            out += char(std::tolower(static_cast<unsigned char>(*name)));
+    return out;
+}
+
+bool NamesFamily(const FcPattern* font, const std::string& family)
+{
+    const std::string wanted = Folded(family.c_str());
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (Folded(reinterpret_cast<const char*>(name)) == wanted)
+            return true;
+    return false;
+}
+
+// The generic family that stands in for a face by its pitch and family bits.
+const char* Generic(uint8_t pitchAndFamily)
+{
+    if ((pitchAndFamily & 3) == 1)
+        return "monospace";
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10: return "serif";
+    case 0x30: return "monospace";
+    case 0x40: return "cursive";
+    case 0x50: return "fantasy";
+    default: return "sans-serif";
     }
-    return (m_faces[key] = std::unique_ptr<cairo_font_face_t, CairoFree>(face)).get();
+}
+
+// Text with right-to-left letters as the system draws it: the bidirectional
+// algorithm puts its runs in reading order, and each run is shaped (letters joined,
+// brackets mirrored). Each cluster of glyphs takes the advances the record gives its
+// characters (the font's own when it gives none), right-aligned in a right-to-left
+// run. Fills glyphs (x along the baseline, y downwards, logical units) and advance;
+// false, with nothing filled, when the text has no right-to-left letter.
+bool ShapeBidi(const TextRun& run, cairo_scaled_font_t* font, double sizeX, double sizeY,
+               std::vector<cairo_glyph_t>& glyphs, double& advance)
+{
+    const std::u32string& text = run.text;
+    if (text.empty() || text.size() > (1u << 20))
+        return false;
+    const auto n = FriBidiStrIndex(text.size());
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+    std::vector<FriBidiCharType> types(text.size());
+    fribidi_get_bidi_types(chars, n, types.data());
+    if (std::none_of(types.begin(), types.end(), [](FriBidiCharType t) { return FRIBIDI_IS_RTL(t) != 0; }))
+        return false;
+    std::vector<FriBidiBracketType> brackets(text.size());
+    fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+    FriBidiParType base = run.rtlReading ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    std::vector<FriBidiLevel> levels(text.size());
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()))
+        return false;
+    const std::vector<FriBidiLevel> logical = levels;
+    std::vector<FriBidiStrIndex> map(text.size());
+    for (FriBidiStrIndex i = 0; i < n; ++i) map[size_t(i)] = i;
+    if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, base, levels.data(), nullptr, map.data()))
+        return false;
+    // Runs in visual order: logical ranges of one level.
+    struct Piece {
+        size_t start, end;
+        bool rtl;
+    };
+    std::vector<Piece> pieces;
+    for (size_t v = 0; v < text.size();) {
+        const size_t first = size_t(map[v]);
+        const FriBidiLevel level = logical[first];
+        const bool rtl = level & 1;
+        size_t lo = first, hi = first, w = v + 1;
+        while (w < text.size() && logical[size_t(map[w])] == level &&
+               size_t(map[w]) == (rtl ? lo - 1 : hi + 1)) {
+            (rtl ? lo : hi) = size_t(map[w]);
+            ++w;
+        }
+        pieces.push_back({lo, hi + 1, rtl});
+        v = w;
+    }
+
+    FT_Face ftFace = cairo_ft_scaled_font_lock_face(font);
+    if (!ftFace)
+        return false;
+    hb_face_t* hbFace = hb_ft_face_create_referenced(ftFace);
+    hb_blob_t* characterMap = hb_face_reference_table(hbFace, HB_TAG('c', 'm', 'a', 'p'));
+    const bool mapped = hb_blob_get_length(characterMap) > 0;
+    hb_blob_destroy(characterMap);
+    if (!mapped) {
+        // A face without the tables shaping reads (Type 1): drawn as it stands.
+        hb_face_destroy(hbFace);
+        cairo_ft_scaled_font_unlock_face(font);
+        return false;
+    }
+    hb_font_t* hbFont = hb_font_create(hbFace);
+    const double upem = std::max(1u, hb_face_get_upem(hbFace));
+    hb_font_set_scale(hbFont, int(upem), int(upem));
+    hb_buffer_t* buffer = hb_buffer_create();
+    const double perUnitX = sizeX / upem, perUnitY = sizeY / upem;
+    const auto cell = [&](size_t from, size_t to, double natural) {
+        double width = run.extra * double(to - from);
+        if (run.dx.empty())
+            return width + natural;
+        for (size_t i = from; i < to; ++i) width += i < run.dx.size() ? run.dx[i] : 0;
+        return width;
+    };
+    double pen = 0;
+    for (const Piece& piece : pieces) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), int(text.size()),
+                            unsigned(piece.start), int(piece.end - piece.start));
+        hb_buffer_set_direction(buffer, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(hbFont, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        // The characters of each cluster run to the next cluster up in logical order.
+        std::vector<uint32_t> starts;
+        for (unsigned g = 0; g < count; ++g) starts.push_back(info[g].cluster);
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (unsigned g = 0; g < count;) {
+            unsigned end = g;
+            double natural = 0;
+            while (end < count && info[end].cluster == info[g].cluster) natural += pos[end++].x_advance * perUnitX;
+            const auto next = std::upper_bound(starts.begin(), starts.end(), info[g].cluster);
+            const size_t to = next == starts.end() ? piece.end : size_t(*next);
+            const double width = cell(info[g].cluster, to, natural);
+            double x = pen + (piece.rtl ? width - natural : 0);
+            for (unsigned k = g; k < end; ++k) {
+                glyphs.push_back({info[k].codepoint, x + pos[k].x_offset * perUnitX, -pos[k].y_offset * perUnitY});
+                x += pos[k].x_advance * perUnitX;
+            }
+            pen += width;
+            g = end;
+        }
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(hbFont);
+    hb_face_destroy(hbFace);
+    cairo_ft_scaled_font_unlock_face(font);
+    advance = pen;
+    return true;
+}
+
+// Characters no face needs to draw: spaces, controls and format marks.
+bool Invisible(char32_t c)
+{
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || c == 0xFFFD;
+}
+
+}  // namespace
+
+cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
+{
+    const std::string key = font.face + '\n' + std::to_string(font.weight) + (font.italic ? "i" : "") + '\n' +
+                            std::to_string(font.pitchAndFamily);
+    const auto store = [&](const std::string& slot, const FcPattern* match, const std::string& request) -> FaceChoice* {
+        cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(const_cast<FcPattern*>(match));
+        if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(face);
+            return nullptr;
+        }
+        if (m_faces.size() >= 256)
+            m_faces.clear();
+        FaceChoice& choice = m_faces[slot];
+        choice.face.reset(face);
+        choice.request = request;
+        // A copy of its own: a reference would hold the font cache's object, whose
+        // release takes the cache's lock.
+        FcCharSet* characters = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch && characters) {
+            choice.characters.reset(FcCharSetCreate(), FcCharSetDestroy);
+            if (choice.characters && !FcCharSetMerge(choice.characters.get(), characters, nullptr))
+                choice.characters.reset();
+        }
+        return &choice;
+    };
+    FaceChoice* choice = nullptr;
+    if (const auto found = m_faces.find(key); found != m_faces.end()) {
+        choice = &found->second;
+    } else {
+        // The face the system's substitution gives for the name (an installed face of
+        // that name, or one it is an alias of); where nothing answers the name but the
+        // default face, a face of its pitch and family stands in.
+        std::string request = font.face;
+        OwnedFcPattern match(nullptr, FcPatternDestroy);
+        if (!font.face.empty()) {
+            match = Matched(font.face.c_str(), font.weight, font.italic);
+            const OwnedFcPattern fallback = Matched(nullptr, font.weight, font.italic);
+            if (match && fallback && SameFile(match.get(), fallback.get()) && !NamesFamily(match.get(), font.face))
+                match.reset();
+        }
+        if (!match) {
+            request = Generic(font.pitchAndFamily);
+            match = Matched(request.c_str(), font.weight, font.italic);
+        }
+        if (!match || !(choice = store(key, match.get(), request)))
+            return nullptr;
+    }
+    if (!text || !choice->characters ||
+        std::all_of(text->begin(), text->end(), [&](char32_t c) {
+            return Invisible(c) || FcCharSetHasChar(choice->characters.get(), FcChar32(c));
+        }))
+        return choice->face.get();
+
+    // Text with characters the face lacks: the same request with those characters,
+    // for which fontconfig prefers the face that lacks the fewest.
+    std::u32string chars;
+    for (char32_t c : *text)
+        if (!Invisible(c))
+            chars += c;
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+    const std::string slot = key + '\t' + Utf8(chars);
+    if (const auto found = m_faces.find(slot); found != m_faces.end())
+        return found->second.face.get();
+    const std::string request = choice->request;
+    const std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> set(FcCharSetCreate(), FcCharSetDestroy);
+    if (!set)
+        return choice->face.get();
+    for (char32_t c : chars) FcCharSetAddChar(set.get(), FcChar32(c));
+    const OwnedFcPattern match = Matched(request.c_str(), font.weight, font.italic, set.get());
+    FaceChoice* wider = match ? store(slot, match.get(), request) : nullptr;
+    return wider ? wider->face.get() : FaceFor(font, nullptr);
 }
 
 double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice, bool toPath, RGBQUAD colour,
@@ -1294,7 +1540,8 @@ double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice
 {
     if (run.text.empty() || !Usable(toDevice))
         return 0;
-    cairo_font_face_t* face = FaceFor(font);
+    // Glyph numbers belong to the face of the font's own name.
+    cairo_font_face_t* face = FaceFor(font, run.glyphs ? nullptr : &run.text);
     if (!face)
         return 0;
     // Glyph positions in logical units along the baseline, unhinted so they scale.
@@ -1338,7 +1585,16 @@ double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice
 
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    if (run.glyphs) {
+    std::vector<cairo_glyph_t> shaped;
+    double shapedAdvance = 0;
+    const bool bidi = !run.glyphs && ShapeBidi(run, metric.get(), em * stretch, em, shaped, shapedAdvance);
+    if (bidi) {
+        count = int(shaped.size());
+        glyphs = count > 0 ? cairo_glyph_allocate(count) : nullptr;
+        if (!glyphs)
+            return shapedAdvance;
+        std::copy(shaped.begin(), shaped.end(), glyphs);
+    } else if (run.glyphs) {
         // Glyph numbers of the face found: one past its last would put the renderer in error.
         FT_Face ftFace = cairo_ft_scaled_font_lock_face(metric.get());
         const unsigned long faceGlyphs = ftFace ? static_cast<unsigned long>(ftFace->num_glyphs) : 0;
@@ -1360,15 +1616,15 @@ double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice
             return 0;
     }
     std::unique_ptr<cairo_glyph_t, void (*)(cairo_glyph_t*)> owned(glyphs, cairo_glyph_free);
-    double advance = 0;
-    if (count > 0) {
+    double advance = shapedAdvance;
+    if (count > 0 && !bidi) {
         cairo_text_extents_t te;
         cairo_scaled_font_glyph_extents(metric.get(), glyphs, count, &te);
         advance = glyphs[count - 1].x + 0;
         cairo_scaled_font_glyph_extents(metric.get(), glyphs + count - 1, 1, &te);
         advance += te.x_advance;
     }
-    if (size_t(count) == run.text.size()) {
+    if (size_t(count) == run.text.size() && !bidi) {
         // The record's own spacing replaces the font's.
         double x = 0;
         for (int i = 0; i < count; ++i) {
@@ -1432,7 +1688,7 @@ double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice
         cairo_fill(cr);
     }
     for (int i = 0; i < count; ++i) {
-        const PointD p = place(glyphs[i].x, 0);
+        const PointD p = place(glyphs[i].x, glyphs[i].y);
         glyphs[i].x = p.x;
         glyphs[i].y = p.y;
     }

@@ -135,24 +135,14 @@ void TextOf(const Params& p, size_t at, bool wide, Player& player)
         return;
     }
     const uint8_t* chars = p.Data(offString - 8, size_t(count) * (wide ? 2 : 1));
-    const std::u32string text = RecordText(chars, count, wide, options);
+    std::vector<size_t> units;
+    const std::u32string text = RecordText(chars, count, wide, options, player.state.font.charset, &units);
     std::vector<double> dx;
     const uint32_t step = (options & 0x2000) ? 8 : 4;  // with vertical offsets: pairs
     if (offDx >= 8 && p.Has(offDx - 8, uint64_t(count) * step))
         for (uint32_t i = 0; i < count; ++i) dx.push_back(p.I32(offDx - 8 + size_t(i) * step));
-    // Surrogate pairs take one character but two advances.
-    if (!dx.empty() && dx.size() != text.size()) {
-        std::vector<double> merged;
-        size_t k = 0;
-        for (char32_t c : text) {
-            double sum = k < dx.size() ? dx[k++] : 0;
-            if (c >= 0x10000 && k < dx.size())
-                sum += dx[k++];
-            merged.push_back(sum);
-        }
-        dx = merged;
-    }
-    player.Text(text, dx, x, y, options, (options & 6) ? &rect : nullptr);
+    // Surrogate pairs and double-byte characters take one character but two advances.
+    player.Text(text, PerCharacter(dx, units), x, y, options, (options & 6) ? &rect : nullptr);
 }
 
 }  // namespace
@@ -366,6 +356,8 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             f.italic = p.U8(24) != 0;
             f.underline = p.U8(25) != 0;
             f.strikeOut = p.U8(26) != 0;
+            f.charset = p.U8(27);
+            f.pitchAndFamily = p.U8(31);
             size_t n = 0;
             while (n < 32 && p.Has(32 + 2 * n, 2) && p.U16(32 + 2 * n)) ++n;
             f.face = Utf8(WideText(p.Data(32, 2 * n), n));
@@ -513,7 +505,8 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             const Box rect = hasRect ? box(28) : Box{};
             if (!p.Has(at, uint64_t(count) * (narrow ? 1 : 2)))
                 lfcodec::Fail("EMF record too short");
-            const std::u32string text = RecordText(p.Data(at, size_t(count) * (narrow ? 1 : 2)), count, !narrow, options);
+            const std::u32string text = RecordText(p.Data(at, size_t(count) * (narrow ? 1 : 2)), count, !narrow, options,
+                                                   s.font.charset, nullptr);
             player.Text(text, {}, p.I32(0), p.I32(4), options, hasRect && (options & 6) ? &rect : nullptr);
             break;
         }

@@ -1,8 +1,13 @@
 #include "image/codecs/CLfImageWMF_player.h"
 
+#include "image/CLfMemoryStream.h"
+#include "image/codecs/CLfImageBMP.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iconv.h>
 
 namespace lfwmf {
 
@@ -12,6 +17,8 @@ constexpr size_t kMaxObjects = 65536;
 constexpr size_t kMaxSavedStates = 1024;
 constexpr char kCancelled[] = "Cancelled";
 constexpr double kPi = 3.14159265358979323846;
+// Pixels a byte of run-length bitmap data may stand for: an empty row takes two bytes.
+constexpr uint64_t kRunLengthPixelsPerByte = 1024;
 
 SharedRegion Share(Region region)
 {
@@ -58,9 +65,11 @@ Pen MakePen(uint32_t style, double width, uint32_t colour)
     return pen;
 }
 
-std::u32string AnsiText(const uint8_t* bytes, size_t count)
+namespace {
+
+// Windows Western: 0x80..0x9F of the code page; the rest is Latin-1.
+std::u32string WesternText(const uint8_t* bytes, size_t count, std::vector<size_t>* units)
 {
-    // 0x80..0x9F of the code page; the rest is Latin-1.
     static const char16_t kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
                                        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -70,38 +79,178 @@ std::u32string AnsiText(const uint8_t* bytes, size_t count)
         const uint8_t b = bytes[i];
         out += b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b);
     }
+    if (units)
+        units->assign(count, 1);
     return out;
 }
 
-std::u32string WideText(const uint8_t* bytes, size_t units)
+// The code page of a font's character set; null: Windows Western (also for the
+// default and symbol sets).
+const char* CodePage(uint8_t charset)
+{
+    switch (charset) {
+    case 77: return "MACINTOSH";
+    case 128: return "CP932";
+    case 129: return "CP949";
+    case 130: return "CP1361";
+    case 134: return "CP936";
+    case 136: return "CP950";
+    case 161: return "CP1253";
+    case 162: return "CP1254";
+    case 163: return "CP1258";
+    case 177: return "CP1255";
+    case 178: return "CP1256";
+    case 186: return "CP1257";
+    case 204: return "CP1251";
+    case 222: return "CP874";
+    case 238: return "CP1250";
+    case 255: return "CP437";
+    default: return nullptr;
+    }
+}
+
+// A conversion to UTF-32 (little-endian), closed when it ends.
+class Conversion {
+public:
+    explicit Conversion(const char* page) : m_cd(page ? iconv_open("UTF-32LE", page) : iconv_t(-1)) {}
+    ~Conversion()
+    {
+        if (Open())
+            iconv_close(m_cd);
+    }
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    bool Open() const { return m_cd != iconv_t(-1); }
+    iconv_t Get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+}  // namespace
+
+std::u32string AnsiText(const uint8_t* bytes, size_t count, uint8_t charset, std::vector<size_t>* units)
+{
+    const Conversion conversion(CodePage(charset));
+    if (!conversion.Open())
+        return WesternText(bytes, count, units);
+    const iconv_t cd = conversion.Get();
+    // Each character on its own, as the system reads these pages (combining marks stay
+    // characters of their own): one byte, or a lead byte and its trail in the East
+    // Asian pages; a byte that starts no character gives U+FFFD.
+    std::u32string out;
+    std::vector<size_t> taken;
+    for (size_t at = 0; at < count;) {
+        size_t took = 0;
+        for (size_t take = 1; take <= 2 && at + take <= count && took == 0; ++take) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            uint8_t unit[8];
+            char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes + at));
+            char* o = reinterpret_cast<char*>(unit);
+            size_t inLeft = take, outLeft = sizeof unit;
+            if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+                if (errno == EINVAL)
+                    continue;  // a lead byte: with its trail
+                break;
+            }
+            iconv(cd, nullptr, nullptr, &o, &outLeft);  // what the converter held back
+            for (size_t k = 0; k < (sizeof unit - outLeft) / 4; ++k) {
+                out += char32_t(unit[4 * k] | (unit[4 * k + 1] << 8) | (unit[4 * k + 2] << 16) | (unit[4 * k + 3] << 24));
+                taken.push_back(k == 0 ? take : 0);
+                took = take;
+            }
+        }
+        if (took == 0) {
+            out += char32_t(0xFFFD);
+            taken.push_back(1);
+            took = 1;
+        }
+        at += took;
+    }
+    if (units)
+        *units = std::move(taken);
+    return out;
+}
+
+std::u32string WideText(const uint8_t* bytes, size_t units, std::vector<size_t>* lengths)
 {
     std::u32string out;
+    if (lengths)
+        lengths->clear();
     for (size_t i = 0; i < units; ++i) {
         char32_t c = char32_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        size_t length = 1;
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
             const char32_t low = char32_t(bytes[2 * i + 2] | (bytes[2 * i + 3] << 8));
             if (low >= 0xDC00 && low < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
+                length = 2;
             }
         }
         out += c;
+        if (lengths)
+            lengths->push_back(length);
     }
     return out;
 }
 
-std::u32string RecordText(const uint8_t* chars, size_t count, bool wide, uint32_t options)
+std::u32string RecordText(const uint8_t* chars, size_t count, bool wide, uint32_t options, uint8_t charset,
+                          std::vector<size_t>* units)
 {
     if (!(options & 0x10))
-        return wide ? WideText(chars, count) : AnsiText(chars, count);
+        return wide ? WideText(chars, count, units) : AnsiText(chars, count, charset, units);
     std::u32string glyphs;
     for (size_t i = 0; i < count; ++i)
         glyphs += wide ? char32_t(chars[2 * i] | (chars[2 * i + 1] << 8)) : char32_t(chars[i]);
+    if (units)
+        units->assign(count, 1);
     return glyphs;
+}
+
+std::vector<double> PerCharacter(const std::vector<double>& dx, const std::vector<size_t>& units)
+{
+    if (dx.empty() || units.empty() || units.size() == dx.size())
+        return dx;
+    std::vector<double> merged;
+    size_t k = 0;
+    for (size_t n : units) {
+        double sum = 0;
+        for (size_t i = 0; i < n && k < dx.size(); ++i) sum += dx[k++];
+        merged.push_back(sum);
+    }
+    return merged;
 }
 
 Surface DibSurface(const uint8_t* dib, size_t bytes)
 {
+    // Run-length pixels are read by the bitmap file reader, behind a file header that
+    // points past the header and colours.
+    const uint32_t headerSize = bytes >= 40 ? lfdib::GetLE32(dib) : 0;
+    const uint32_t compression = headerSize >= 40 && headerSize <= bytes ? lfdib::GetLE32(dib + 16) : BI_RGB;
+    if (compression == BI_RLE8 || compression == BI_RLE4) {
+        const uint32_t bits = lfdib::GetLE16(dib + 14), used = lfdib::GetLE32(dib + 32);
+        const uint64_t colours = used != 0 ? used : bits <= 8 ? 1u << bits : 0;
+        const uint64_t offset = kBitmapFileHeaderSize + uint64_t(headerSize) + 4 * colours;
+        if (offset > UINT32_MAX || bytes > UINT32_MAX - kBitmapFileHeaderSize)
+            return nullptr;
+        // A few bytes of runs can name a huge picture: its pixels stay in proportion
+        // to the bytes, so the time spent stays in proportion to the file's size.
+        const int32_t w = int32_t(lfdib::GetLE32(dib + 4)), h = int32_t(lfdib::GetLE32(dib + 8));
+        const uint64_t pixels = uint64_t(w < 0 ? 0 : w) * uint64_t(h < 0 ? -int64_t(h) : int64_t(h));
+        if (pixels > kRunLengthPixelsPerByte * bytes)
+            return nullptr;
+        BITMAPFILEHEADER fh;
+        fh.bfType = kBitmapFileType;
+        fh.bfSize = uint32_t(kBitmapFileHeaderSize + bytes);
+        fh.bfOffBits = uint32_t(offset);
+        std::vector<uint8_t> file(kBitmapFileHeaderSize);
+        lfdib::WriteFileHeader(fh, file.data());
+        file.insert(file.end(), dib, dib + bytes);
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        CLfImageBMP picture;
+        return picture.Decode(&stream) ? SurfaceOf(picture) : nullptr;
+    }
     CLfImage picture;
     if (!picture.CreateFromHANDLE(dib, bytes))
         return nullptr;  // a picture we cannot read leaves its area as it is
@@ -375,6 +524,7 @@ void Player::Text(const std::u32string& text, const std::vector<double>& dx, dou
     run.extra = state.extra;
     run.yUp = Page().yy < 0;
     run.glyphs = options & 0x10;
+    run.rtlReading = (options & 0x80) || (state.align & 0x100);
     const bool updatePosition = state.align & 1;
     run.origin = updatePosition ? state.position : PointD{x, y};
     if (inPath) {

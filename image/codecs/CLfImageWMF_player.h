@@ -53,12 +53,18 @@ private:
 RGBQUAD ColourRef(uint32_t c);
 // A pen of the given style bits (dashes, caps, joins, geometric), width and colour.
 Pen MakePen(uint32_t style, double width, uint32_t colour);
-// Characters of the Windows Western code page, and of UTF-16 (little-endian) text.
-std::u32string AnsiText(const uint8_t* bytes, size_t count);
-std::u32string WideText(const uint8_t* bytes, size_t units);
+// Characters of 8-bit text in the code page of a font's character set (Windows
+// Western for the Western, default and symbol sets), and of UTF-16 (little-endian)
+// text; units, when given, receives the code units each character took.
+std::u32string AnsiText(const uint8_t* bytes, size_t count, uint8_t charset = 0,
+                        std::vector<size_t>* units = nullptr);
+std::u32string WideText(const uint8_t* bytes, size_t units, std::vector<size_t>* lengths = nullptr);
 // The text of a text record: characters, or with glyph numbers (options 0x10) the
 // numbers as they stand.
-std::u32string RecordText(const uint8_t* chars, size_t count, bool wide, uint32_t options);
+std::u32string RecordText(const uint8_t* chars, size_t count, bool wide, uint32_t options, uint8_t charset,
+                          std::vector<size_t>* units);
+// Advances given per code unit, summed per character of the units given.
+std::vector<double> PerCharacter(const std::vector<double>& dx, const std::vector<size_t>& units);
 using SharedRegion = std::shared_ptr<const cairo_region_t>;
 
 struct State {

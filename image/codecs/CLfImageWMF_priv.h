@@ -8,6 +8,7 @@
 #include "image/CLfImage.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,8 @@ struct Font {
     bool underline = false;
     bool strikeOut = false;
     double escapement = 0;  // tenths of a degree, counter-clockwise
+    uint8_t charset = 1;     // the character set: which code page 8-bit text is in
+    uint8_t pitchAndFamily = 0;  // what stands in when no installed face answers the name
 };
 
 // What the text of one record needs besides its characters.
@@ -89,6 +92,7 @@ struct TextRun {
     double extra = 0;        // character spacing added after each character (logical)
     bool yUp = false;        // the page's y axis points up: text stays upright
     bool glyphs = false;     // text holds glyph numbers of the font, not characters
+    bool rtlReading = false;  // a paragraph read from right to left (for mixed text)
 };
 
 // The binary raster operation that leaves pen and brush colours as they are.
@@ -185,7 +189,8 @@ private:
     void Combine(const cairo_surface_t* source, const Affine* sourceToDevice, double sx, double sy, double sw,
                  double sh, const cairo_region_t* area, uint32_t rop, const Brush* brush, RGBQUAD text,
                  RGBQUAD back, const cairo_surface_t* mask, bool smooth);
-    cairo_font_face_t* FaceFor(const Font& font);
+    // The face for the font and, unless text is null, for its characters.
+    cairo_font_face_t* FaceFor(const Font& font, const std::u32string* text);
 
     uint32_t m_width;
     uint32_t m_height;
@@ -206,7 +211,12 @@ private:
     double m_pathRows = 0;
     PointD m_last;
     PointD m_brushOrigin;
-    std::map<std::string, std::unique_ptr<cairo_font_face_t, CairoFree>> m_faces;
+    struct FaceChoice {
+        std::unique_ptr<cairo_font_face_t, CairoFree> face;
+        std::shared_ptr<FcCharSet> characters;  // the characters the face has
+        std::string request;                    // the family asked of fontconfig
+    };
+    std::map<std::string, FaceChoice> m_faces;
 };
 
 // Outline of the elliptical arc in the box (logical), from the angle of start to the

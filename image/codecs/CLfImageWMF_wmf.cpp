@@ -92,9 +92,11 @@ Font MakeFont(const Params& p)
     f.italic = p.U8(10) != 0;
     f.underline = p.U8(11) != 0;
     f.strikeOut = p.U8(12) != 0;
+    f.charset = p.U8(13);
+    f.pitchAndFamily = p.U8(17);
     size_t n = 0;
     while (n < 32 && p.Has(18 + n, 1) && p.U8(18 + n)) ++n;
-    f.face = Utf8(AnsiText(p.Data(18, n), n));
+    f.face = Utf8(AnsiText(p.Data(18, n), n, f.charset));
     return f;
 }
 
@@ -284,7 +286,8 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
         case 0x0521: {
             const uint16_t length = p.U16(0);
             const size_t after = 2 + ((size_t(length) + 1) & ~size_t(1));
-            player.Text(AnsiText(p.Data(2, length), length), {}, p.I16(after + 2), p.I16(after), 0, nullptr);
+            player.Text(AnsiText(p.Data(2, length), length, s.font.charset), {}, p.I16(after + 2), p.I16(after), 0,
+                        nullptr);
             break;
         }
         case 0x0A32: {
@@ -296,12 +299,13 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
                 rect = {double(p.I16(8)), double(p.I16(10)), double(p.I16(12)), double(p.I16(14))};
                 at = 16;
             }
-            const std::u32string text = RecordText(p.Data(at, length), length, false, options);
+            std::vector<size_t> units;
+            const std::u32string text = RecordText(p.Data(at, length), length, false, options, s.font.charset, &units);
             at += (size_t(length) + 1) & ~size_t(1);
             std::vector<double> dx;
             if (p.Has(at, size_t(length) * 2))
                 for (size_t i = 0; i < length; ++i) dx.push_back(p.I16(at + 2 * i));
-            player.Text(text, dx, p.I16(2), p.I16(0), options, hasRect ? &rect : nullptr);
+            player.Text(text, PerCharacter(dx, units), p.I16(2), p.I16(0), options, hasRect ? &rect : nullptr);
             break;
         }
         // bitmaps

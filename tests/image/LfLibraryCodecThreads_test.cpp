@@ -163,9 +163,10 @@ TEST(LibraryCodecThreads, AJpegDecodedInBandsGivesTheSamePictureOnEveryThread)
         EXPECT_TRUE(pixels == alone);
 }
 
-// Metafiles are drawn on the thumbnail threads: text through the font library, a
-// clip, a path and a stretched picture drawn on several threads at once come out
-// as they do alone.
+// Metafiles are drawn on the thumbnail threads: text through the font library (a
+// face found through an alias, right-to-left words shaped, 8-bit text in a code
+// page), a clip, a path and a stretched picture drawn on several threads at once come
+// out as they do alone.
 TEST(LibraryCodecThreads, MetafilesDrawTheSameOnEveryThread)
 {
     const Bytes picture = Dib24(2, 2, [](int x, int y) { return Rgb(uint8_t(200 * x), uint8_t(200 * y), 90); });
@@ -173,7 +174,9 @@ TEST(LibraryCodecThreads, MetafilesDrawTheSameOnEveryThread)
     const Bytes emf = Emf(0, 0, 160, 80,
                           {EmfFont(1, -24, 0, 300, 700, true, true), {37, Ints({1})}, {30, Ints({5, 5, 150, 75})},
                            EmfText(20, 50, "Threads"), {59, {}}, {42, Ints({100, 10, 150, 60})}, {60, {}},
-                           {62, Ints({0, 0, 0, 0})}, EmfWithDib(81, stretch, 40, picture)});
+                           {62, Ints({0, 0, 0, 0})}, EmfWithDib(81, stretch, 40, picture),
+                           EmfFont(2, -14, 0, 0, 400, false, false, false, "Arial", 204), {37, Ints({2})},
+                           EmfWideText(5, 60, u"שלום سلام"), EmfText(80, 60, "\xCF\xF0\xE8", 0, {0, 0, -1, -1}, {}, false)});
     const Bytes wmf = PlaceableWmf(0, 0, 160, 80, 96,
                                    {{0x02FB, WmfFont(-30)}, {0x012D, {0}},
                                     {0x0521, std::vector<int>{4} + Words(std::string("Wmf!")) + std::vector<int>{10, 10}}});

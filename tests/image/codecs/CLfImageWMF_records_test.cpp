@@ -5,6 +5,7 @@
 
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/MetafileBuilder.h"
+#include "tests/image/codecs/MetafilePixels.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -25,30 +26,13 @@ using lftest::operator+;
 
 std::unique_ptr<CLfImage> Decode(const Bytes& data)
 {
-    auto img = std::make_unique<CLfImage>();
-    img->Decode(data.data(), int64_t(data.size()), lfimg::kTypeWMF);
-    return img;
+    return DecodeMetafile(data);
 }
 
-RGBQUAD Px(const CLfImage& img, int x, int top)
-{
-    return Colour(img, x, img.GetHeight() - 1 - top);
-}
-std::string At(const CLfImage& img, int x, int top)
-{
-    return Str(Px(img, x, top));
-}
-const std::string kWhite = Str(Rgb(255, 255, 255));
-const std::string kBlack = Str(Rgb(0, 0, 0));
 const std::string kRed = Str(Rgb(255, 0, 0));
 const std::string kBlue = Str(Rgb(0, 0, 255));
 // Any dark pixel next to the point (thin lines are smoothed across two pixels).
 const std::string kDark = "dark";
-
-bool IsDark(RGBQUAD c)
-{
-    return c.rgbRed < 128 && c.rgbGreen < 128 && c.rgbBlue < 128;
-}
 
 // The dark pixels of a picture: how many and their box (right and bottom exclusive).
 struct Ink {

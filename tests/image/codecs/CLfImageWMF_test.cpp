@@ -175,10 +175,11 @@ TEST(CLfImageWMF, DamagedAndEmptyFilesFailPromptly)
         EXPECT_FALSE(img->IsValid()) << c.what;
         EXPECT_STREQ(img->GetLastError(), c.error) << c.what;
     }
-    // Cut short anywhere: refused, never read past the end.
+    // Cut short inside a header or a record: refused, never read past the end; cut
+    // between records, those before the cut draw.
     const Bytes good = PlaceableWmf(0, 0, 100, 100, 100, one);
     for (size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_FALSE(Decode(Bytes(good.begin(), good.begin() + long(cut)))->IsValid()) << cut;
+        EXPECT_EQ(Decode(Bytes(good.begin(), good.begin() + long(cut)))->IsValid(), cut == 40 || cut == 40 + 14) << cut;
 }
 
 TEST(CLfImageWMF, DrawingBeyondTheWorkBudgetKeepsWhatWasDrawn)

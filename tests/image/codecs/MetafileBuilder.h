@@ -5,6 +5,7 @@
 
 #include "image/CLfImage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -77,7 +78,10 @@ inline Bytes Ints(std::initializer_list<int64_t> values)
     for (int64_t v : values) Put32(b, v);
     return b;
 }
-inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<EmfRecord>& records)
+// The picture frame given in 0.01 mm; the reference device has 4 pixels a millimetre
+// across and 1024 / 240 down.
+inline Bytes EmfFramed(int left, int top, int right, int bottom, std::initializer_list<int64_t> frame,
+                       const std::vector<EmfRecord>& records)
 {
     Bytes body;
     for (const EmfRecord& r : records) {
@@ -94,7 +98,7 @@ inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<Emf
     Put32(out, 1);
     Put32(out, 88);
     for (int v : {left, top, right, bottom}) Put32(out, v);
-    for (int v : {0, 0, 2540, 1270}) Put32(out, v);  // frame, 0.01 mm
+    for (int64_t v : frame) Put32(out, v);
     Put32(out, 0x464D4520);
     Put32(out, 0x10000);
     Put32(out, int64_t(88 + body.size()));
@@ -104,6 +108,14 @@ inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<Emf
     for (int v : {0, 0, 0, 1280, 1024, 320, 240}) Put32(out, v);
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+// The frame covers the bounds (to the nearest 0.01 mm).
+inline Bytes Emf(int left, int top, int right, int bottom, const std::vector<EmfRecord>& records)
+{
+    const auto across = [](int v) { return int64_t(v) * 25; };
+    const auto down = [](int v) { return int64_t(std::llround(double(v) * 24000 / 1024)); };
+    return EmfFramed(left, top, right, bottom, {across(left), down(top), across(right), down(bottom)}, records);
 }
 
 // ---- record parameters ----------------------------------------------------------------
@@ -180,16 +192,17 @@ inline EmfRecord EmfWithDib(uint32_t type, Bytes fixed, size_t infoAt, const Byt
 }
 
 // EMR_EXTCREATEFONTINDIRECTW: slot, the logical font, the face name.
+// charset: the character set; pitchAndFamily: its pitch (low bits) and family.
 inline EmfRecord EmfFont(int slot, int height, int width = 0, int escapement = 0, int weight = 400,
                          bool italic = false, bool underline = false, bool strike = false,
-                         const std::string& face = "DejaVu Sans")
+                         const std::string& face = "DejaVu Sans", int charset = 0, int pitchAndFamily = 0)
 {
     Bytes b = Ints({slot, height, width, escapement, escapement, weight});
     b.push_back(italic);
     b.push_back(underline);
     b.push_back(strike);
-    b.push_back(0);
-    b = b + Ints({0});
+    b.push_back(uint8_t(charset));
+    b = b + Ints({int64_t(pitchAndFamily) << 24});
     for (size_t i = 0; i < 32; ++i) Put16(b, i < face.size() ? face[i] : 0);
     return {82, b};
 }
@@ -213,6 +226,20 @@ inline EmfRecord EmfText(int x, int y, const std::string& text, int options = 0,
               Ints(rect) + Ints({offDx}) + chars;
     for (int d : dx) Put32(b, d);
     return {uint32_t(wide ? 84 : 83), b};
+}
+
+// EMR_EXTTEXTOUTW of UTF-16 text: reference point, options and optional advances.
+inline EmfRecord EmfWideText(int x, int y, const std::u16string& text, int options = 0, const std::vector<int>& dx = {})
+{
+    Bytes chars;
+    for (char16_t c : text) Put16(chars, c);
+    while (chars.size() % 4) chars.push_back(0);
+    const int64_t offString = 8 + 28 + 40;
+    const int64_t offDx = dx.empty() ? 0 : offString + int64_t(chars.size());
+    Bytes b = Ints({0, 0, -1, -1, 1}) + Floats({1, 1}) + Ints({x, y, int64_t(text.size()), offString, options}) +
+              Ints({0, 0, -1, -1, offDx}) + chars;
+    for (int d : dx) Put32(b, d);
+    return {84, b};
 }
 
 // WMF parameter words of a byte string (padded to whole words).
