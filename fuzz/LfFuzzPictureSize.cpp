@@ -111,10 +111,13 @@ uint64_t TiffPixels(const Bytes& b)
         const uint64_t tag = b.In(big, e, 2);
         const uint64_t kind = b.In(big, e + 2, 2);
         const uint64_t value = e + (bigTiff ? 12 : 8);
-        const uint64_t v = kind == 3 ? b.In(big, value, 2) : kind == 4 ? b.In(big, value, 4) : kind == 16 ? b.In(big, value, 8) : 0;
-        if (tag == 256)
+        if (kind != 3 && kind != 4 && kind != 16)
+            continue;  // the library passes over a field of another type
+        const uint64_t v = kind == 3 ? b.In(big, value, 2) : kind == 4 ? b.In(big, value, 4) : b.In(big, value, 8);
+        // The library keeps the first of repeated fields.
+        if (tag == 256 && width == 0)
             width = v;
-        else if (tag == 257)
+        else if (tag == 257 && height == 0)
             height = v;
     }
     return Area(width, height);
