@@ -1,6 +1,5 @@
 // settings.ini: any file is read without harm; a value written is read back byte for
-// byte, and every entry the file held under a key the programs could have written
-// (none starts with ';', '#' or '[') survives the write.
+// byte, and so is a key of any text; every entry the file held survives the write.
 #include "fuzz/LfFuzzSupport.h"
 #include "platform/SettingsStore.h"
 
@@ -13,18 +12,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const lfplat::SettingsStore::Content before = store.ReadAll();
 
     const std::string section = "Software\\Lanternfolio\\Version 1.0";
-    const std::string value(reinterpret_cast<const char*>(data), size);
-    lffuzz::Check(store.Set(section, "FuzzValue", value), "a setting is written");
-    lffuzz::Check(store.Get(section, "FuzzValue") == value, "the value written reads back");
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    lffuzz::Check(store.Set(section, "FuzzValue", text), "a setting is written");
+    lffuzz::Check(store.Get(section, "FuzzValue") == text, "the value written reads back");
+    // The same bytes as a key, in a section of its own so that it replaces no entry.
+    const std::string keySection = "Fuzz key";
+    lffuzz::Check(store.Set(keySection, text, "1"), "a key is written");
+    lffuzz::Check(store.Get(keySection, text) == "1", "the key written reads back");
 
     const lfplat::SettingsStore::Content after = store.ReadAll();
     for (const auto& [name, entries] : before) {
-        for (const auto& [key, text] : entries) {
-            const bool plainKey = key.empty() || (key[0] != ';' && key[0] != '#' && key[0] != '[');
-            if (!plainKey || (name == section && key == "FuzzValue"))
+        for (const auto& [key, value] : entries) {
+            if ((name == section && key == "FuzzValue") || (name == keySection && key == text))
                 continue;
             const auto s = after.find(name);
-            lffuzz::Check(s != after.end() && s->second.count(key) && s->second.at(key) == text,
+            lffuzz::Check(s != after.end() && s->second.count(key) && s->second.at(key) == value,
                           "an entry of the file survives a write of another");
         }
     }

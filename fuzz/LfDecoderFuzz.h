@@ -7,7 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Decodes the bytes as the family's format; true when they made a picture.
-// Aborts when a result breaks the library's promises (a picture reported without
-// pixels, a refusal without a message), so the fuzzer records the input.
-bool LfFuzzDecode(const uint8_t* data, size_t size);
+enum class LfFuzzOutcome {
+    Decoded,     // the bytes made a picture
+    Refused,     // the decoder refused them
+    PassedOver,  // they declare a picture too large to fuzz (fuzz/LfFuzzPictureSize.h)
+};
+
+// Decodes the bytes as the family's format. Aborts when a result breaks the library's
+// promises (a picture reported without pixels, a refusal with a picture), so the
+// fuzzer records the input.
+LfFuzzOutcome LfFuzzDecode(const uint8_t* data, size_t size);

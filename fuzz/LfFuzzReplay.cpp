@@ -1,7 +1,8 @@
 // Runs every file of a seed corpus folder through the fuzz entry once, without
-// libFuzzer. Files named good-* must decode and bad-* must be refused (each shows
-// a fault mended once); any other file (a crash or timeout the fuzzer found)
-// only has to come back. Exit 0 when all hold.
+// libFuzzer. Files named good-* must decode, bad-* must be refused (each shows a
+// fault mended once) and huge-* must be passed over as declaring a picture too
+// large to fuzz; any other file (a crash or timeout the fuzzer found) only has to
+// come back. Exit 0 when all hold.
 
 #include "fuzz/LfDecoderFuzz.h"
 
@@ -34,12 +35,18 @@ int main(int argc, char** argv)
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const bool decoded = LfFuzzDecode(bytes.data(), bytes.size());
+        const LfFuzzOutcome outcome = LfFuzzDecode(bytes.data(), bytes.size());
         const std::string name = file.filename().string();
-        const bool mustDecode = name.rfind("good-", 0) == 0;
-        const bool mustRefuse = name.rfind("bad-", 0) == 0;
-        if ((mustDecode && !decoded) || (mustRefuse && decoded)) {
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), decoded ? "decoded, should be refused" : "refused, should decode");
+        const char* expected = nullptr;
+        if (name.rfind("good-", 0) == 0 && outcome != LfFuzzOutcome::Decoded)
+            expected = "should decode";
+        else if (name.rfind("bad-", 0) == 0 && outcome != LfFuzzOutcome::Refused)
+            expected = "should be refused";
+        else if (name.rfind("huge-", 0) == 0 && outcome != LfFuzzOutcome::PassedOver)
+            expected = "should be passed over as too large";
+        if (expected) {
+            static const char* const kOutcomes[] = {"decoded", "refused", "passed over"};
+            std::fprintf(stderr, "%s: %s, %s\n", name.c_str(), kOutcomes[int(outcome)], expected);
             ++faults;
         }
     }

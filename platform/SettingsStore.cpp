@@ -64,6 +64,35 @@ std::string Unescape(const std::string& value)
     return out;
 }
 
+// A key as a line begins: escaped like a value, and with every '=' escaped, as well as
+// a first character that would make the line a section header or a comment.
+std::string EscapeKey(const std::string& key)
+{
+    std::string out;
+    if (!key.empty() && (key[0] == '[' || key[0] == ';' || key[0] == '#'))
+        out += '\\';
+    for (char c : Escape(key)) {
+        if (c == '=')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Where a line's key ends: at the first '=' that no backslash escapes. Files written
+// before keys were escaped hold no escaped '=' in a key; a hand-written line without
+// any other '=' still splits at its first one.
+size_t KeyEnd(const std::string& line)
+{
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '=')
+            return i;
+    }
+    return line.find('=');
+}
+
 // Holds an exclusive lock on "<settings>.lock" for one read-modify-write.
 class FileLock {
 public:
@@ -108,7 +137,7 @@ SettingsStore::Content SettingsStore::Parse(const std::string& text)
             current = &content[Unescape(line.substr(1, line.size() - 2))];
             continue;
         }
-        auto eq = line.find('=');
+        const size_t eq = KeyEnd(line);
         if (!current || eq == std::string::npos)
             continue;
         (*current)[Unescape(line.substr(0, eq))] = Unescape(line.substr(eq + 1));
@@ -125,14 +154,8 @@ std::string SettingsStore::Format(const Content& content)
         out += '[';
         out += Escape(name);
         out += "]\n";
-        for (const auto& [key, value] : section) {
-            std::string k = Escape(key);
-            // '=' separates key from value; keep it out of keys.
-            for (char& c : k)
-                if (c == '=')
-                    c = '_';
-            out += k + "=" + Escape(value) + "\n";
-        }
+        for (const auto& [key, value] : section)
+            out += EscapeKey(key) + "=" + Escape(value) + "\n";
         out += "\n";
     }
     return out;

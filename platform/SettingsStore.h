@@ -46,7 +46,8 @@ public:
     const std::string& LastError() const { return m_lastError; }
     const std::string& Path() const { return m_path; }
 
-    // The file format, exposed for tests: values escape backslash, CR and LF.
+    // The file format, exposed for tests: keys and values escape backslash, CR and LF
+    // with a backslash; keys also escape '=' and a first '[', ';' or '#'.
     static Content Parse(const std::string& text);
     static std::string Format(const Content& content);
 

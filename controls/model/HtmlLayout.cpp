@@ -1,6 +1,7 @@
 #include "controls/model/HtmlLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -66,7 +67,8 @@ void Layouter::Apply(const HtmlToken& token)
             m_background = *attributes.background;
         if (attributes.face)
             m_font.face = *attributes.face;
-        m_font.height += attributes.sizeIncrease;
+        // Font tags repeat without limit until "</font>": the height stays in range.
+        m_font.height = int(std::clamp<int64_t>(int64_t(m_font.height) + attributes.sizeIncrease, 1, kMaxHtmlFontHeight));
         break;
     }
     case HtmlTokenKind::FontEnd:

@@ -2,8 +2,8 @@
 
 #include "controls/model/CHtmlColor.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -38,6 +38,22 @@ void AppendText(std::vector<HtmlToken>& tokens, std::string_view text)
         tokens.back().text.append(text);
     else
         tokens.push_back({HtmlTokenKind::Text, std::string(text)});
+}
+
+// The decimal number at the start of a size value (after blanks and a sign; 0 without
+// digits), within plus or minus kMaxHtmlFontHeight.
+int ParseSize(std::string_view value)
+{
+    size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+        ++i;
+    const bool negative = i < value.size() && value[i] == '-';
+    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
+        ++i;
+    int magnitude = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        magnitude = std::min(kMaxHtmlFontHeight, magnitude * 10 + (value[i] - '0'));
+    return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -133,7 +149,10 @@ HtmlFontAttributes ParseFontAttributes(std::string_view text)
         case Name::Color: result.color = CHtmlColor(value).GetValue(); break;
         case Name::Background: result.background = CHtmlColor(value).GetValue(); break;
         case Name::Face: result.face = std::string(value.substr(0, kMaxFaceLength)); break;
-        case Name::Size: result.sizeIncrease += std::atoi(std::string(value).c_str()); break;
+        case Name::Size:
+            result.sizeIncrease =
+                std::clamp(result.sizeIncrease + ParseSize(value), -kMaxHtmlFontHeight, kMaxHtmlFontHeight);
+            break;
         }
         pos = close + 1;
     }

@@ -45,9 +45,13 @@ struct HtmlFontAttributes {
 };
 
 inline constexpr size_t kMaxFaceLength = 31;
+// The largest character height in pixels. Sizes come from peers' text (the service's
+// news): each size and their sum stay within plus or minus this, and the layout keeps
+// the working height between 1 and this.
+inline constexpr int kMaxHtmlFontHeight = 1000;
 
 // Reads "color", "bgcolor", "face" and "size" (each in lower or upper case), left to
-// right. Every value stands in double quotes; with no opening quote the rest of the tag
+// right; a size is a decimal number after any blanks and a sign, clamped as above. Every value stands in double quotes; with no opening quote the rest of the tag
 // is ignored, with no closing quote the attribute is skipped; any other attribute is
 // skipped up to the next space.
 HtmlFontAttributes ParseFontAttributes(std::string_view attributes);

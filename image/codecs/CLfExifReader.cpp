@@ -61,6 +61,15 @@ int32_t ToInt(double v)
     return static_cast<int32_t>(v);
 }
 
+// A byte offset or count: a whole number that fits 32 bits, else 0, which no
+// thumbnail has (a DOUBLE can hold 2.4e64, a SRATIONAL a negative number).
+uint32_t ToCount(double v)
+{
+    if (!(v >= 0.0 && v <= 4294967295.0) || v != std::floor(v))
+        return 0;
+    return static_cast<uint32_t>(v);
+}
+
 float ToFloat(double v)
 {
     constexpr double kMax = std::numeric_limits<float>::max();
@@ -400,9 +409,9 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
         const uint32_t count = static_cast<uint32_t>(byteCount);
 
         if (tag == kTagThumbnailOffset) {
-            thumbOffset = static_cast<uint32_t>(ValueAsNumber(value, format, count));
+            thumbOffset = ToCount(ValueAsNumber(value, format, count));
         } else if (tag == kTagThumbnailLength) {
-            thumbSize = static_cast<uint32_t>(ValueAsNumber(value, format, count));
+            thumbSize = ToCount(ValueAsNumber(value, format, count));
         } else if (tag == kTagExifOffset || tag == kTagInteropOffset) {
             // The value field is four bytes of the entry or lies inside the segment.
             const uint32_t sub = static_cast<uint32_t>(Read32(value));

@@ -87,9 +87,9 @@ bool CLfImageGIF::ReadExtension(CLfStream* stream)
         if (first != 4 || stream->Read(m_controlBlock, 1, 4) != 4)
             return false;
         first = 0;
-        // A clear transparency bit leaves the transparent index as it was.
-        if (m_controlBlock[0] & 1)
-            info.transIndex = m_controlBlock[3];
+        // The block speaks for the next frame only: a clear bit means no transparency.
+        info.transIndex = (m_controlBlock[0] & 1) ? m_controlBlock[3] : -1;
+        m_frameHasControl = true;
         info.frameDelay = uint32_t(m_controlBlock[1] | (m_controlBlock[2] << 8));
         m_disposal = DisposalOf(m_controlBlock);
         break;
@@ -133,8 +133,8 @@ int32_t CLfImageGIF::CountFrames(CLfStream* stream, ColorTable& table)
 {
     (void)table;  // local tables are passed over, not kept
     const int64_t start = stream->Tell();
-    // The extensions read here stay: the decoding pass starts with what the
-    // file's last ones said and overwrites it frame by frame.
+    // The extensions read here leave the file's last values behind; the decoding
+    // pass gives each frame its own block's values, or none.
     int32_t count = 0;
     for (int c = stream->GetC(); c >= 0 && c != kTrailer; c = stream->GetC()) {
         if (c == kExtension) {
@@ -287,6 +287,7 @@ void CLfImageGIF::DecodeFrames(CLfStream* stream)
     }
 
     info.frameCount = CountFrames(stream, table);
+    m_frameHasControl = false;
     if (info.frame < 0 || info.frame >= info.frameCount)
         Fail("GIF frame %d not found: the file has %d", info.frame, info.frameCount);
 
@@ -315,6 +316,14 @@ void CLfImageGIF::DecodeFrames(CLfStream* stream)
         const int32_t top = d[2] | (d[3] << 8);
         const int32_t width = d[4] | (d[5] << 8);
         const int32_t height = d[6] | (d[7] << 8);
+        // A frame's transparency and delay are its own control block's, never those
+        // of a block that another frame (or the counting pass) left behind.
+        if (!m_frameHasControl) {
+            info.transIndex = -1;
+            info.frameDelay = 0;
+            m_controlBlock[0] = uint8_t(m_controlBlock[0] & ~1);
+        }
+        m_frameHasControl = false;
         if (d[8] & 0x80) {
             table.count = uint16_t(2 << (d[8] & 7));
             if (stream->Read(table.rgb, 3, table.count) != table.count)

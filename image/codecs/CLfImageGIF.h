@@ -76,6 +76,7 @@ private:
     int NextPixel();
 
     uint8_t m_controlBlock[4] = {};
+    bool m_frameHasControl = false;  // a control block was read since the last descriptor
     // encoder pixel walk
     int32_t m_curX = 0;
     int32_t m_curY = 0;

@@ -149,6 +149,7 @@ ImagePtr DecodeOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT form
     }
     // Luma with subsampled chroma is sYCC even where the file does not say so.
     const auto& comps = picture.components;
+    picture.cmyk = image->color_space == OPJ_CLRSPC_CMYK;
     picture.ycc = image->color_space == OPJ_CLRSPC_SYCC ||
                   (comps.size() == 3 && image->color_space != OPJ_CLRSPC_SRGB &&
                    (comps[1].dx > comps[0].dx || comps[1].dy > comps[0].dy));
@@ -216,6 +217,24 @@ void FillRgb(CLfImage& image, const lfjas::Picture& picture)
     }
 }
 
+// The alpha plane's sample for pixel (x, y) of a picture of base's size; a plane
+// of another size is stretched over the picture.
+inline uint8_t AlphaAt(const lfjas::Component& base, const lfjas::Component& a, uint32_t x, uint32_t y)
+{
+    const uint32_t ax = a.w == base.w ? x : uint32_t(uint64_t(x) * a.w / base.w);
+    const uint32_t ay = a.h == base.h ? y : uint32_t(uint64_t(y) * a.h / base.h);
+    return Scale8(a.data[size_t(ay) * a.w + ax], a);
+}
+
+void FillAlpha(CLfImage& image, const lfjas::Component& base, const lfjas::Component& a)
+{
+    if (!image.AlphaCreate())
+        lfcodec::Fail("Can't allocate memory");
+    for (uint32_t y = 0; y < base.h; ++y)
+        for (uint32_t x = 0; x < base.w; ++x)
+            image.AlphaSet(x, base.h - 1 - y, AlphaAt(base, a, x, y));
+}
+
 void ToImage(CLfImage& image, const lfjas::Picture& picture, uint32_t type)
 {
     const auto& comps = picture.components;
@@ -223,21 +242,28 @@ void ToImage(CLfImage& image, const lfjas::Picture& picture, uint32_t type)
         lfcodec::Fail("error: too much components");
     if (comps.empty())
         lfcodec::Fail("%s", kCannotLoad);
-    const bool rgb = comps.size() == 3 && !picture.ycc && SameLayout(comps[0], comps[1]) &&
-                     SameLayout(comps[0], comps[2]);
+    const bool sameThree = comps.size() >= 3 && SameLayout(comps[0], comps[1]) && SameLayout(comps[0], comps[2]);
+    const bool rgb = comps.size() == 3 && !picture.ycc && sameThree;
     const bool ycc = comps.size() == 3 && picture.ycc && ChromaFits(comps[0], comps[1]) &&
                      ChromaFits(comps[0], comps[2]);
-    if (rgb || ycc) {
+    // Three colour planes of one layout and a fourth: their alpha (not the black of
+    // a CMYK picture).
+    const bool colourWithAlpha = comps.size() == 4 && sameThree && !picture.cmyk;
+    if (rgb || ycc || colourWithAlpha) {
         if (!image.Create(comps[0].w, comps[0].h, 24, type))
             lfcodec::Fail("%s", image.GetLastError());
         FillRgb(image, picture);
+        if (colourWithAlpha)
+            FillAlpha(image, comps[0], comps[3]);
         return;
     }
 
-    // Any other layout: one component as a grey image, read at its own size.
-    image.info.frameCount = int32_t(comps.size());
+    // A grey plane followed by one of its size is a grey picture with its alpha;
+    // any other layout: one component as a grey image, read at its own size.
+    const bool greyWithAlpha = comps.size() == 2 && comps[1].w == comps[0].w && comps[1].h == comps[0].h;
+    image.info.frameCount = greyWithAlpha ? 1 : int32_t(comps.size());
     const int32_t frame = image.info.frame;
-    if (frame < 0 || frame >= int32_t(comps.size()))
+    if (frame < 0 || frame >= image.info.frameCount)
         lfcodec::Fail("wrong frame!");
     const lfjas::Component& c = comps[size_t(frame)];
     const uint32_t bpp = c.maxValue == 1 ? 1 : c.maxValue == 15 ? 4 : 8;
@@ -252,6 +278,8 @@ void ToImage(CLfImage& image, const lfjas::Picture& picture, uint32_t type)
             image.SetPixelIndex(x, row, bpp == 8 ? Scale8(src[x], c) : uint8_t(v));
         }
     }
+    if (greyWithAlpha)
+        FillAlpha(image, comps[0], comps[1]);
 }
 
 // ---- Encoding -------------------------------------------------------------------------

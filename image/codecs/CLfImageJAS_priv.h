@@ -29,7 +29,8 @@ struct Component {
 struct Picture {
     std::vector<Component> components;
     std::vector<std::vector<int32_t>> storage;
-    bool ycc = false;  // luma and two chroma components (sYCC)
+    bool ycc = false;   // luma and two chroma components (sYCC)
+    bool cmyk = false;  // four ink planes: the fourth is black, not alpha
 
     // count new owned planes of w x h samples on the scale 0..maxValue, pointed
     // at by their components; storage[i] is plane i.

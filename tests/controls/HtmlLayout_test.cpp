@@ -124,6 +124,44 @@ TEST(HtmlMarkup, FontAttributes)
     EXPECT_EQ(a.face, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");  // 31 characters
 }
 
+// Sizes come from the service's news text among others: however large, they add up
+// without overflow, and the font stays between one pixel and the largest height.
+TEST(HtmlMarkup, FontSizesAreClamped)
+{
+    const struct {
+        const char* attributes;
+        int increase;
+    } cases[] = {
+        {" size=\"2000000000\" size=\"2000000000\"", kMaxHtmlFontHeight},
+        {" size=\"99999999999999999999\"", kMaxHtmlFontHeight},
+        {" size=\"-2147483648\" size=\"-2147483648\"", -kMaxHtmlFontHeight},
+        {" size=\"+7\" size=\" -2x\"", 5},  // a sign, blanks before, text after the digits
+        {" size=\"x\"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseFontAttributes(c.attributes).sizeIncrease, c.increase) << c.attributes;
+}
+
+TEST(HtmlLayout, FontHeightStaysWithinItsRange)
+{
+    const int largest = kMaxHtmlFontHeight;
+    const struct {
+        const char* markup;
+        int height;
+    } cases[] = {
+        {"<font size=\"2000000000\" size=\"2000000000\">news</font>", largest},
+        {"<font size=\"2000000000\"><font size=\"2000000000\"><font size=\"2000000000\">news", largest},
+        {"<font size=\"-2000000000\"><font size=\"-2000000000\">news", 1},
+        {"<font size=\"-20\">news", 1},
+        {"<font size=\"3\"><font size=\"4\">news", 12 + 7},  // repeated sizes add up
+    };
+    for (const auto& c : cases) {
+        const auto result = Layout(c.markup, 300, 5000);
+        ASSERT_EQ(Texts(result), std::vector<std::string>{"news"}) << c.markup;
+        EXPECT_EQ(result.pieces[0].font.height, c.height) << c.markup;
+    }
+}
+
 TEST(HtmlMarkup, LinkTargetsLoseTheirQuotes)
 {
     EXPECT_EQ(UnquoteLinkTarget("\"http://example.org/a b\""), "http://example.org/a b");

@@ -107,6 +107,53 @@ TEST(SettingsStore, ValuesWithLineBreaksCannotInjectKeys)
     EXPECT_FALSE(store.Get(kKey, "UploadType"));
 }
 
+// Keys beginning with or holding what the reader treats specially are written so
+// that they read back as themselves, beside their neighbours.
+TEST(SettingsStore, KeysOfAnyTextReadBackAsThemselves)
+{
+    const std::string keys[] = {
+        "[a", "[a]", "[", ";comment", "#hash", "a=b", "=", "==x", " lead", "trail ", "  ",
+        "back\\slash", "\\", "end\\", "\\=", "\\[a", "line\nfeed", "cr\r", "",
+    };
+    lftest::TempDir dir;
+    lfplat::SettingsStore store((dir / "settings.ini").string());
+    ASSERT_TRUE(store.Set("Editor", "zoom", "60"));
+    for (const std::string& key : keys)
+        ASSERT_TRUE(store.Set("Editor", key, "value of " + key)) << key;
+    for (const std::string& key : keys)
+        EXPECT_EQ(store.Get("Editor", key), "value of " + key) << key;
+    const auto all = store.ReadAll();
+    ASSERT_EQ(all.size(), 1u) << "no key became a section";
+    EXPECT_EQ(all.at("Editor").size(), std::size(keys) + 1);
+    EXPECT_EQ(store.Get("Editor", "zoom"), "60");
+}
+
+// A hand-written key that begins with a bracket stays a key of its section: the
+// next write of any setting keeps the section's later keys where they were.
+TEST(SettingsStore, HandWrittenBracketKeyKeepsItsSection)
+{
+    lftest::TempDir dir;
+    const auto path = dir / "settings.ini";
+    lftest::WriteText(path, "[Editor]\n\\[a=1]\nzoom=60\n");
+    lfplat::SettingsStore store(path.string());
+    EXPECT_EQ(store.Get("Editor", "[a"), "1]");
+    ASSERT_TRUE(store.Set("Other", "x", "1"));
+    EXPECT_EQ(store.Get("Editor", "[a"), "1]");
+    EXPECT_EQ(store.Get("Editor", "zoom"), "60");
+    EXPECT_FALSE(store.ReadAll().count("a=1"));
+}
+
+// Lines the writer made before keys were escaped read as they did.
+TEST(SettingsStore, EarlierFilesReadTheSame)
+{
+    const auto content = lfplat::SettingsStore::Parse(
+        "[S]\nplain=1\nback\\\\slash=2\nunder_score=3\nvalue=a=b\n;note=4\n#note=5\nlone\\=6\n");
+    const lfplat::SettingsStore::Section expect = {
+        {"plain", "1"}, {"back\\slash", "2"}, {"under_score", "3"}, {"value", "a=b"}, {"lone\\", "6"}};
+    ASSERT_TRUE(content.count("S"));
+    EXPECT_EQ(content.at("S"), expect);
+}
+
 TEST(SettingsStore, NonNumbersFallBack)
 {
     lftest::TempDir dir;

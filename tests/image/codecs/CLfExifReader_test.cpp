@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,65 @@ TEST(CLfExifReader, ThumbnailOfTheNextDirectory)
     EXPECT_FLOAT_EQ(info.xResolution, 96.0f);  // the later directory wins
     ASSERT_EQ(info.thumbnailSize, 4u);
     EXPECT_EQ(info.thumbnail, body.data() + 6 + thumb);
+}
+
+// A thumbnail offset or length may come in any numeric format: a value that is no
+// 32-bit count (too large, negative, fractional, not a number) is refused like an
+// offset beyond the segment, and the rest of the block is still read.
+TEST(CLfExifReader, ThumbnailNumbersOutOfRangeAreRefused)
+{
+    auto asDouble = [](double v) {
+        std::vector<uint8_t> bytes(8);
+        std::memcpy(bytes.data(), &v, 8);  // little-endian block on a little-endian machine
+        return bytes;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Directory at 8 with three entries, their three 8-byte values behind it, then
+    // the thumbnail.
+    const double thumbAt = 8 + 2 + 3 * 12 + 4 + 24;
+    struct Case {
+        const char* what;
+        double offset, length;
+        bool kept;
+    } cases[] = {
+        {"both in range", thumbAt, 4, true},
+        {"huge length", thumbAt, 2.4e64, false},
+        {"huge offset", 2.4e64, 4, false},
+        {"length beyond 32 bits", thumbAt, 4294967296.0 + 4, false},
+        {"negative offset", -thumbAt, 4, false},
+        {"fractional length", thumbAt, 3.5, false},
+        {"NaN offset", nan, 4, false},
+        {"infinite length", thumbAt, inf, false},
+        {"negative infinite offset", -inf, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExifBuilder b(false);
+        b.AddDirectory({Entry{0x0201, 12, 1, asDouble(c.offset)}, Entry{0x0202, 12, 1, asDouble(c.length)},
+                        b.Rational(0x011A, 300, 1)});
+        ASSERT_EQ(b.AddBytes({0xFF, 0xD8, 0xFF, 0xD9}), uint32_t(thumbAt));
+        std::vector<uint8_t> body = b.Segment();
+        ExifInfo info{};
+        CLfExifReader reader(&info);
+        EXPECT_TRUE(reader.ParseExifSegment(body.data(), static_cast<uint32_t>(body.size())));
+        EXPECT_FLOAT_EQ(info.xResolution, 300.0f) << "the entry after them is read";
+        if (c.kept) {
+            EXPECT_EQ(info.thumbnail, body.data() + 6 + uint32_t(thumbAt));
+            EXPECT_EQ(info.thumbnailSize, 4u);
+        } else {
+            EXPECT_EQ(info.thumbnail, nullptr);
+            EXPECT_EQ(info.thumbnailSize, 0u);
+        }
+    }
+    // The same numbers as signed rationals and floats.
+    ExifBuilder b(false);
+    b.AddDirectory({b.SRational(0x0201, -40, 2), Entry{0x0202, 11, 1, {0, 0, 0x80, 0x7F}}});  // -20, +inf
+    std::vector<uint8_t> body = b.Segment();
+    ExifInfo info{};
+    CLfExifReader reader(&info);
+    EXPECT_TRUE(reader.ParseExifSegment(body.data(), static_cast<uint32_t>(body.size())));
+    EXPECT_EQ(info.thumbnail, nullptr);
 }
 
 // A valid block with one byte changed: the header checks each name their fault.

@@ -481,19 +481,54 @@ TEST(CLfImageGIF, CompositionGoesOnPastATileWhoseDataEndsEarly)
     }
 }
 
-// A control block without the transparency bit leaves the transparent index
-// as the blocks before it set it (the counting pass reads them all).
-TEST(CLfImageGIF, AControlBlockWithoutTransparencyKeepsTheIndex)
+// Each frame's transparency and delay are those of its own control block: a
+// frame without one, or with the transparency bit clear, has no transparent
+// index, whatever the blocks of other frames say (the counting pass reads them
+// all before the first frame is decoded).
+TEST(CLfImageGIF, EachFrameHasItsOwnTransparency)
 {
-    auto a = Palette(4, 4, 8, 3);
-    auto b = Palette(4, 4, 8, -1);
-    CLfImage* list[2] = {a.get(), b.get()};
-    CLfImageGIF writer;
-    CLfMemoryStream stream;
-    ASSERT_TRUE(writer.Encode(&stream, list, 2));
-    const Bytes f(stream.GetBuffer(), stream.GetBuffer() + stream.Size());
-    EXPECT_EQ(DecodeFrom<CLfImageGIF>(f, 0)->info.transIndex, 3);
-    EXPECT_EQ(DecodeFrom<CLfImageGIF>(f, 1)->info.transIndex, 3);
+    // Two 4 x 2 frames of indices 1 2 3 0 / 1 2 3 0 on a 4-entry table (a clear
+    // code before each pixel keeps the codes at 3 bits).
+    const Bytes data = Codes({4, 1, 4, 2, 4, 3, 4, 0, 4, 1, 4, 2, 4, 3, 4, 0, 5});
+    const Bytes none;
+    auto control = [](int flags, int delay, int index) {
+        return Bytes{0x21, 0xF9, 4, uint8_t(flags), uint8_t(delay), 0, uint8_t(index), 0};
+    };
+    struct Case {
+        const char* what;
+        Bytes first, second;  // control blocks before each frame
+        int trans[2];
+        uint32_t delay[2];
+    } cases[] = {
+        {"only the second frame has a block", none, control(1, 50, 2), {-1, 2}, {0, 50}},
+        {"only the first frame has a block", control(1, 30, 2), none, {2, -1}, {30, 0}},
+        {"the second block has no transparency", control(1, 30, 3), control(0, 40, 2), {3, -1}, {30, 40}},
+        {"both blocks have their own index", control(1, 10, 1), control(1, 20, 3), {1, 3}, {10, 20}},
+        {"neither frame has a block", none, none, {-1, -1}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f = SmallGif({}, 0, 0, 4, 2, false);
+        f.resize(25);  // header and table
+        for (const Bytes* block : {&c.first, &c.second}) {
+            f.insert(f.end(), block->begin(), block->end());
+            f.insert(f.end(), {0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0});
+            f.insert(f.end(), data.begin(), data.end());
+        }
+        f.push_back(0x3B);
+        for (int frame : {0, 1}) {
+            auto img = DecodeFrom<CLfImageGIF>(f, frame);
+            ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+            EXPECT_EQ(img->info.transIndex, c.trans[frame]) << "frame " << frame;
+            EXPECT_EQ(img->info.frameDelay, c.delay[frame]) << "frame " << frame;
+            // The pixels of the index another frame makes transparent stay opaque.
+            for (int x = 0; x < 4; ++x) {
+                const int expect = (x + 1) % 4;
+                EXPECT_EQ(img->GetPixelIndex(x, 1), expect) << "frame " << frame << ", pixel " << x;
+                EXPECT_EQ(img->IsTransparent(x, 1), expect == c.trans[frame]) << "frame " << frame << ", pixel " << x;
+            }
+        }
+    }
 }
 
 TEST(CLfImageGIF, KeptFramesAreDrawnOverThePreviousOne)

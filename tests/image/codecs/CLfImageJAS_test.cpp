@@ -151,6 +151,79 @@ TEST(CLfImageJAS, SubsampledChromaBecomesRgbAsTheReferenceDecoderMakesIt)
     EXPECT_LE(worst, 2);
 }
 
+// Files of tests/data/image/jpeg2000/ (see its README): 5 x 4 pictures whose planes
+// follow these functions of the pixel (x, y) from the top left.
+uint8_t RedAt(int x, int y) { return uint8_t(10 * x + 3 * y); }
+uint8_t GreenAt(int x, int) { return uint8_t(200 - 7 * x); }
+uint8_t BlueAt(int, int y) { return uint8_t(50 * y); }
+uint8_t ColourAlphaAt(int x, int y) { return uint8_t((x + 5 * y) * 13); }
+uint8_t GreyAt(int x, int y) { return uint8_t(30 * x + 20 * y); }
+uint8_t GreyAlphaAt(int x, int y) { return uint8_t(255 - 40 * x - 10 * y); }
+
+// A fourth plane beside three alike is the picture's alpha, a second plane of the
+// grey one's size is the grey picture's alpha, in either container.
+TEST(CLfImageJAS, AlphaPlanesBecomeTheImagesAlpha)
+{
+    struct Case {
+        const char* file;
+        uint32_t type;  // as asked for explicitly
+        bool colour;
+    } cases[] = {
+        {"rgb_alpha_5x4.jp2", lfimg::kTypeJP2, true},
+        {"rgb_alpha_5x4.j2k", lfimg::kTypeJPC, true},
+        {"grey_alpha_5x4.jp2", lfimg::kTypeJP2, false},
+        {"grey_alpha_5x4.j2k", lfimg::kTypeJPC, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = ReadBytes(OwnData(std::string("jpeg2000/") + c.file));
+        for (uint32_t type : {0u, c.type}) {
+            auto img = DecodeBytes(file, type);
+            ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+            ASSERT_EQ(img->GetWidth(), 5);
+            ASSERT_EQ(img->GetHeight(), 4);
+            EXPECT_EQ(img->GetBpp(), c.colour ? 24u : 8u);
+            EXPECT_EQ(img->IsGrayScale(), !c.colour);
+            ASSERT_NE(img->alpha, nullptr);
+            if (!c.colour) {
+                EXPECT_EQ(img->info.frameCount, 1) << "grey and its alpha are one picture";
+            }
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 5; ++x) {
+                    const RGBQUAD px = img->GetPixelColor(x, 3 - y);
+                    const uint8_t r = c.colour ? RedAt(x, y) : GreyAt(x, y);
+                    const uint8_t g = c.colour ? GreenAt(x, y) : GreyAt(x, y);
+                    const uint8_t b = c.colour ? BlueAt(x, y) : GreyAt(x, y);
+                    const uint8_t a = c.colour ? ColourAlphaAt(x, y) : GreyAlphaAt(x, y);
+                    EXPECT_EQ(Str(px), Str(Rgb(r, g, b, a))) << x << ", " << y;  // alpha in the fourth byte
+                }
+            }
+        }
+    }
+    // A grey plane and its alpha are one frame: there is no second.
+    auto second = DecodeBytes(ReadBytes(OwnData("jpeg2000/grey_alpha_5x4.jp2")), 0, 1);
+    EXPECT_FALSE(second->IsValid());
+}
+
+// A second plane of another size than the first is no alpha: each plane is a
+// grey frame of its own, as before.
+TEST(CLfImageJAS, PlanesOfOtherSizesStayFramesOfTheirOwn)
+{
+    const Bytes file = ReadBytes(OwnData("jpeg2000/grey_half_size_second_5x4.j2k"));
+    auto first = DecodeBytes(file);
+    ASSERT_TRUE(first->IsValid()) << first->GetLastError();
+    EXPECT_EQ(first->info.frameCount, 2);
+    EXPECT_EQ(first->alpha, nullptr);
+    EXPECT_EQ(first->GetWidth(), 5);
+    EXPECT_EQ(first->GetPixelIndex(4, 0), GreyAt(4, 3));
+    auto second = DecodeBytes(file, 0, 1);
+    ASSERT_TRUE(second->IsValid()) << second->GetLastError();
+    EXPECT_EQ(second->GetWidth(), 3);
+    EXPECT_EQ(second->GetHeight(), 2);
+    EXPECT_EQ(second->GetPixelIndex(2, 1), uint8_t(7 * 2));  // top row
+    EXPECT_EQ(second->GetPixelIndex(1, 0), uint8_t(7 * 1 + 9 * 1));
+}
+
 TEST(CLfImageJAS, CompanionFormatsLoadThroughTheTrial)
 {
     if (!HaveImageMagick())
