@@ -515,6 +515,7 @@ std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int l
         int dir;
     };
     std::vector<Edge> edges;
+    edges.reserve(size_t(path->num_data / 2));
     const int bottom = top + h;
     const auto add = [&](PointD a, PointD b) {
         if (a.y == b.y)
@@ -580,10 +581,12 @@ std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int l
         for (const uint32_t i : active) {
             const Edge& e = edges[i];
             const int to = std::min(e.last, rowEnd);
-            for (int r = std::max(e.first, rowTop); r < to; ++r) {
-                const double col = std::floor(e.x + (r - e.first) * e.dxdy - 0.5) + 1 - left;
-                sums[size_t(r - rowTop) * size_t(w + 1) + size_t(col <= 0 ? 0 : col >= w ? w : int(col))] += e.dir;
-            }
+            // The first pixel whose centre lies right of the crossing (those left of
+            // the box count at its left edge, those right of it not at all).
+            const double shift = 0.5 - left;
+            int32_t* row = sums.data() + size_t(std::max(e.first, rowTop) - rowTop) * size_t(w + 1);
+            for (int r = std::max(e.first, rowTop); r < to; ++r, row += w + 1)
+                row[int(std::clamp(e.x + (r - e.first) * e.dxdy + shift, 0.0, double(w)))] += e.dir;
             if (e.last > rowEnd)
                 active[kept++] = i;
         }
