@@ -1,6 +1,7 @@
 #include "fuzz/LfDecoderFuzz.h"
 
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageWMF.h"
 
 #include <cstdlib>
 
@@ -56,6 +57,26 @@ bool DeclaresHugePicture(const uint8_t* data, size_t size)
         const uint64_t width = data[6] | (data[7] << 8);
         const uint64_t height = data[8] | (data[9] << 8);
         return width * height > kMaxPixels;
+    }
+    if (LF_FUZZ_TYPE == lfimg::kTypeWMF && size >= 24) {
+        // A metafile's picture: a placeable file's frame at 96 pixels an inch, else an
+        // enhanced metafile's bounds, at most 4000 a side. Under the sanitizers merely
+        // making and copying out 4000 x 4000 pixels takes about two seconds, and a flood
+        // fill of millions of spans over them several.
+        const auto u16 = [&](size_t at) { return uint16_t(data[at] | (data[at + 1] << 8)); };
+        const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | (uint32_t(u16(at + 2)) << 16); };
+        int64_t width = 0, height = 0;
+        if (u32(0) == CLfImageWMF::kPlaceableKey && u16(14) > 0) {
+            width = (int64_t(int16_t(u16(10))) - int16_t(u16(6))) * 96 / u16(14);
+            height = (int64_t(int16_t(u16(12))) - int16_t(u16(8))) * 96 / u16(14);
+        } else if (u32(0) == 1) {
+            width = int64_t(int32_t(u32(16))) - int32_t(u32(8));
+            height = int64_t(int32_t(u32(20))) - int32_t(u32(12));
+        }
+        if (width <= 0 || height <= 0)
+            return false;
+        CLfImageWMF::FitWithinLimit(width, height);
+        return uint64_t(width) * uint64_t(height) > kMaxPixels;
     }
     return false;
 }

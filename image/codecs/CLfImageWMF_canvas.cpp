@@ -1298,25 +1298,26 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
         return;
     cairo_surface_flush(m_surface.get());
     const uint8_t* data = cairo_image_surface_get_data(m_surface.get());
-    // The area found is kept as a mask of a byte a pixel (a quarter of the picture),
-    // and the seeds waiting as one point a span: memory stays with the picture's.
-    OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, int(m_width), int(m_height)));
-    if (!data || cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)
-        return;
-    cairo_surface_flush(mask.get());
-    uint8_t* found = cairo_image_surface_get_data(mask.get());
-    if (!found)
+    if (!data)
         return;
     const int w = int(m_width), h = int(m_height);
     const size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
-    const size_t maskStride = size_t(cairo_image_surface_get_stride(mask.get()));
+    // A byte a pixel (a quarter of the picture): 1 where the fill may go, 2 where it
+    // went, 0 elsewhere and after each row, so that runs are found by the C library's
+    // byte searches; the seeds waiting are one point a span.
+    constexpr uint8_t kOpen = 1, kFound = 2;
+    const size_t line = size_t(w) + 1;
+    std::vector<uint8_t> state(line * size_t(h), 0);
     const uint32_t key = Pack(colour);
-    // Whether pixel px of row py is to be filled and not yet found.
-    const auto fills = [&](const uint32_t* row, const uint8_t* seen, int px) {
-        return !seen[px] && (surface ? (row[px] & 0xFFFFFF) == key : (row[px] & 0xFFFFFF) != key);
-    };
-    const auto rowOf = [&](int py) { return reinterpret_cast<const uint32_t*>(data + size_t(py) * stride); };
-    if (!fills(rowOf(int(y)), found + size_t(y) * maskStride, int(x)))
+    for (int py = 0; py < h; ++py) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(py) * stride);
+        uint8_t* out = state.data() + size_t(py) * line;
+        for (int px = 0; px < w; ++px) out[px] = uint8_t(((row[px] & 0xFFFFFF) == key) == surface);
+    }
+    static const char kOpenRun[] = {char(kOpen), 0};
+    // The length of the run of open pixels from p on (the row's 0 ends it).
+    const auto openRun = [](const uint8_t* p) { return int(std::strspn(reinterpret_cast<const char*>(p), kOpenRun)); };
+    if (state[size_t(y) * line + size_t(x)] != kOpen)
         return;
     int left = w, top = h, right = 0, bottom = 0;
     // Span by span: each seed grows left and right, then seeds the rows above and below.
@@ -1324,39 +1325,50 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        const uint32_t* row = rowOf(sy);
-        uint8_t* seen = found + size_t(sy) * maskStride;
-        if (!fills(row, seen, sx))
+        uint8_t* row = state.data() + size_t(sy) * line;
+        if (row[sx] != kOpen)
             continue;
-        int l = sx, r = sx + 1;
-        while (l > 0 && fills(row, seen, l - 1)) --l;
-        while (r < w && fills(row, seen, r)) ++r;
-        std::memset(seen + l, 255, size_t(r - l));
+        int l = sx;
+        while (l > 0 && row[l - 1] == kOpen) --l;
+        const int r = sx + openRun(row + sx);
+        std::memset(row + l, kFound, size_t(r - l));
         left = std::min(left, l), right = std::max(right, r);
         top = std::min(top, sy), bottom = std::max(bottom, sy + 1);
         for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
-            const uint32_t* next = rowOf(ny);
-            const uint8_t* nextSeen = found + size_t(ny) * maskStride;
-            bool inRun = false;
-            for (int px = l; px < r; ++px) {
-                const bool f = fills(next, nextSeen, px);
-                if (f && !inRun)
-                    seeds.emplace_back(px, ny);
-                inRun = f;
+            const uint8_t* next = state.data() + size_t(ny) * line;
+            for (int px = l; px < r;) {
+                const void* open = std::memchr(next + px, kOpen, size_t(r - px));
+                if (!open)
+                    break;
+                px = int(static_cast<const uint8_t*>(open) - next);
+                seeds.emplace_back(px, ny);
+                px += openRun(next + px);
             }
         }
     }
-    cairo_surface_mark_dirty(mask.get());
     if (right <= left || bottom <= top)
         return;
+    OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
+    cairo_surface_flush(mask.get());
+    uint8_t* found = cairo_image_surface_get_data(mask.get());
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !found)
+        return;
+    const size_t maskStride = size_t(cairo_image_surface_get_stride(mask.get()));
+    for (int py = top; py < bottom; ++py) {
+        const uint8_t* in = state.data() + size_t(py) * line + size_t(left);
+        uint8_t* out = found + size_t(py - top) * maskStride;
+        for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
+    }
+    state = {};
+    cairo_surface_mark_dirty(mask.get());
     ApplyClip();
     cairo_t* cr = m_cr.get();
     OwnedPattern pattern(BrushPattern(brush, text, back, opaque));
     cairo_save(cr);
     cairo_set_source(cr, pattern.get());
-    PaintMask(mask.get(), 0, 0, rop2);
+    PaintMask(mask.get(), left, top, rop2);
     cairo_restore(cr);
 }
 
