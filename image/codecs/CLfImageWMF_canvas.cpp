@@ -506,91 +506,59 @@ std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int l
     const size_t stride = size_t(cairo_image_surface_get_stride(mask.get()));
     if (!out)
         return nullptr;
-    // Each line, upwards or downwards, over the rows whose centre line it crosses
-    // (its top end in, its bottom end out, so that lines meeting at a point count once).
-    struct Edge {
-        double x;  // where it crosses the centre line of its first row
-        double dxdy;
-        int first, last;  // rows, last exclusive
-        int dir;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(size_t(path->num_data / 2));
+    // A group of rows at a time (a few megabytes of sums): each line of the path, upwards
+    // or downwards, adds its direction where it crosses the centre line of each of the
+    // group's rows (its top end in, its bottom end out, so that lines meeting at a
+    // point count once), and the running sum along a row is the winding number of each
+    // pixel's centre (odd or even as the crossings are).
     const int bottom = top + h;
-    const auto add = [&](PointD a, PointD b) {
-        if (a.y == b.y)
-            return;
-        int dir = 1;
-        if (a.y > b.y) {
-            std::swap(a, b);
-            dir = -1;
-        }
-        const int first = std::max(top, int(std::ceil(a.y - 0.5)));
-        const int last = std::min(bottom, int(std::ceil(b.y - 0.5)));
-        if (first >= last)
-            return;
-        const double dxdy = (b.x - a.x) / (b.y - a.y);
-        edges.push_back({a.x + (first + 0.5 - a.y) * dxdy, dxdy, first, last, dir});
-    };
-    PointD start, at;
-    bool open = false;
-    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-        const cairo_path_data_t& d = path->data[i];
-        if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
-            add(at, start);
-            at = start;
-            continue;
-        }
-        const PointD p{path->data[i + 1].point.x, path->data[i + 1].point.y};
-        if (d.header.type == CAIRO_PATH_MOVE_TO) {
-            if (open)
-                add(at, start);  // a fill closes every figure
-            start = at = p;
-            open = true;
-        } else {
-            add(at, p);
-            at = p;
-        }
-    }
-    if (open)
-        add(at, start);
-    path.reset();
-
-    // A band of rows at a time, its edges sorted in by their first row: each edge adds
-    // its direction where it crosses a row, and the running sum along the row is the
-    // winding number of each pixel's centre (odd or even as the crossings are).
-    const int bandRows = std::max(1, 65536 / (w + 1));
-    const int bands = (h + bandRows - 1) / bandRows;
-    std::vector<uint32_t> firstOf(size_t(bands) + 1, 0);
-    for (const Edge& e : edges) ++firstOf[size_t((e.first - top) / bandRows) + 1];
-    for (int b = 0; b < bands; ++b) firstOf[size_t(b) + 1] += firstOf[size_t(b)];
-    std::vector<uint32_t> order(edges.size());
-    {
-        std::vector<uint32_t> next(firstOf.begin(), firstOf.end() - 1);
-        for (uint32_t i = 0; i < edges.size(); ++i) order[next[size_t((edges[i].first - top) / bandRows)]++] = i;
-    }
-    std::vector<int32_t> sums(size_t(bandRows) * size_t(w + 1), 0);
-    std::vector<uint32_t> active;
-    for (int b = 0; b < bands; ++b) {
-        CheckCancel();
-        if (m_cancelled)
-            break;
-        const int rowTop = top + b * bandRows, rowEnd = std::min(rowTop + bandRows, bottom);
-        active.insert(active.end(), order.begin() + firstOf[size_t(b)], order.begin() + firstOf[size_t(b) + 1]);
-        size_t kept = 0;
-        for (const uint32_t i : active) {
-            const Edge& e = edges[i];
-            const int to = std::min(e.last, rowEnd);
+    const int groupRows = std::clamp((1 << 20) / (w + 1), 1, h);
+    std::vector<int32_t> sums(size_t(groupRows) * size_t(w + 1), 0);
+    const double shift = 0.5 - left;
+    for (int rowTop = top; rowTop < bottom && !m_cancelled; rowTop += groupRows) {
+        const int rowEnd = std::min(rowTop + groupRows, bottom);
+        const auto add = [&](PointD a, PointD b) {
+            if (a.y == b.y)
+                return;
+            int dir = 1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+                dir = -1;
+            }
+            const int first = std::max(rowTop, int(std::ceil(a.y - 0.5)));
+            const int last = std::min(rowEnd, int(std::ceil(b.y - 0.5)));
+            if (first >= last)
+                return;
             // The first pixel whose centre lies right of the crossing (those left of
             // the box count at its left edge, those right of it not at all).
-            const double shift = 0.5 - left;
-            int32_t* row = sums.data() + size_t(std::max(e.first, rowTop) - rowTop) * size_t(w + 1);
-            for (int r = std::max(e.first, rowTop); r < to; ++r, row += w + 1)
-                row[int(std::clamp(e.x + (r - e.first) * e.dxdy + shift, 0.0, double(w)))] += e.dir;
-            if (e.last > rowEnd)
-                active[kept++] = i;
+            const double dxdy = (b.x - a.x) / (b.y - a.y);
+            const double x = a.x + (first + 0.5 - a.y) * dxdy + shift;
+            int32_t* row = sums.data() + size_t(first - rowTop) * size_t(w + 1);
+            for (int r = first; r < last; ++r, row += w + 1)
+                row[int(std::clamp(x + (r - first) * dxdy, 0.0, double(w)))] += dir;
+        };
+        PointD start, at;
+        bool open = false;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t& d = path->data[i];
+            if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+                add(at, start);
+                at = start;
+                continue;
+            }
+            const PointD p{path->data[i + 1].point.x, path->data[i + 1].point.y};
+            if (d.header.type == CAIRO_PATH_MOVE_TO) {
+                if (open)
+                    add(at, start);  // a fill closes every figure
+                start = at = p;
+                open = true;
+            } else {
+                add(at, p);
+                at = p;
+            }
         }
-        active.resize(kept);
+        if (open)
+            add(at, start);
         for (int r = rowTop; r < rowEnd; ++r) {
             int32_t* row = sums.data() + size_t(r - rowTop) * size_t(w + 1);
             uint8_t* line = out + size_t(r - top) * stride;
@@ -602,6 +570,7 @@ std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int l
             }
             row[w] = 0;
         }
+        CheckCancel();
     }
     cairo_surface_mark_dirty(mask.get());
     return mask;
