@@ -2,6 +2,7 @@
 // time should grow with its points), lines with dashes far below a pixel beside the
 // same lines solid, a file of filled and stroked paths, a million line records and
 // single records of megabytes.
+#include "bench/MetafileDecodeBench.h"
 #include "image/CLfImage.h"
 #include "tests/image/codecs/MetafileBuilder.h"
 
@@ -24,18 +25,6 @@ struct Scatter {
         return int((seed >> 8) % uint32_t(range));
     }
 };
-
-void DecodeEach(benchmark::State& state, const Bytes& file)
-{
-    for (auto _ : state) {
-        CLfImage img;
-        const bool ok = img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF);
-        if (!ok)
-            state.SkipWithError(img.GetLastError());
-        benchmark::DoNotOptimize(img.GetBits(0));
-    }
-    state.counters["MB"] = double(file.size()) / 1e6;
-}
 
 // One Polyline16 record of range(0) points over 200 x 100 pixels, pen range(1) pixels
 // wide; range(2) 1: the points all in a corner of 20 x 10 pixels (short segments).

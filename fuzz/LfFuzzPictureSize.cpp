@@ -1,6 +1,7 @@
 #include "fuzz/LfFuzzPictureSize.h"
 
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageWMF.h"
 
 #include <cstring>
 
@@ -191,6 +192,29 @@ uint64_t Jpeg2000Pixels(const Bytes& b)
     return 0;
 }
 
+// A metafile's picture: a placeable file's frame at 96 pixels an inch, else an
+// enhanced metafile's bounds, fitted as the codec fits it (at most 4000 a side).
+// Under the sanitizers merely making and copying out 4000 x 4000 pixels takes about
+// two seconds, and a flood fill of millions of spans over them several.
+uint64_t MetafilePixels(const Bytes& b)
+{
+    const auto s16 = [&](uint64_t at) { return int64_t(int16_t(uint16_t(b.Le(at, 2)))); };
+    const auto s32 = [&](uint64_t at) { return int64_t(int32_t(uint32_t(b.Le(at, 4)))); };
+    int64_t width = 0, height = 0;
+    if (b.Le(0, 4) == CLfImageWMF::kPlaceableKey && b.Le(14, 2) > 0) {
+        const int64_t inch = int64_t(b.Le(14, 2));
+        width = (s16(10) - s16(6)) * 96 / inch;
+        height = (s16(12) - s16(8)) * 96 / inch;
+    } else if (b.Le(0, 4) == 1) {
+        width = s32(16) - s32(8);
+        height = s32(20) - s32(12);
+    }
+    if (width <= 0 || height <= 0)
+        return 0;
+    CLfImageWMF::FitWithinLimit(width, height);
+    return Area(uint64_t(width), uint64_t(height));
+}
+
 }  // namespace
 
 uint64_t LfFuzzDeclaredPixels(uint32_t type, const uint8_t* data, size_t size)
@@ -218,9 +242,10 @@ uint64_t LfFuzzDeclaredPixels(uint32_t type, const uint8_t* data, size_t size)
     case lfimg::kTypePGX:
     case lfimg::kTypePNM:
     case lfimg::kTypeRAS: return Jpeg2000Pixels(b);
+    case lfimg::kTypeWMF: return MetafilePixels(b);
     default:
         // A WBMP is refused unless its data fills the picture, so its cost follows
-        // the input's size; metafiles are drawn at a size of the codec's choosing.
+        // the input's size.
         return 0;
     }
 }

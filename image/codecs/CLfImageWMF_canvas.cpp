@@ -45,9 +45,10 @@ struct StrokeWork {
 constexpr StrokeWork kThinWork{100, 100, 1.0 / 3, 25};
 constexpr StrokeWork kRoughWork{100, 100, 0.5, 25};
 constexpr StrokeWork kSmoothWork{200, 300, 3, 20};
-// Dash patterns shorter than this many pixels, or than twice the pen's width (the
-// period of its dotted style), are stretched to that: finer ones show as little
-// more than a grey line, and each dash costs as much as a segment.
+// Dash patterns whose dashes and gaps average less than a pixel are stretched until
+// they average one (two pixels at least): finer ones show as little more than a grey
+// line, and each dash costs as much as a segment. Whole-pixel patterns keep their
+// lengths at any pen width.
 constexpr double kMinDashPeriod = 2;
 
 double Tame(double v)
@@ -161,6 +162,11 @@ uint8_t Rop2Code(int rop2)
         if (table & (1 << (((i >> 2) & 1) * 2 + (i & 1))))
             code |= uint8_t(1 << i);
     return code;
+}
+
+bool PlainCopy(int rop2)
+{
+    return rop2 == kRop2Copy || rop2 < 1 || rop2 > 16;
 }
 
 }  // namespace
@@ -468,14 +474,133 @@ void Canvas::Fill(const Brush& brush, bool winding, RGBQUAD text, RGBQUAD back, 
     cairo_t* cr = m_cr.get();
     OwnedPattern pattern(BrushPattern(brush, text, back, opaque));
     cairo_set_source(cr, pattern.get());
-    cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    // Smoothing a fill costs time with the square of the lines a row crosses: long
-    // paths are filled without it.
-    cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    PaintPath(false, rop2);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    if (smooth) {
+        cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        PaintPath(false, rop2);
+        return;
+    }
+    // Long paths are filled unsmoothed by a scan of our own: the renderer's time grows
+    // with the square of the lines a row crosses, ours with the rows the lines cross.
+    int left, top, right, bottom;
+    if (!PixelBox(left, top, right, bottom))
+        return;
+    if (auto mask = ScanMask(winding, left, top, right - left, bottom - top))
+        PaintMask(mask.get(), left, top, rop2);
 }
 
+bool Canvas::PixelBox(int& left, int& top, int& right, int& bottom) const
+{
+    double x0, y0, x1, y1;
+    cairo_path_extents(m_cr.get(), &x0, &y0, &x1, &y1);
+    left = int(std::clamp(std::floor(x0), 0.0, double(m_width)));
+    top = int(std::clamp(std::floor(y0), 0.0, double(m_height)));
+    right = int(std::clamp(std::ceil(x1), 0.0, double(m_width)));
+    bottom = int(std::clamp(std::ceil(y1), 0.0, double(m_height)));
+    return right > left && bottom > top;
+}
+
+std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int left, int top, int w, int h)
+{
+    OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path_flat(m_cr.get()));
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !path || path->status != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_surface_flush(mask.get());
+    uint8_t* out = cairo_image_surface_get_data(mask.get());
+    const size_t stride = size_t(cairo_image_surface_get_stride(mask.get()));
+    if (!out)
+        return nullptr;
+    // A group of rows at a time (a few megabytes of sums): each line of the path, upwards
+    // or downwards, adds its direction where it crosses the centre line of each of the
+    // group's rows (its top end in, its bottom end out, so that lines meeting at a
+    // point count once), and the running sum along a row is the winding number of each
+    // pixel's centre (odd or even as the crossings are).
+    const int bottom = top + h;
+    const int groupRows = std::clamp((1 << 20) / (w + 1), 1, h);
+    std::vector<int32_t> sums(size_t(groupRows) * size_t(w + 1), 0);
+    const double shift = 0.5 - left;
+    for (int rowTop = top; rowTop < bottom && !m_cancelled; rowTop += groupRows) {
+        const int rowEnd = std::min(rowTop + groupRows, bottom);
+        const auto add = [&](PointD a, PointD b) {
+            if (a.y == b.y)
+                return;
+            int dir = 1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+                dir = -1;
+            }
+            const int first = std::max(rowTop, int(std::ceil(a.y - 0.5)));
+            const int last = std::min(rowEnd, int(std::ceil(b.y - 0.5)));
+            if (first >= last)
+                return;
+            // The first pixel whose centre lies right of the crossing (those left of
+            // the box count at its left edge, those right of it not at all).
+            const double dxdy = (b.x - a.x) / (b.y - a.y);
+            const double x = a.x + (first + 0.5 - a.y) * dxdy + shift;
+            int32_t* row = sums.data() + size_t(first - rowTop) * size_t(w + 1);
+            for (int r = first; r < last; ++r, row += w + 1)
+                row[int(std::clamp(x + (r - first) * dxdy, 0.0, double(w)))] += dir;
+        };
+        PointD start, at;
+        bool open = false;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t& d = path->data[i];
+            if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+                add(at, start);
+                at = start;
+                continue;
+            }
+            const PointD p{path->data[i + 1].point.x, path->data[i + 1].point.y};
+            if (d.header.type == CAIRO_PATH_MOVE_TO) {
+                if (open)
+                    add(at, start);  // a fill closes every figure
+                start = at = p;
+                open = true;
+            } else {
+                add(at, p);
+                at = p;
+            }
+        }
+        if (open)
+            add(at, start);
+        for (int r = rowTop; r < rowEnd; ++r) {
+            int32_t* row = sums.data() + size_t(r - rowTop) * size_t(w + 1);
+            uint8_t* line = out + size_t(r - top) * stride;
+            int32_t n = 0;
+            for (int x = 0; x < w; ++x) {
+                n += row[x];
+                row[x] = 0;
+                line[x] = (winding ? n != 0 : (n & 1) != 0) ? 255 : 0;
+            }
+            row[w] = 0;
+        }
+        CheckCancel();
+    }
+    cairo_surface_mark_dirty(mask.get());
+    return mask;
+}
+
+void Canvas::PaintMask(cairo_surface_t* mask, int left, int top, int rop2)
+{
+    cairo_t* cr = m_cr.get();
+    if (PlainCopy(rop2)) {
+        cairo_mask_surface(cr, mask, left, top);
+        return;
+    }
+    const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+    cairo_save(cr);
+    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
+    cairo_new_path(cr);
+    cairo_rectangle(cr, left, top, w, h);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    cairo_mask_surface(cr, mask, left, top);
+    OwnedPattern group(cairo_pop_group(cr));
+    cairo_restore(cr);
+    if (path && path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(cr, path.get());
+    CombineLayer(group.get(), left, top, left + w, top + h, rop2);
+}
 
 void Canvas::FillPattern(cairo_pattern_t* pattern)
 {
@@ -572,11 +697,6 @@ void Canvas::ShadedTriangle(const PointD (&corners)[3], const double (&colours)[
 // Paints the current path (kept) with the source and line settings of m_cr. Other
 // raster operations than copy go through a group the size of the painted box, whose
 // colours and coverage then meet the picture's pixels: cairo has no operator for them.
-namespace {
-
-bool PlainCopy(int rop2) { return rop2 == kRop2Copy || rop2 < 1 || rop2 > 16; }
-
-}  // namespace
 
 void Canvas::PaintPath(bool stroke, int rop2)
 {
@@ -700,8 +820,8 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
     for (double d : dashes) period += d;
     if (!(period > 0) || !std::isfinite(period)) {
         dashes.clear();
-    } else if (period < std::max(kMinDashPeriod, 2 * width)) {
-        const double floor = std::max(kMinDashPeriod, 2 * width);
+    } else if (period < std::max(kMinDashPeriod, double(dashes.size()))) {
+        const double floor = std::max(kMinDashPeriod, double(dashes.size()));
         for (double& d : dashes) d *= floor / period;
         period = floor;
     }
@@ -827,12 +947,20 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         if (!thin)
             cost = &kRoughWork;
         // Piece by piece; a figure carried on from the piece before goes on at its
-        // place in the dash pattern and closes with a line to its start.
+        // place in the dash pattern. Pieces end in the middle of a segment, where one
+        // stroke would have no join, so that every vertex keeps its join; a segment
+        // shorter than the pen (whose round or square ends would show past it) is
+        // passed over for a while.
         int inPiece = 0;
         double pieceLength = 0, along = 0, offset = 0;
         double left = kFar, top = kFar, right = -kFar, bottom = -kFar;  // the piece's box
         bool figureInPiece = true;
         PointD at, start;
+        // A closed figure without dashes that may reach past its piece is begun and
+        // ended in the middle of its first segment, so its first vertex is a join too.
+        bool turned = false;
+        PointD turnAt;
+        const bool flatEnds = thin || pen.cap == 2;
         const auto flush = [&] {
             if (inPiece > 0) {
                 CheckCancel();
@@ -859,37 +987,66 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
             ++inPiece;
         };
         bool going = flat && flat->status == CAIRO_STATUS_SUCCESS;
+        const auto segmentTo = [&](PointD p) {
+            if (inPiece >= kPieceSegments &&
+                (flatEnds || inPiece >= 2 * kPieceSegments || std::hypot(p.x - at.x, p.y - at.y) >= width)) {
+                const PointD middle{(at.x + p.x) / 2, (at.y + p.y) / 2};
+                lineTo(middle);
+                going = flush();
+                cairo_move_to(cr, middle.x, middle.y);
+                offset = along;
+                figureInPiece = false;
+            }
+            lineTo(p);
+        };
         for (int i = 0; going && i < flat->num_data; i += flat->data[i].header.length) {
             const cairo_path_data_t& d = flat->data[i];
             if (d.header.type == CAIRO_PATH_MOVE_TO) {
                 // A dashed figure carried on sets the piece's offset: new figures,
                 // which begin the pattern afresh, go into a piece of their own.
-                if (offset != 0 && !dashes.empty())
+                if ((offset != 0 && !dashes.empty()) || inPiece >= kPieceSegments)
                     going = flush();
                 if (inPiece == 0)
                     offset = 0;
                 figureInPiece = true;
                 at = start = PointD{flat->data[i + 1].point.x, flat->data[i + 1].point.y};
                 along = 0;
+                // The figure's segments and whether it closes.
+                int count = 0;
+                bool closed = false;
+                for (int k = i + d.header.length; k < flat->num_data && !closed; k += flat->data[k].header.length) {
+                    if (flat->data[k].header.type == CAIRO_PATH_MOVE_TO)
+                        break;
+                    closed = flat->data[k].header.type == CAIRO_PATH_CLOSE_PATH;
+                    ++count;
+                }
+                const int next = i + d.header.length;
+                turned = closed && dashes.empty() && count >= 3 && inPiece + count > kPieceSegments &&
+                         flat->data[next].header.type == CAIRO_PATH_LINE_TO;
+                if (turned) {
+                    const PointD second{flat->data[next + 1].point.x, flat->data[next + 1].point.y};
+                    turned = flatEnds || std::hypot(second.x - at.x, second.y - at.y) >= width;
+                    turnAt = {(at.x + second.x) / 2, (at.y + second.y) / 2};
+                }
+                if (turned)
+                    at = turnAt;
                 cairo_move_to(cr, at.x, at.y);
                 continue;
             }
             if (d.header.type == CAIRO_PATH_LINE_TO) {
-                lineTo({flat->data[i + 1].point.x, flat->data[i + 1].point.y});
+                segmentTo({flat->data[i + 1].point.x, flat->data[i + 1].point.y});
             } else if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
-                if (figureInPiece) {
+                if (turned) {
+                    segmentTo(start);
+                    segmentTo(turnAt);
+                    turned = false;
+                } else if (figureInPiece) {
                     cairo_close_path(cr);
                     ++inPiece;
                     at = start;
                 } else {
-                    lineTo(start);
+                    segmentTo(start);
                 }
-            }
-            if (inPiece >= kPieceSegments) {
-                going = flush();
-                cairo_move_to(cr, at.x, at.y);
-                offset = along;
-                figureInPiece = false;
             }
         }
         if (going)
@@ -908,29 +1065,16 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
 
 Region Canvas::PathRegion(bool winding)
 {
-    cairo_t* cr = m_cr.get();
-    double x0, y0, x1, y1;
-    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-    const int left = int(std::clamp(std::floor(x0), 0.0, double(m_width)));
-    const int top = int(std::clamp(std::floor(y0), 0.0, double(m_height)));
-    const int right = int(std::clamp(std::ceil(x1), 0.0, double(m_width)));
-    const int bottom = int(std::clamp(std::ceil(y1), 0.0, double(m_height)));
     Region region(cairo_region_create());
-    if (right <= left || bottom <= top || !SpendOnFill(double(right - left) * double(bottom - top), false)) {
+    int left, top, right, bottom;
+    if (!PixelBox(left, top, right, bottom) ||
+        !SpendOnFill(double(right - left) * double(bottom - top), false)) {
         NewPath();
         return region;
     }
-    OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
-    Owned m(cairo_create(mask.get()));
-    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
+    auto mask = ScanMask(winding, left, top, right - left, bottom - top);
     NewPath();
-    cairo_translate(m.get(), -left, -top);
-    if (path && path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(m.get(), path.get());
-    cairo_set_antialias(m.get(), CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(m.get(), winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(m.get());
-    return RunsOf(mask.get(), left, top, 128);
+    return mask ? RunsOf(mask.get(), left, top, 128) : std::move(region);
 }
 
 void Canvas::RasterOp(const cairo_surface_t* source, double sx, double sy, double sw, double sh,
@@ -1116,52 +1260,89 @@ void Canvas::Composite(const cairo_surface_t* source, double sx, double sy, doub
     NewPath();
 }
 
-Region Canvas::FloodRegion(int64_t x, int64_t y, RGBQUAD colour, bool surface)
+void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const Brush& brush, RGBQUAD text,
+                       RGBQUAD back, bool opaque, int rop2)
 {
-    Region found(cairo_region_create());
-    if (x < 0 || y < 0 || x >= int64_t(m_width) || y >= int64_t(m_height))
-        return found;
+    if (x < 0 || y < 0 || x >= int64_t(m_width) || y >= int64_t(m_height) || brush.style == Brush::Hollow)
+        return;
     if (m_clip && !cairo_region_contains_point(m_clip.get(), int(x), int(y)))
-        return found;
+        return;
     if (!Spend(uint64_t(m_width) * uint64_t(m_height)))
-        return found;
+        return;
     cairo_surface_flush(m_surface.get());
     const uint8_t* data = cairo_image_surface_get_data(m_surface.get());
     if (!data)
-        return found;
+        return;
     const int w = int(m_width), h = int(m_height);
     const size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
+    // A byte a pixel (a quarter of the picture): 1 where the fill may go, 2 where it
+    // went, 0 elsewhere and after each row, so that runs are found by the C library's
+    // byte searches; the seeds waiting are one point a span.
+    constexpr uint8_t kOpen = 1, kFound = 2;
+    const size_t line = size_t(w) + 1;
+    std::vector<uint8_t> state(line * size_t(h), 0);
     const uint32_t key = Pack(colour);
-    std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
-    const auto fills = [&](int px, int py) {
-        const uint32_t v = reinterpret_cast<const uint32_t*>(data + size_t(py) * stride)[px] & 0xFFFFFF;
-        return !seen[size_t(py) * size_t(w) + size_t(px)] && (surface ? v == key : v != key);
-    };
-    if (!fills(int(x), int(y)))
-        return found;
+    for (int py = 0; py < h; ++py) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(py) * stride);
+        uint8_t* out = state.data() + size_t(py) * line;
+        for (int px = 0; px < w; ++px) out[px] = uint8_t(((row[px] & 0xFFFFFF) == key) == surface);
+    }
+    static const char kOpenRun[] = {char(kOpen), 0};
+    // The length of the run of open pixels from p on (the row's 0 ends it).
+    const auto openRun = [](const uint8_t* p) { return int(std::strspn(reinterpret_cast<const char*>(p), kOpenRun)); };
+    if (state[size_t(y) * line + size_t(x)] != kOpen)
+        return;
+    int left = w, top = h, right = 0, bottom = 0;
     // Span by span: each seed grows left and right, then seeds the rows above and below.
-    std::vector<cairo_rectangle_int_t> runs;
     std::vector<std::pair<int, int>> seeds{{int(x), int(y)}};
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        if (!fills(sx, sy))
+        uint8_t* row = state.data() + size_t(sy) * line;
+        if (row[sx] != kOpen)
             continue;
-        int l = sx, r = sx + 1;
-        while (l > 0 && fills(l - 1, sy)) --l;
-        while (r < w && fills(r, sy)) ++r;
-        std::fill(seen.begin() + ptrdiff_t(size_t(sy) * size_t(w) + size_t(l)),
-                  seen.begin() + ptrdiff_t(size_t(sy) * size_t(w) + size_t(r)), uint8_t(1));
-        runs.push_back({l, sy, r - l, 1});
-        for (int ny : {sy - 1, sy + 1}) {
+        int l = sx;
+        while (l > 0 && row[l - 1] == kOpen) --l;
+        const int r = sx + openRun(row + sx);
+        std::memset(row + l, kFound, size_t(r - l));
+        left = std::min(left, l), right = std::max(right, r);
+        top = std::min(top, sy), bottom = std::max(bottom, sy + 1);
+        for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
-            for (int px = l; px < r; ++px)
-                if (fills(px, ny) && (px == l || !fills(px - 1, ny)))
-                    seeds.emplace_back(px, ny);
+            const uint8_t* next = state.data() + size_t(ny) * line;
+            for (int px = l; px < r;) {
+                const void* open = std::memchr(next + px, kOpen, size_t(r - px));
+                if (!open)
+                    break;
+                px = int(static_cast<const uint8_t*>(open) - next);
+                seeds.emplace_back(px, ny);
+                px += openRun(next + px);
+            }
         }
     }
-    return Region(cairo_region_create_rectangles(runs.data(), int(runs.size())));
+    if (right <= left || bottom <= top)
+        return;
+    OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
+    cairo_surface_flush(mask.get());
+    uint8_t* found = cairo_image_surface_get_data(mask.get());
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !found)
+        return;
+    const size_t maskStride = size_t(cairo_image_surface_get_stride(mask.get()));
+    for (int py = top; py < bottom; ++py) {
+        const uint8_t* in = state.data() + size_t(py) * line + size_t(left);
+        uint8_t* out = found + size_t(py - top) * maskStride;
+        for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
+    }
+    state = {};
+    cairo_surface_mark_dirty(mask.get());
+    ApplyClip();
+    cairo_t* cr = m_cr.get();
+    OwnedPattern pattern(BrushPattern(brush, text, back, opaque));
+    cairo_save(cr);
+    cairo_set_source(cr, pattern.get());
+    PaintMask(mask.get(), left, top, rop2);
+    cairo_restore(cr);
 }
 
 void Canvas::WidenPath(const Pen& pen, const Affine& toDevice)

@@ -799,10 +799,8 @@ void Player::FloodFill(double x, double y, RGBQUAD colour, bool surface)
     const PointD p = Map(x, y);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e9 || std::fabs(p.y) > 1e9)
         return;
-    const Region area =
-        m_canvas.FloodRegion(int64_t(std::floor(p.x + 0.5)), int64_t(std::floor(p.y + 0.5)), colour, surface);
-    if (area && !cairo_region_is_empty(area.get()))
-        PaintRegion(area.get(), 2, state.brush);
+    m_canvas.FloodFill(int64_t(std::floor(p.x + 0.5)), int64_t(std::floor(p.y + 0.5)), colour, surface, state.brush,
+                       state.text, state.back, state.opaque, state.rop2);
 }
 
 void Player::WidenPath()

@@ -154,9 +154,11 @@ public:
     // premultiplied alpha times alpha.
     void Composite(const cairo_surface_t* source, double sx, double sy, double sw, double sh,
                    const Affine& sourceToDevice, double alpha, bool smooth);
-    // The pixels 4-connected to (x, y) that are of colour (surface) or not of it
-    // (border), drawn so far; empty when (x, y) is outside the picture or the clip.
-    Region FloodRegion(int64_t x, int64_t y, RGBQUAD colour, bool surface);
+    // Fills with the brush (as Fill does) the pixels 4-connected to (x, y) that are of
+    // colour (surface) or not of it (border), drawn so far; nothing when (x, y) is
+    // outside the picture or the clip.
+    void FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const Brush& brush, RGBQUAD text,
+                   RGBQUAD back, bool opaque, int rop2 = kRop2Copy);
 
     // Text of the run in the font through the logical-to-pixel map. toPath: adds the glyph outlines to the current
     // path instead of painting. Returns the run's advance along its baseline (logical).
@@ -181,6 +183,15 @@ private:
     // The path's box on the picture widened by widen pixels; false when it misses the picture.
     bool PathBox(double widen, double& area) const;
     void PaintPath(bool stroke, int rop2);
+    // The pixels whose centres the current path holds (winding or alternate rule) in the
+    // box left, top, w x h, as an 8-bit mask (255 inside). Its time is the rows its lines
+    // cross plus the box: the work SpendOnFill charges for a path of any crossings.
+    std::unique_ptr<cairo_surface_t, CairoFree> ScanMask(bool winding, int left, int top, int w, int h);
+    // Paints the source of m_cr through an 8-bit mask placed at (left, top), meeting the
+    // picture by rop2.
+    void PaintMask(cairo_surface_t* mask, int left, int top, int rop2);
+    // The path's box on the picture in whole pixels; false when it misses the picture.
+    bool PixelBox(int& left, int& top, int& right, int& bottom) const;
     // Meets the picture's pixels in the box with the group's colours and coverage by the
     // raster operation rop2.
     void CombineLayer(cairo_pattern_t* group, int left, int top, int right, int bottom, int rop2);

@@ -1,0 +1,123 @@
+// Metafiles whose work grows with the file (drawing pages of 1 to 10 MB, which are
+// drawn whole) beside single records whose work could grow faster: self-crossing
+// fills and clip paths of many points, and a flood fill over a striped picture.
+#include "bench/MetafileDecodeBench.h"
+#include "image/CLfImage.h"
+#include "tests/image/codecs/CadPageBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace lftest;
+
+namespace {
+
+// A drawing page of range(0) MB, EMF (range(1) 1) or WMF (0), range(2) pixels wide.
+void BM_CadPage(benchmark::State& state)
+{
+    CadPage page;
+    page.bytes = size_t(state.range(0)) * 1000000;
+    page.width = int(state.range(2));
+    page.height = page.width * 707 / 1000;
+    DecodeEach(state, state.range(1) ? CadPageEmf(page) : CadPageWmf(page));
+}
+
+// The points of a zig-zag over a w x h box that crosses itself at every pass.
+Bytes ZigZag(int count, int w, int h)
+{
+    Bytes points = Ints({0, 0, 0, 0, count});
+    for (int i = 0; i < count; ++i) {
+        Put16(points, (i * 3) % w);
+        Put16(points, i % 2 ? h - 1 : 0);
+    }
+    return points;
+}
+
+// One Polygon16 of range(0) points, brush only, over 200 x 100 pixels.
+void BM_ZigZagPolygon(benchmark::State& state)
+{
+    DecodeEach(state, Emf(0, 0, 200, 100,
+                          {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})}, {37, Ints({int64_t(0x80000008)})},
+                           {86, ZigZag(int(state.range(0)), 200, 100)}}));
+}
+
+// The zig-zag of 200,000 points as a path, filled and stroked, over 200 x 100 pixels.
+void BM_ZigZagStrokeAndFillPath(benchmark::State& state)
+{
+    DecodeEach(state, Emf(0, 0, 200, 100,
+                          {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})}, {59, {}},
+                           {87, ZigZag(200000, 200, 100)}, {60, {}}, {63, Ints({0, 0, 0, 0})}}));
+}
+
+// 78 WMF polygons of 32,000 points (9.75 MB) zig-zagging over 4000 x 4000 pixels.
+void BM_WmfZigZagPolygons(benchmark::State& state)
+{
+    std::vector<WmfRecord> records = {{0x02FC, {0, 0xFF00, 0x0000, 0}}, {0x012D, {0}}};
+    for (int n = 0; n < 78; ++n) {
+        std::vector<int> words = {32000};
+        for (int i = 0; i < 32000; ++i) {
+            words.push_back((i * 7 + n) % 4000);
+            words.push_back(i % 2 ? 3999 : 0);
+        }
+        records.push_back({0x0324, words});
+    }
+    DecodeEach(state, PlaceableWmf(0, 0, 4000, 4000, 96, records));
+}
+
+// 30 clip paths of 20,000 points zig-zagging over 4000 x 4000 pixels, each made the
+// clip of a filled rectangle.
+void BM_EmfZigZagClipPaths(benchmark::State& state)
+{
+    std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})}};
+    for (int n = 0; n < 30; ++n) {
+        records.push_back({59, {}});
+        records.push_back({86, ZigZag(20000, 4000, 4000)});
+        records.push_back({60, {}});
+        records.push_back({67, Ints({5})});
+        records.push_back({43, Ints({0, 0, 4000, 4000})});
+    }
+    DecodeEach(state, Emf(0, 0, 4000, 4000, records));
+}
+
+// A 4000 x 4000 picture of one-pixel stripes joined by a line every eighth row (a
+// pattern brush), flood-filled from a corner: millions of spans.
+void BM_EmfFloodFillStripes(benchmark::State& state)
+{
+    const Bytes tile = Dib1(8, 8, [](int x, int y) { return y == 0 || x % 2 == 0; });
+    Bytes brush = Ints({1, 0, 0, 0, 0, 0});  // slot, usage, offBmi, cbBmi, offBits, cbBits
+    const Bytes patternBrush = EmfWithDib(94, brush, 8, tile).params;
+    DecodeEach(state, Emf(0, 0, 4000, 4000,
+                          {{94, patternBrush}, {37, Ints({1})}, {37, Ints({int64_t(0x80000008)})},
+                           {43, Ints({0, 0, 4001, 4001})}, {39, Ints({2, 0, 0x0000FF, 0})}, {37, Ints({2})},
+                           {53, Ints({0, 0, 0xFFFFFF, 1})}}));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CadPage)
+    ->Args({1, 1, 4000})
+    ->Args({1, 0, 4000})
+    ->Args({10, 1, 4000})
+    ->Args({10, 0, 4000})
+    ->Args({10, 1, 2480})
+    ->Args({10, 0, 2480})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZigZagPolygon)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZigZagStrokeAndFillPath)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WmfZigZagPolygons)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfZigZagClipPaths)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfFloodFillStripes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -1,0 +1,260 @@
+// The metafile reader's work allowance and the raster's long paths: drawing pages
+// are drawn whole at ten megabytes, long fills and clip paths cover exactly the
+// pixel centres their rule holds, long strokes keep every join and dash where their
+// pieces meet, whole-pixel dashes keep their lengths and a flood fill fills the
+// connected area within the clip.
+
+#include "image/codecs/CLfImageWMF_priv.h"
+#include "tests/image/CodecTestUtil.h"
+#include "tests/image/codecs/CadPageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using lfwmf::Canvas;
+using lfwmf::PointD;
+using namespace lftest;
+
+namespace {
+
+const RGBQUAD kWhite{255, 255, 255, 0};
+
+// The picture's pixels: blue, green, red bytes, rows from the top.
+struct Raster {
+    explicit Raster(Canvas& canvas) : width(int(canvas.Width())), height(int(canvas.Height()))
+    {
+        bgr.resize(size_t(width) * size_t(height) * 3);
+        for (int y = 0; y < height; ++y) canvas.CopyRow(uint32_t(y), &bgr[size_t(y) * size_t(width) * 3]);
+    }
+    const uint8_t* At(int x, int y) const { return &bgr[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+    bool Dark(int x, int y) const
+    {
+        const uint8_t* p = At(x, y);
+        return p[0] + p[1] + p[2] < 3 * 128;
+    }
+    // The pixels that differ between the square of side 2 r + 1 around (ax, ay) and
+    // the one around (bx, by).
+    int Differ(int ax, int ay, int bx, int by, int r) const
+    {
+        int n = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) n += Dark(ax + dx, ay + dy) != Dark(bx + dx, by + dy);
+        return n;
+    }
+    int width, height;
+    std::vector<uint8_t> bgr;
+};
+
+lfwmf::Pen WidePen(double width, int cap, int join)
+{
+    lfwmf::Pen pen;
+    pen.width = width;
+    pen.cap = cap;
+    pen.join = join;
+    pen.geometric = true;
+    return pen;
+}
+
+void Path(Canvas& canvas, const std::vector<PointD>& points)
+{
+    canvas.NewPath();
+    canvas.MoveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i) canvas.LineTo(points[i]);
+}
+
+// Winding number of the closed outline around p.
+int Winding(const std::vector<PointD>& outline, PointD p)
+{
+    int n = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const PointD a = outline[i], b = outline[(i + 1) % outline.size()];
+        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y && b.y > p.y && side > 0)
+            ++n;
+        else if (a.y > p.y && b.y <= p.y && side < 0)
+            --n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(CLfImageWMFBudget, DrawingPagesAreDrawnWholeAtTenMegabytes)
+{
+    // A page of ten megabytes 4000 pixels wide, as either kind: its last record, a red
+    // square in a corner nothing else touches, is drawn.
+    CadPage page;
+    page.bytes = 10000000;
+    for (const bool emf : {true, false}) {
+        const Bytes file = emf ? CadPageEmf(page) : CadPageWmf(page);
+        ASSERT_GT(file.size(), 9500000u);
+        CLfImage img;
+        ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), uint32_t(page.width));
+        const int x = page.MarkerX() + CadPage::kMarkerSide / 2, y = page.MarkerY() + CadPage::kMarkerSide / 2;
+        EXPECT_EQ(Str(Colour(img, x, img.GetHeight() - 1 - y)), Str(Rgb(255, 0, 0))) << (emf ? "EMF" : "WMF");
+    }
+}
+
+TEST(CLfImageWMFBudget, LongFillsAndClipPathsCoverThePixelCentresTheirRuleHolds)
+{
+    // An outline of 401 points crossing itself over and over, filled and made a clip
+    // by either rule: a pixel is in when its centre is.
+    std::vector<PointD> outline;
+    for (int i = 0; i < 401; ++i) {
+        const double t = i * 2.39996;  // turns by the golden angle: crossings everywhere
+        // On the renderer's grid of 1/256 pixel, as it keeps them.
+        const auto grid = [](double v) { return std::round(v * 256) / 256; };
+        outline.push_back({grid(45.3 + 40.1 * std::cos(t) * (0.4 + (i % 7) / 10.0)), grid(30.7 + 27.3 * std::sin(t))});
+    }
+    for (const bool winding : {true, false}) {
+        for (const bool clip : {false, true}) {
+            Canvas canvas(90, 60, kWhite, 1ull << 40);
+            Path(canvas, outline);
+            canvas.ClosePath();
+            lfwmf::Region region;
+            if (clip) {
+                region = canvas.PathRegion(winding);
+            } else {
+                lfwmf::Brush black;
+                black.colour = RGBQUAD{0, 0, 0, 0};
+                canvas.Fill(black, winding, kWhite, kWhite, false);
+            }
+            const Raster pixels(canvas);
+            int wrong = 0, inside = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const int n = Winding(outline, {x + 0.5, y + 0.5});
+                    const bool in = winding ? n != 0 : n % 2 != 0;
+                    inside += in;
+                    const bool got = clip ? cairo_region_contains_point(region.get(), x, y) : pixels.Dark(x, y);
+                    wrong += got != in;
+                }
+            EXPECT_GT(inside, 500);
+            EXPECT_EQ(wrong, 0) << (winding ? "winding" : "alternate") << (clip ? " clip" : " fill");
+        }
+    }
+}
+
+TEST(CLfImageWMFBudget, LongStrokesKeepEveryJoinWherePiecesMeet)
+{
+    // Square waves of 450 vertices (several pieces) 8 pixels a step with an 8-pixel
+    // pen, plain and dashed, and a zig-zag of a 10-pixel mitred pen: every corner looks
+    // like the same corner near the start.
+    struct Case {
+        const char* name;
+        int cap, join;
+        std::vector<double> dashes;
+        bool zigzag;
+    };
+    constexpr int kRound = 0, kSquare = 1, kFlat = 2, kBevel = 1, kMiter = 2;
+    const Case cases[] = {
+        {"flat miter", kFlat, kMiter, {}, false},      {"flat round", kFlat, kRound, {}, false},
+        {"flat bevel", kFlat, kBevel, {}, false},      {"square miter", kSquare, kMiter, {}, false},
+        {"round bevel", kRound, kBevel, {}, false},    {"flat miter dashed", kFlat, kMiter, {12, 4}, false},
+        {"zig-zag flat miter", kFlat, kMiter, {}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<PointD> points;
+        const int count = c.zigzag ? 230 : 450;
+        for (int i = 0; i < count; ++i)
+            points.push_back(c.zigzag ? PointD{20.0 + 10 * i, i % 2 ? 30.0 : 60.0}
+                                      : PointD{20.0 + 8 * ((i + 1) / 2), (i / 2) % 2 ? 48.0 : 40.0});
+        const int period = c.zigzag ? 2 : 4;
+        Canvas canvas(uint32_t(points.back().x + 40), 90, kWhite, 1ull << 40);
+        Path(canvas, points);
+        lfwmf::Pen pen = WidePen(c.zigzag ? 10 : 8, c.cap, c.join);
+        if (!c.dashes.empty()) {
+            pen.style = 7;
+            pen.dashes = c.dashes;
+        }
+        canvas.Stroke(pen, lfwmf::Identity());
+        const Raster pixels(canvas);
+        int worst = 0, where = 0;
+        // Corners away from both ends, against the first such corners.
+        for (int i = 4; i + 6 < count; ++i) {
+            const int ref = 4 + i % period;
+            const int d = pixels.Differ(int(points[size_t(i)].x), int(points[size_t(i)].y), int(points[size_t(ref)].x),
+                                        int(points[size_t(ref)].y), c.zigzag ? 25 : 7);
+            if (d > worst)
+                worst = d, where = i;
+        }
+        EXPECT_EQ(worst, 0) << c.name << ": the corner at vertex " << where;
+    }
+}
+
+TEST(CLfImageWMFBudget, WholePixelDashesKeepTheirLengthsAtAnyPenWidth)
+{
+    // A flat-capped line along a row: the dashes and gaps drawn are the pattern's.
+    struct Case {
+        double width, on, off;
+    };
+    for (const Case& c : {Case{10, 10, 5}, Case{6, 6, 3}, Case{2, 2, 1}, Case{40, 4, 4}}) {
+        Canvas canvas(420, 80, kWhite, 1ull << 40);
+        Path(canvas, {{20, 40}, {400, 40}});
+        lfwmf::Pen pen = WidePen(c.width, 2, 2);
+        pen.style = 7;
+        pen.dashes = {c.on, c.off};
+        canvas.Stroke(pen, lfwmf::Identity());
+        const Raster pixels(canvas);
+        // The runs of the row through the line's middle.
+        std::vector<int> runs;
+        bool dark = true;
+        int run = 0;
+        for (int x = 20; x < 400; ++x) {
+            if (pixels.Dark(x, 40) != dark) {
+                runs.push_back(run);
+                dark = !dark;
+                run = 0;
+            }
+            ++run;
+        }
+        ASSERT_GT(runs.size(), 10u) << c.width;
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_EQ(runs[i], int(i % 2 ? c.off : c.on)) << "pen " << c.width << ", run " << i;
+    }
+}
+
+TEST(CLfImageWMFBudget, FloodFillFillsTheConnectedAreaWithinTheClip)
+{
+    // White teeth joined by the top row (odd columns black below it) left of a black
+    // wall, white beyond the wall; filled red from the top-left corner within the clip
+    // of the top 30 rows: the teeth's pixels in the clip, nothing else.
+    Canvas canvas(64, 40, kWhite, 1ull << 40);
+    canvas.NewPath();
+    for (int x = 1; x < 48; x += 2) {
+        canvas.MoveTo({double(x), 1});
+        canvas.LineTo({x + 1.0, 1});
+        canvas.LineTo({x + 1.0, 40});
+        canvas.LineTo({double(x), 40});
+        canvas.ClosePath();
+    }
+    canvas.MoveTo({48, 0});
+    canvas.LineTo({49, 0});
+    canvas.LineTo({49, 40});
+    canvas.LineTo({48, 40});
+    canvas.ClosePath();
+    lfwmf::Brush black, red;
+    black.colour = RGBQUAD{0, 0, 0, 0};
+    red.colour = RGBQUAD{0, 0, 255, 0};
+    canvas.Fill(black, true, kWhite, kWhite, false);
+    canvas.NewPath();
+    const cairo_rectangle_int_t top{0, 0, 64, 30};
+    lfwmf::Region clip(cairo_region_create_rectangle(&top));
+    canvas.SetClip(clip.get());
+    canvas.FloodFill(0, 0, kWhite, true, red, kWhite, kWhite, false);
+    const Raster pixels(canvas);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool black = (x < 48 && x % 2 == 1 && y >= 1) || x == 48;
+            const bool filled = !black && x < 48 && y < 30;
+            const uint8_t* p = pixels.At(x, y);
+            const std::string want = black ? "0,0,0" : filled ? "0,0,255" : "255,255,255";
+            wrong += want != std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+        }
+    EXPECT_EQ(wrong, 0);
+}
