@@ -71,8 +71,9 @@ void Render(const Job& job)
     const uint8_t alphaMax = img.info.alphaMax;
     // A palette image may index past a short palette: those indices read black.
     RGBQUAD full[256] = {};
-    // A palette that carries transparency is drawn as an alpha plane of the opacity of
-    // each index would be; without a plane its entries are blended once, up front.
+    // A palette that carries transparency is drawn as an alpha plane holding each
+    // index's opacity would be; without a plane its entries are blended onto the
+    // background once, up front.
     LfOpacityTable opacity;
     bool paletteAlpha = false;
     if constexpr (Bpp != 24) {
