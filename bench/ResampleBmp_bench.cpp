@@ -40,6 +40,30 @@ void BM_ResampleArea(benchmark::State& state)
 }
 BENCHMARK(BM_ResampleArea)->Args({1500, 1000})->Args({88, 66})->Unit(benchmark::kMillisecond);
 
+// A large palette picture whose palette carries opacity (one colour at 64 levels and
+// a second at 64 more, as antialiased artwork is kept), reduced as the batch and
+// thumbnail roads do.
+void BM_ResampleAlphaPalette(benchmark::State& state)
+{
+    CLfImage art(4000, 3000, 8);
+    for (int i = 0; i < 128; ++i)
+        art.SetPaletteColor(uint8_t(i), i < 64 ? 255 : 30, i < 64 ? 255 : 90, i < 64 ? 255 : 200, uint8_t((i % 64) * 4));
+    art.info.alphaPalette = true;
+    for (int64_t y = 0; y < 3000; ++y) {
+        uint8_t* row = art.GetBits(uint32_t(y));
+        for (int64_t x = 0; x < 4000; ++x)
+            row[x] = uint8_t(((x / 40 + y / 30) % 2) * 64 + (x * 3 + y) % 64);
+    }
+    const int32_t nw = int32_t(state.range(0));
+    const int32_t nh = int32_t(state.range(1));
+    for (auto _ : state) {
+        CLfImage out;
+        benchmark::DoNotOptimize(art.Resample(nw, nh, 3, &out));
+    }
+    state.SetItemsProcessed(state.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_ResampleAlphaPalette)->Args({2000, 1500})->Args({88, 66})->Unit(benchmark::kMillisecond);
+
 std::vector<uint8_t> EncodeBmp(CLfImage& img)
 {
     uint8_t* buffer = nullptr;

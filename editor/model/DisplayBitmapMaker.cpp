@@ -1,5 +1,7 @@
 #include "editor/model/DisplayBitmapMaker.h"
 
+#include "image/ops/LfPaletteOpacity.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -14,15 +16,17 @@ int32_t Taps1D(double scale)
     return std::clamp(static_cast<int32_t>(std::ceil(1.0 / scale - 1e-6)), 1, DisplayBitmapMaker::kMaxTaps);
 }
 
-// One source pixel of a row of the given depth as blue, green, red.
+// One source pixel of a row of the given depth as blue, green, red; returns its
+// palette index (0 for true colour).
 template <uint32_t Bpp>
-inline void Fetch(const uint8_t* row, int32_t x, const RGBQUAD* palette, uint32_t& b, uint32_t& g, uint32_t& r)
+inline uint32_t Fetch(const uint8_t* row, int32_t x, const RGBQUAD* palette, uint32_t& b, uint32_t& g, uint32_t& r)
 {
     if constexpr (Bpp == 24) {
         const uint8_t* p = row + x * 3;
         b = p[0];
         g = p[1];
         r = p[2];
+        return 0;
     } else {
         uint32_t index;
         if constexpr (Bpp == 8)
@@ -35,6 +39,7 @@ inline void Fetch(const uint8_t* row, int32_t x, const RGBQUAD* palette, uint32_
         b = c.rgbBlue;
         g = c.rgbGreen;
         r = c.rgbRed;
+        return index;
     }
 }
 
@@ -59,18 +64,32 @@ void Render(const Job& job)
     const int32_t imageHeight = img.GetHeight();
     const int32_t imageWidth = img.GetWidth();
     const RGBQUAD* palette = img.GetPalette();
-    // A palette image may index past a short palette: those indices read black.
-    RGBQUAD full[256] = {};
-    if constexpr (Bpp != 24) {
-        const uint32_t n = std::min<uint32_t>(img.GetPaletteSize() / sizeof(RGBQUAD), 256);
-        std::copy(palette, palette + n, full);
-        palette = full;
-    }
     const uint32_t bgR = GetRValue(job.background);
     const uint32_t bgG = GetGValue(job.background);
     const uint32_t bgB = GetBValue(job.background);
     const uint32_t taps = uint32_t(job.tx * job.ty);
     const uint8_t alphaMax = img.info.alphaMax;
+    // A palette image may index past a short palette: those indices read black.
+    RGBQUAD full[256] = {};
+    // A palette that carries transparency is drawn as an alpha plane holding each
+    // index's opacity would be; without a plane its entries are blended onto the
+    // background once, up front.
+    LfOpacityTable opacity;
+    bool paletteAlpha = false;
+    if constexpr (Bpp != 24) {
+        const uint32_t n = std::min<uint32_t>(img.GetPaletteSize() / sizeof(RGBQUAD), 256);
+        std::copy(palette, palette + n, full);
+        palette = full;
+        paletteAlpha = LfPaletteOpacity(img, opacity);
+        if (!Alpha && paletteAlpha) {
+            for (uint32_t i = 0; i < 256; ++i) {
+                const uint32_t a = uint32_t(opacity[i]) * alphaMax / 255;
+                full[i].rgbRed = uint8_t((full[i].rgbRed * a + bgR * (255 - a)) / 255);
+                full[i].rgbGreen = uint8_t((full[i].rgbGreen * a + bgG * (255 - a)) / 255);
+                full[i].rgbBlue = uint8_t((full[i].rgbBlue * a + bgB * (255 - a)) / 255);
+            }
+        }
+    }
     std::vector<const uint8_t*> rowPtrs(size_t(job.ty));
     std::vector<const uint8_t*> alphaPtrs(size_t(job.ty));
     uint8_t* out = job.out + size_t(job.firstRow) * size_t(job.width) * 3;
@@ -104,9 +123,11 @@ void Render(const Job& job)
                 const uint8_t* row = rowPtrs[size_t(j)];
                 for (int32_t i = 0; i < job.tx; ++i) {
                     uint32_t b, g, r;
-                    Fetch<Bpp>(row, cx[i], palette, b, g, r);
+                    [[maybe_unused]] const uint32_t index = Fetch<Bpp>(row, cx[i], palette, b, g, r);
                     if constexpr (Alpha) {
-                        const uint32_t a = uint32_t(alphaPtrs[size_t(j)][cx[i]]) * alphaMax / 255;
+                        uint32_t a = uint32_t(alphaPtrs[size_t(j)][cx[i]]) * alphaMax / 255;
+                        if (paletteAlpha)
+                            a = a * opacity[index] / 255;
                         r = (r * a + bgR * (255 - a)) / 255;
                         g = (g * a + bgG * (255 - a)) / 255;
                         b = (b * a + bgB * (255 - a)) / 255;

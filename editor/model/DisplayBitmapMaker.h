@@ -7,7 +7,8 @@
 // trunc(H * s) display pixels, and image pixel x covers display x * s .. (x + 1) * s.
 // Enlarged, a display pixel shows the image pixel under it; reduced, it shows the
 // average of a grid of samples (at most kMaxTaps a side) over the image pixels it
-// covers. Alpha is blended onto the background colour. Works on any thread.
+// covers. Alpha (a plane, palette alpha or a transparent index) is blended onto the
+// background colour. Works on any thread.
 
 #include "image/CLfImage.h"
 #include "platform/WinTypes.h"

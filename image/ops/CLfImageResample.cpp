@@ -1,11 +1,17 @@
 // Resampling: nearest pixel, cubic B-spline, area averaging for reducing true-colour
 // images (the thumbnail and batch path), and bilinear for everything else.
+// A palette picture whose palette carries transparency is mixed as premultiplied
+// colour and opacity and written back as the entry nearest in both, so that no
+// visible pixel turns into an invisible entry of the same colour.
 
 #include "image/CLfImage.h"
 
 #include "image/ops/LfImageWork.h"
+#include "image/ops/LfPaletteOpacity.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -85,33 +91,34 @@ std::vector<Span> MakeSpans(const AreaAxis& axis, int64_t n)
     return spans;
 }
 
-// Box filter for 24-bit images that shrink in both directions. Sums are 64-bit
-// (a 255-valued cell of 136 x 136 source pixels already needs 2^32 thousandths)
-// and every cell is divided by its own covered area, so a uniform image stays
-// exactly uniform whatever the ratio.
-void AreaAverage(CLfImage& src, CLfImage& dst)
+// Box filter for pictures that shrink in both directions, over rows of N bytes a
+// pixel: in(r) gives source row r, out(row, bytes) takes a finished target row.
+// Sums are 64-bit (a 255-valued cell of 136 x 136 source pixels already needs 2^32
+// thousandths) and every cell is divided by its own covered area, so a uniform image
+// stays exactly uniform whatever the ratio.
+template <int N, class RowIn, class RowOut>
+void AreaAverage(CLfImage& src, int64_t nw, int64_t nh, RowIn in, RowOut out)
 {
     const int64_t w = src.GetWidth();
     const int64_t h = src.GetHeight();
-    const int64_t nw = dst.GetWidth();
-    const int64_t nh = dst.GetHeight();
     const AreaAxis xs = MakeAreaAxis(w, nw);
     const AreaAxis ys = MakeAreaAxis(h, nh);
 
     const std::vector<Span> spans = MakeSpans(xs, nw);
-    std::vector<int64_t> rowSum(size_t(3 * nw));        // one source row, per target column
-    std::vector<int64_t> current(size_t(3 * nw));       // the target row being filled
-    std::vector<int64_t> next(size_t(3 * nw));          // the share of the next target row
+    std::vector<int64_t> rowSum(size_t(N * nw));        // one source row, per target column
+    std::vector<int64_t> current(size_t(N * nw));       // the target row being filled
+    std::vector<int64_t> next(size_t(N * nw));          // the share of the next target row
+    std::vector<uint8_t> line(size_t(N * nw));
     int64_t targetRow = 0;
 
     auto emit = [&](int64_t row) {
-        uint8_t* out = dst.GetBits(uint32_t(row));
         const int64_t rowArea = ys.total[size_t(row)];
         for (int64_t k = 0; k < nw; ++k) {
             const int64_t area = xs.total[size_t(k)] * rowArea;
-            for (int c = 0; c < 3; ++c)
-                out[3 * k + c] = uint8_t(std::min<int64_t>(current[size_t(3 * k + c)] / area, 255));
+            for (int c = 0; c < N; ++c)
+                line[size_t(N * k + c)] = uint8_t(std::min<int64_t>(current[size_t(N * k + c)] / area, 255));
         }
+        out(row, line.data());
     };
 
     for (int64_t r = 0; r < h; ++r) {
@@ -119,42 +126,40 @@ void AreaAverage(CLfImage& src, CLfImage& dst)
             return;
         // Horizontal pass: the row's pixels summed into target columns, whole pixels
         // first and the two cut pixels by their shares.
-        const uint8_t* row = src.GetBits(uint32_t(r));
+        const uint8_t* row = in(r);
         for (int64_t k = 0; k < nw; ++k) {
             const Span& span = spans[size_t(k)];
-            uint64_t a0 = 0, a1 = 0, a2 = 0;
-            const uint8_t* p = row + 3 * int64_t(span.begin);
+            uint64_t a[N] = {};
+            const uint8_t* p = row + N * int64_t(span.begin);
             // 32-bit sums run faster; they hold 2^24 pixels of 255 at least.
             for (int32_t i = span.begin; i < span.end;) {
                 const int32_t stop = std::min(span.end, i + (1 << 24));
-                uint32_t b0 = 0, b1 = 0, b2 = 0;
-                for (; i < stop; ++i, p += 3) {
-                    b0 += p[0];
-                    b1 += p[1];
-                    b2 += p[2];
+                uint32_t b[N] = {};
+                for (; i < stop; ++i, p += N) {
+                    for (int c = 0; c < N; ++c)
+                        b[c] += p[c];
                 }
-                a0 += b0;
-                a1 += b1;
-                a2 += b2;
+                for (int c = 0; c < N; ++c)
+                    a[c] += b[c];
             }
-            int64_t s0 = int64_t(a0) * kUnit, s1 = int64_t(a1) * kUnit, s2 = int64_t(a2) * kUnit;
+            int64_t sum[N];
+            for (int c = 0; c < N; ++c)
+                sum[c] = int64_t(a[c]) * kUnit;
             for (const auto& [pixel, weight] : {std::pair{span.head, span.headWeight}, std::pair{span.tail, span.tailWeight}}) {
                 if (pixel < 0)
                     continue;
-                const uint8_t* q = row + 3 * int64_t(pixel);
-                s0 += q[0] * int64_t(weight);
-                s1 += q[1] * int64_t(weight);
-                s2 += q[2] * int64_t(weight);
+                const uint8_t* q = row + N * int64_t(pixel);
+                for (int c = 0; c < N; ++c)
+                    sum[c] += q[c] * int64_t(weight);
             }
-            rowSum[size_t(3 * k)] = s0;
-            rowSum[size_t(3 * k + 1)] = s1;
-            rowSum[size_t(3 * k + 2)] = s2;
+            for (int c = 0; c < N; ++c)
+                rowSum[size_t(N * k + c)] = sum[c];
         }
         // Vertical pass: the row's share of the current and of the next target row.
         const int32_t k = ys.cell[size_t(r)];
         const int64_t f = ys.first[size_t(r)];
         const int64_t g = kUnit - f;
-        const size_t n3 = size_t(3 * nw);
+        const size_t n3 = size_t(N * nw);
         for (size_t i = 0; i < n3; ++i)
             current[i] += rowSum[i] * f;
         if (g > 0) {
@@ -170,6 +175,100 @@ void AreaAverage(CLfImage& src, CLfImage& dst)
     }
 }
 
+// How the filters reach pixels that they do not read as 24-bit bytes: Fetch gives
+// kChannels bytes of a source pixel, Store writes a mixed pixel into the target.
+
+// A palette picture's colours, written back as the entry nearest by colour.
+struct ColourAccess {
+    static constexpr int kChannels = 3;
+    const CLfImage& src;
+    CLfImage& dst;
+    void Fetch(int64_t x, int64_t y, uint8_t* v) const
+    {
+        const RGBQUAD c = src.GetPixelColor(x, y);
+        v[0] = c.rgbBlue;
+        v[1] = c.rgbGreen;
+        v[2] = c.rgbRed;
+    }
+    void Store(int64_t x, int64_t y, const uint8_t* v) { dst.SetPixelColor(x, y, RGBQUAD{v[0], v[1], v[2], 0}); }
+};
+
+// The entries of a palette that carries transparency, as premultiplied blue, green,
+// red and opacity, and the entry that looks most like a mixed pixel: two pixels look
+// alike over every background when their premultiplied colours and opacities agree,
+// so the distance is taken over all four.
+class EntryMatcher {
+public:
+    EntryMatcher(const CLfImage& image, const LfOpacityTable& opacity)
+    {
+        const RGBQUAD* palette = image.GetPalette();
+        m_count = std::min<uint32_t>(image.GetNumColors(), 256);
+        // As the nearest-colour search: never past the important colours.
+        if (image.header.biClrImportant != 0 && image.header.biClrImportant < m_count)
+            m_count = image.header.biClrImportant;
+        for (uint32_t i = 0; i < 256; ++i) {
+            const RGBQUAD c = i < image.GetNumColors() ? palette[i] : RGBQUAD{};
+            const uint32_t a = opacity[i];
+            m_premul[i] = {uint8_t((c.rgbBlue * a + 127) / 255), uint8_t((c.rgbGreen * a + 127) / 255),
+                           uint8_t((c.rgbRed * a + 127) / 255), uint8_t(a)};
+        }
+    }
+
+    const uint8_t* Premultiplied(uint8_t index) const { return m_premul[index].data(); }
+
+    // The lowest index at the least distance; mixed pixels repeat, so results are
+    // kept in a small direct-mapped cache.
+    uint8_t Nearest(const uint8_t* v)
+    {
+        const uint32_t key = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+        Slot& slot = m_cache[(key * 2654435761u) >> (32 - kCacheBits)];
+        if (slot.filled && slot.key == key)
+            return slot.index;
+        int32_t best = INT32_MAX;
+        uint8_t found = 0;
+        for (uint32_t i = 0; i < m_count; ++i) {
+            int32_t d = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int32_t e = int32_t(m_premul[i][size_t(c)]) - v[c];
+                d += e * e;
+            }
+            if (d < best) {
+                best = d;
+                found = uint8_t(i);
+                if (d == 0)
+                    break;
+            }
+        }
+        slot = Slot{key, found, true};
+        return found;
+    }
+
+private:
+    static constexpr int kCacheBits = 12;
+    struct Slot {
+        uint32_t key = 0;
+        uint8_t index = 0;
+        bool filled = false;
+    };
+    std::array<std::array<uint8_t, 4>, 256> m_premul{};
+    uint32_t m_count = 0;
+    std::array<Slot, size_t(1) << kCacheBits> m_cache;
+};
+
+// A transparent palette's pixels as premultiplied colour and opacity, written back
+// as the entry nearest in both.
+struct PremultipliedAccess {
+    static constexpr int kChannels = 4;
+    const CLfImage& src;
+    CLfImage& dst;
+    EntryMatcher& match;
+    void Fetch(int64_t x, int64_t y, uint8_t* v) const
+    {
+        std::memcpy(v, match.Premultiplied(src.GetPixelIndex(x, y)), 4);
+    }
+    void Store(int64_t x, int64_t y, const uint8_t* v) { dst.SetPixelIndex(x, y, match.Nearest(v)); }
+};
+
 // Bilinear interpolation of one channel, as single-precision products.
 inline uint8_t Lerp2(float dx, float dy, uint8_t c00, uint8_t c01, uint8_t c10, uint8_t c11)
 {
@@ -177,8 +276,10 @@ inline uint8_t Lerp2(float dx, float dy, uint8_t c00, uint8_t c01, uint8_t c10, 
     return uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
 
-void Bilinear(CLfImage& src, CLfImage& dst, float xScale, float yScale)
+template <class Access>
+void Bilinear(CLfImage& src, CLfImage& dst, float xScale, float yScale, Access access)
 {
+    constexpr int N = Access::kChannels;
     const int64_t w = src.GetWidth();
     const int64_t h = src.GetHeight();
     const int64_t nw = dst.GetWidth();
@@ -204,22 +305,25 @@ void Bilinear(CLfImage& src, CLfImage& dst, float xScale, float yScale)
                 for (int c = 0; c < 3; ++c)
                     out[c] = Lerp2(dx, dy, r0[3 * x0 + c], r1[3 * x0 + c], r0[3 * ix1 + c], r1[3 * ix1 + c]);
             } else {
-                const RGBQUAD c00 = src.GetPixelColor(ix, iy);
-                const RGBQUAD c01 = src.GetPixelColor(ix, iy1);
-                const RGBQUAD c10 = src.GetPixelColor(ix1, iy);
-                const RGBQUAD c11 = src.GetPixelColor(ix1, iy1);
-                RGBQUAD v;
-                v.rgbBlue = Lerp2(dx, dy, c00.rgbBlue, c01.rgbBlue, c10.rgbBlue, c11.rgbBlue);
-                v.rgbGreen = Lerp2(dx, dy, c00.rgbGreen, c01.rgbGreen, c10.rgbGreen, c11.rgbGreen);
-                v.rgbRed = Lerp2(dx, dy, c00.rgbRed, c01.rgbRed, c10.rgbRed, c11.rgbRed);
-                dst.SetPixelColor(x, y, v);
+                uint8_t c00[N], c01[N], c10[N], c11[N], v[N];
+                access.Fetch(ix, iy, c00);
+                access.Fetch(ix, iy1, c01);
+                access.Fetch(ix1, iy, c10);
+                access.Fetch(ix1, iy1, c11);
+                for (int c = 0; c < N; ++c)
+                    v[c] = Lerp2(dx, dy, c00[c], c01[c], c10[c], c11[c]);
+                access.Store(x, y, v);
             }
         }
     }
 }
 
-void Nearest(CLfImage& src, CLfImage& dst, float xScale, float yScale)
+// byIndex: palette pictures take the very index of the source pixel (a transparent
+// palette may hold one colour under several opacities); otherwise its colour.
+void Nearest(CLfImage& src, CLfImage& dst, float xScale, float yScale, bool byIndex)
 {
+    const int64_t w = src.GetWidth();
+    const int64_t h = src.GetHeight();
     const int64_t nw = dst.GetWidth();
     const int64_t nh = dst.GetHeight();
     const bool direct = src.GetBpp() == 24;
@@ -231,6 +335,8 @@ void Nearest(CLfImage& src, CLfImage& dst, float xScale, float yScale)
             const int64_t sx = int64_t(float(x) * xScale);
             if (direct && src.IsInside(sx, sy))
                 std::memcpy(dst.GetBits(uint32_t(y)) + 3 * x, src.GetBits(uint32_t(sy)) + 3 * sx, 3);
+            else if (byIndex)
+                dst.SetPixelIndex(x, y, src.GetPixelIndex(std::min(sx, w - 1), std::min(sy, h - 1)));
             else
                 dst.SetPixelColor(x, y, src.GetPixelColor(sx, sy));
         }
@@ -250,8 +356,10 @@ inline uint8_t ToByte(float sum)
 // target row of a billion 1-bit pixels would need tens of gigabytes.
 constexpr int64_t kBicubicBlock = 65536;
 
-void Bicubic(CLfImage& src, CLfImage& dst, float xScale, float yScale)
+template <class Access>
+void Bicubic(CLfImage& src, CLfImage& dst, float xScale, float yScale, Access access)
 {
+    constexpr int N = Access::kChannels;
     const int64_t w = src.GetWidth();
     const int64_t h = src.GetHeight();
     const int64_t nw = dst.GetWidth();
@@ -289,37 +397,64 @@ void Bicubic(CLfImage& src, CLfImage& dst, float xScale, float yScale)
             }
             for (int64_t x = x0; x < x1; ++x) {
                 const Taps& col = columns[size_t(x - x0)];
-                float sum[3] = {0, 0, 0};
+                float sum[N] = {};
                 for (int m = 0; m < 4; ++m) {
                     const uint8_t* row = direct ? src.GetBits(uint32_t(rows.pos[m])) : nullptr;
                     for (int n = 0; n < 4; ++n) {
                         const float k = rows.weight[m] * col.weight[n];
-                        if (direct) {
-                            const uint8_t* p = row + 3 * col.pos[n];
-                            sum[0] += k * p[0];
-                            sum[1] += k * p[1];
-                            sum[2] += k * p[2];
-                        } else {
-                            const RGBQUAD c = src.GetPixelColor(col.pos[n], rows.pos[m]);
-                            sum[0] += k * c.rgbBlue;
-                            sum[1] += k * c.rgbGreen;
-                            sum[2] += k * c.rgbRed;
-                        }
+                        uint8_t fetched[N];
+                        const uint8_t* p = fetched;
+                        if (direct)
+                            p = row + 3 * col.pos[n];
+                        else
+                            access.Fetch(col.pos[n], rows.pos[m], fetched);
+                        for (int c = 0; c < (direct ? 3 : N); ++c)
+                            sum[c] += k * p[c];
                     }
                 }
-                const uint8_t b = ToByte(sum[0]);
-                const uint8_t g = ToByte(sum[1]);
-                const uint8_t r = ToByte(sum[2]);
-                if (direct) {
-                    uint8_t* out = dst.GetBits(uint32_t(y)) + 3 * x;
-                    out[0] = b;
-                    out[1] = g;
-                    out[2] = r;
-                } else {
-                    dst.SetPixelColor(x, y, RGBQUAD{b, g, r, 0});
-                }
+                uint8_t v[N];
+                for (int c = 0; c < N; ++c)
+                    v[c] = ToByte(sum[c]);
+                if (direct)
+                    std::memcpy(dst.GetBits(uint32_t(y)) + 3 * x, v, 3);
+                else
+                    access.Store(x, y, v);
             }
         }
+    }
+}
+
+// A palette picture whose palette carries transparency, by the road its mode names,
+// in premultiplied colour and opacity: area averaging when an automatic mode shrinks
+// both sides, as it does for true colour.
+void TransparentPalette(CLfImage& src, CLfImage& dst, int32_t mode, float xScale, float yScale,
+                        const LfOpacityTable& opacity)
+{
+    EntryMatcher match(src, opacity);
+    const PremultipliedAccess access{src, dst, match};
+    const int64_t w = src.GetWidth(), h = src.GetHeight();
+    const int64_t nw = dst.GetWidth(), nh = dst.GetHeight();
+    if (mode == 1) {
+        Nearest(src, dst, xScale, yScale, true);
+    } else if (mode == 2) {
+        Bicubic(src, dst, xScale, yScale, access);
+    } else if (nw < w && nh < h) {
+        std::vector<uint8_t> indices(size_t(std::max(w, nw)));
+        std::vector<uint8_t> premultiplied(size_t(4 * w));
+        auto in = [&](int64_t r) {
+            lfimg::UnpackRow(src, r, indices.data());
+            for (int64_t x = 0; x < w; ++x)
+                std::memcpy(&premultiplied[size_t(4 * x)], match.Premultiplied(indices[size_t(x)]), 4);
+            return static_cast<const uint8_t*>(premultiplied.data());
+        };
+        auto out = [&](int64_t row, const uint8_t* line) {
+            for (int64_t k = 0; k < nw; ++k)
+                indices[size_t(k)] = match.Nearest(line + 4 * k);
+            lfimg::PackRow(dst, row, indices.data());
+        };
+        AreaAverage<4>(src, nw, nh, in, out);
+    } else {
+        Bilinear(src, dst, xScale, yScale, access);
     }
 }
 
@@ -348,14 +483,20 @@ bool CLfImage::Resample(int32_t newWidth, int32_t newHeight, int32_t mode, CLfIm
     CLfImage result;
     if (!lfimg::CreateWorkImage(*this, result, newWidth, newHeight, header.biBitCount))
         return false;
-    if (mode == 1)
-        Nearest(*this, result, xScale, yScale);
+    LfOpacityTable opacity;
+    const ColourAccess colours{*this, result};
+    if (LfPaletteOpacity(*this, opacity))
+        TransparentPalette(*this, result, mode, xScale, yScale, opacity);
+    else if (mode == 1)
+        Nearest(*this, result, xScale, yScale, false);
     else if (mode == 2)
-        Bicubic(*this, result, xScale, yScale);
+        Bicubic(*this, result, xScale, yScale, colours);
     else if (header.biBitCount == 24 && newWidth < w && newHeight < h)
-        AreaAverage(*this, result);
+        AreaAverage<3>(
+            *this, newWidth, newHeight, [this](int64_t r) { return static_cast<const uint8_t*>(GetBits(uint32_t(r))); },
+            [&result](int64_t row, const uint8_t* line) { std::memcpy(result.GetBits(uint32_t(row)), line, size_t(3) * size_t(result.GetWidth())); });
     else
-        Bilinear(*this, result, xScale, yScale);
+        Bilinear(*this, result, xScale, yScale, colours);
 
     if (alpha) {
         result.AlphaCreate();

@@ -17,15 +17,13 @@ bool SameRgb(RGBQUAD a, RGBQUAD b)
     return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
 }
 
-// The colour of image column c on a DIB row, the fourth byte the palette's (0 for
-// true colour). Palette indexes never leave the palette: Create sizes it for the depth.
-inline RGBQUAD PixelAt(const uint8_t* row, int32_t c, uint32_t bpp, const RGBQUAD* palette)
+// The palette index of image column c on a DIB row of a palette image.
+inline int32_t IndexAt(const uint8_t* row, int32_t c, uint32_t bpp)
 {
     switch (bpp) {
-    case 24: return RGBQUAD{row[3 * c], row[3 * c + 1], row[3 * c + 2], 0};
-    case 8: return palette[row[c]];
-    case 4: return palette[(row[c >> 1] >> ((c & 1) ? 0 : 4)) & 0x0F];
-    default: return palette[(row[c >> 3] >> (7 - (c & 7))) & 1];
+    case 8: return row[c];
+    case 4: return (row[c >> 1] >> ((c & 1) ? 0 : 4)) & 0x0F;
+    default: return (row[c >> 3] >> (7 - (c & 7))) & 1;
     }
 }
 
@@ -83,7 +81,10 @@ int64_t LfComposeArea(const CLfImage& image, int64_t x, int64_t y, int64_t cx, i
 
         for (int32_t i = 0; i < area.width; ++i) {
             const int32_t c = columns[size_t(i)];
-            RGBQUAD colour = PixelAt(row, c, bpp, palette);
+            // Palette indexes never leave the palette: Create sizes it for the depth.
+            const int32_t index = bpp == 24 ? -1 : IndexAt(row, c, bpp);
+            RGBQUAD colour =
+                bpp == 24 ? RGBQUAD{row[3 * c], row[3 * c + 1], row[3 * c + 2], 0} : palette[index];
             bool painted = true;
             uint32_t opacity = 255;
             if (mode == LfComposeMode::Blend || mode == LfComposeMode::Opacity) {
@@ -95,7 +96,9 @@ int64_t LfComposeArea(const CLfImage& image, int64_t x, int64_t y, int64_t cx, i
                 } else {
                     colour.rgbReserved = 0;
                 }
-                if (hasTrans && SameQuad(colour, trans))
+                // A palette picture's transparent index is that index alone: another
+                // entry of the same colour (a black drawing under a black key) shows.
+                if (hasTrans && (bpp <= 8 ? index == image.info.transIndex : SameQuad(colour, trans)))
                     painted = false;
                 else if (mode == LfComposeMode::Opacity)
                     painted = (opacity = std::min<uint32_t>(a, 255)) != 0;

@@ -2,6 +2,7 @@
 
 #include "image/CLfImage.h"
 #include "tests/batch/FileFixtures.h"
+#include "tests/image/PaletteTransparencyTestUtil.h"
 #include "tests/manager/ThumbTestSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -9,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <mutex>
 
 using namespace batch;
@@ -264,6 +267,53 @@ TEST(BatchResize, AnOriginalIsReplacedOnlyWhenTheUserChoseIt)
     ASSERT_TRUE(BatchResizeJob({Item(dir / "a.jpg", 200, 100)}, settings, {}).Run(cancel, 1).Complete());
     CLfImage resized((dir / "a.jpg").c_str(), lfimg::kTypeJPG);
     EXPECT_EQ(resized.GetWidth(), 100);
+}
+
+// Palette pictures whose palette carries their transparency, resized in place with
+// "Replace original": each original becomes its own picture at the new size, still
+// a palette picture with its transparency, looking over a coloured background as a
+// scaling of its colour and opacity does.
+TEST(BatchResize, PalettePicturesKeepTheirTransparencyWhenReplaced)
+{
+    lftest::TempDir dir;
+    struct Case {
+        const char* name;
+        uint32_t type;
+        CLfImage picture;
+        double meanLimit;
+    };
+    Case cases[] = {{"logo.png", lfimg::kTypePNG, lftest::AlphaPaletteLogo(96, 80), 1.0},
+                    {"ring.gif", lfimg::kTypeGIF, lftest::KeyedRing(96, 80), 12}};
+    std::vector<ResizeItem> items;
+    std::vector<std::unique_ptr<CLfImage>> stored;  // the reference scales each file as read back
+    for (Case& c : cases) {
+        lftest::SavePicture(c.picture, dir / c.name, c.type);
+        items.push_back(Item(dir / c.name, 96, 80));
+        stored.push_back(std::make_unique<CLfImage>((dir / c.name).c_str(), c.type));
+    }
+    ResizeSettings settings;
+    settings.percentage = 50;
+    settings.replace = true;
+    std::atomic<bool> cancel{false};
+    Messages messages;
+    const ResizeResult result = BatchResizeJob(items, settings, messages.Sink()).Run(cancel, 2);
+    EXPECT_EQ(result.saved, 2);
+    EXPECT_TRUE(messages.List().empty());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const CLfImage resized((dir / c.name).c_str(), c.type);
+        ASSERT_TRUE(resized.IsValid()) << c.name << ": " << resized.GetLastError();
+        ASSERT_EQ(resized.GetWidth(), 48) << c.name;
+        ASSERT_EQ(resized.GetHeight(), 40) << c.name;
+        EXPECT_LE(resized.GetBpp(), 8u) << c.name;
+        EXPECT_TRUE(resized.info.alphaPalette || resized.info.transIndex >= 0) << c.name;
+        const auto reference = lftest::ReferenceScale(*stored[i], 48, 40, 3);
+        for (const RGBQUAD background : {lftest::Rgb(123, 142, 148), lftest::Rgb(255, 0, 255)}) {
+            const lftest::OverError e = lftest::CompareOver(resized, reference, background);
+            EXPECT_LE(e.mean, c.meanLimit) << c.name << " over " << lftest::Str(background);
+            EXPECT_LE(e.excess, 8) << c.name << " over " << lftest::Str(background);
+        }
+    }
 }
 
 TEST(BatchResize, ReadOnlyFilesAreNeverReplacedAndAreReported)

@@ -148,6 +148,73 @@ TEST(DisplayBitmapMaker, AlphaIsBlendedOntoTheBackground)
     EXPECT_EQ(Out(rgb, 2, 1, 0), (Rgb{250, 250, 250}));
 }
 
+// The same picture as true colour with an alpha plane: each pixel the colour of its
+// entry, its alpha the opacity the palette gives that entry.
+CLfImage PlaneTwin(const CLfImage& palette)
+{
+    CLfImage twin(palette.GetWidth(), palette.GetHeight(), 24);
+    EXPECT_TRUE(twin.AlphaCreate());
+    twin.info.alphaMax = palette.info.alphaMax;
+    for (int32_t y = 0; y < palette.GetHeight(); ++y)
+        for (int32_t x = 0; x < palette.GetWidth(); ++x) {
+            const uint8_t index = palette.GetPixelIndex(x, y);
+            const RGBQUAD c = palette.GetPaletteColor(index);
+            twin.SetPixelColor(x, y, c);
+            uint8_t a = palette.info.alphaPalette ? c.rgbReserved : 255;
+            if (index == palette.info.transIndex)
+                a = 0;
+            twin.AlphaSet(x, y, a);
+        }
+    return twin;
+}
+
+// Palette transparency (palette alpha, a transparent index, the global opacity on
+// top) shows as the alpha plane of its twin shows, at full size, reduced and enlarged;
+// a black drawing under a black transparent index stays black.
+TEST(DisplayBitmapMaker, PaletteTransparencyShowsAsItsAlphaPlaneWould)
+{
+    CLfImage soft(12, 10, 8);
+    for (int i = 0; i < 64; ++i)
+        soft.SetPaletteColor(uint8_t(i), 255, 255, 255, uint8_t(i * 4));
+    soft.SetPaletteColor(64, 0, 0, 0, 255);
+    soft.info.alphaPalette = true;
+    CLfImage keyed(12, 10, 4);
+    keyed.SetPaletteColor(0, 0, 0, 0);
+    keyed.SetPaletteColor(1, 0, 0, 0);
+    keyed.SetPaletteColor(2, 250, 200, 20);
+    keyed.info.transIndex = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            soft.SetPixelIndex(x, y, uint8_t(x == y ? 64 : (x * 5 + y * 3) % 64));
+            keyed.SetPixelIndex(x, y, uint8_t(x < 3 ? 0 : (x + y) % 3));
+        }
+    CLfImage faded(soft);
+    faded.info.alphaMax = 128;
+
+    const struct {
+        const char* name;
+        const CLfImage& picture;
+    } pictures[] = {{"palette alpha", soft}, {"transparent index", keyed}, {"global opacity", faded}};
+    for (const auto& p : pictures) {
+        const CLfImage twin = PlaneTwin(p.picture);
+        for (float scale : {1.0f, 0.5f, 0.34f, 2.5f}) {
+            const SIZE shown = DisplayBitmapMaker::DisplaySize(p.picture, scale);
+            const RECT area{0, 0, shown.cx, shown.cy};
+            DisplayBitmapMaker maker;
+            std::vector<uint8_t> got, want;
+            ASSERT_TRUE(maker.Make(p.picture, scale, area, RGB(10, 120, 230), got));
+            ASSERT_TRUE(maker.Make(twin, scale, area, RGB(10, 120, 230), want));
+            EXPECT_EQ(got, want) << p.name << " at " << scale;
+        }
+    }
+    // Spot checks at full size: the key shows the background, the opaque black is black.
+    DisplayBitmapMaker maker;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(maker.Make(keyed, 1.0f, {0, 0, 12, 10}, RGB(10, 120, 230), rgb));
+    EXPECT_EQ(Out(rgb, 12, 0, 0), (Rgb{10, 120, 230}));
+    EXPECT_EQ(Out(rgb, 12, 4, 9), (Rgb{0, 0, 0}));  // index (4 + 0) % 3 = 1, the bottom row
+}
+
 TEST(DisplayBitmapMaker, RefusesWhatItCannotShow)
 {
     const CLfImage img = Gradient(4, 4);

@@ -1,5 +1,6 @@
 #include "ThumbTestSupport.h"
 #include "manager/model/ThumbnailMaker.h"
+#include "tests/image/PaletteTransparencyTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,45 @@ TEST(ThumbnailMaker, SmallPictureKeepsItsPixelsUnscaled)
     EXPECT_EQ(PixelAt(*pair.framed, 19, 13), PixelAt(before, 0, 0));
     EXPECT_EQ(PixelAt(*pair.framed, 68, 52), PixelAt(before, 49, 39));
     EXPECT_EQ(PixelAt(*pair.framed, 69, 52), BackgroundText());
+}
+
+// Palette pictures whose palette carries their transparency (antialiased icons kept
+// as one colour at many opacities, a GIF whose black drawing shares its colour with
+// the transparent index) thumbnail as a scaling of their colour and opacity shows
+// over the background: never blank, faint or holed.
+TEST(ThumbnailMaker, PaletteTransparencyKeepsThePictureInTheThumbnail)
+{
+    const RGBQUAD background = lftest::Rgb(thumbs::kBackgroundRed, thumbs::kBackgroundGreen, thumbs::kBackgroundBlue);
+    struct Case {
+        const char* name;
+        CLfImage picture;
+        double meanLimit;
+    };
+    Case cases[] = {{"palette alpha", lftest::AlphaPaletteLogo(176, 132), 1.0},
+                    {"transparent index", lftest::KeyedRing(176, 132), 12}};
+    for (Case& c : cases) {
+        const CLfImage source(c.picture);
+        const auto reference = lftest::ReferenceScale(source, 88, 66, 3);
+        const thumbs::ThumbnailPair pair = thumbs::MakeThumbnails(&c.picture);
+        ASSERT_EQ(pair.fitted->width, 88) << c.name;
+        ASSERT_EQ(pair.fitted->height, 66) << c.name;
+        // Laid over the grid's background, as the reference is (see CompareOver).
+        double mean = 0, excess = 0;
+        for (int top = 0; top < 66; ++top)
+            for (int x = 0; x < 88; ++x) {
+                const lftest::Premul& ref = reference[size_t(65 - top) * 88 + size_t(x)];
+                const auto want = lftest::Over(ref, background);
+                const uint8_t* got = pair.fitted->rgb.data() + (size_t(top) * 88 + size_t(x)) * 3;
+                for (int k = 0; k < 3; ++k) {
+                    const double d = std::abs(got[k] - want[size_t(2 - k)]);  // red first against blue first
+                    mean += d;
+                    excess = std::max(excess, d - std::min(ref[3], 255 - ref[3]));
+                }
+            }
+        mean /= 88.0 * 66 * 3;
+        EXPECT_LE(mean, c.meanLimit) << c.name;
+        EXPECT_LE(excess, 8) << c.name;
+    }
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(CLfImageGdi, TransparentIndexLeavesTheTargetAsItWas)
     Canvas canvas(4, 2, kFill, kBackground);
     ASSERT_TRUE(img.Draw(canvas.dc(), 0, 0));
     EXPECT_EQ(canvas.At(0, 0), kFillText);
-    EXPECT_EQ(canvas.At(1, 0), kFillText);
+    EXPECT_EQ(canvas.At(1, 0), "255,0,0");  // the same colour under another index shows
     EXPECT_EQ(canvas.At(2, 0), "0,0,255");
 }
 

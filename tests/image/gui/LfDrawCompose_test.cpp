@@ -151,9 +151,12 @@ TEST(LfDrawCompose, TransparentIndexAndPaletteAlpha)
     img.info.transIndex = 0;
     const RGBQUAD bg = Rgb(100, 100, 100);
 
+    // Only the transparent index itself is left out: an entry of the same colour is
+    // part of the drawing (a black drawing under a black key keeps its pixels).
     Composed out = Compose(img, 4, 1, LfComposeMode::Blend, bg);
-    EXPECT_EQ(out.skipped, 2);
-    EXPECT_EQ((std::vector<uint8_t>(out.alpha)), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(out.skipped, 1);
+    EXPECT_EQ((std::vector<uint8_t>(out.alpha)), (std::vector<uint8_t>{0, 255, 255, 255}));
+    EXPECT_EQ(Str(out.colours[1]), Str(Rgb(255, 0, 0)));
     EXPECT_EQ(Str(out.colours[3]), Str(Rgb(0, 255, 0)));  // palette alpha not switched on
 
     img.info.transIndex = -1;

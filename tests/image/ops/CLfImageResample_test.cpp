@@ -1,5 +1,6 @@
 #include "image/CLfImage.h"
 
+#include "tests/image/PaletteTransparencyTestUtil.h"
 #include "tests/image/PictureTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,6 +151,145 @@ TEST(Resample, PaletteImageTakesBilinearAndNearestIndices)
     EXPECT_EQ(img.GetPixelIndex(0, 1), 100);
     EXPECT_EQ(img.GetPixelIndex(1, 1), 120);
 }
+
+// ---- Palette pictures -------------------------------------------------------------------
+
+// The road of a palette picture without transparency, step by step: colours taken
+// from the palette, mixed as the mode says, and written back as the entry nearest
+// by colour.
+CLfImage PaletteRoad(const CLfImage& src, int nw, int nh, int mode)
+{
+    const int64_t w = src.GetWidth(), h = src.GetHeight();
+    const float xs = float(w) / float(nw), ys = float(h) / float(nh);
+    CLfImage out(nw, nh, src.GetBpp());
+    out.SetPalette(src.GetPalette(), src.GetNumColors());
+    auto at = [&](int64_t x, int64_t y) { return src.GetPixelColor(x, y); };
+    for (int64_t y = 0; y < nh; ++y)
+        for (int64_t x = 0; x < nw; ++x) {
+            RGBQUAD c{};
+            if (mode == 1) {
+                c = at(int64_t(float(x) * xs), int64_t(float(y) * ys));
+            } else if (mode == 2) {
+                const float fx = float(x) * xs - 0.5f, fy = float(y) * ys - 0.5f;
+                const int64_t ix = int64_t(std::floor(fx)), iy = int64_t(std::floor(fy));
+                const float dx = fx - float(ix), dy = fy - float(iy);
+                float sum[3] = {0, 0, 0};
+                for (int m = -1; m <= 2; ++m)
+                    for (int n = -1; n <= 2; ++n) {
+                        const float k = CLfImage::KernelBSpline(float(m) - dy) * CLfImage::KernelBSpline(dx - float(n));
+                        const RGBQUAD p = at(std::clamp<int64_t>(ix + n, 0, w - 1), std::clamp<int64_t>(iy + m, 0, h - 1));
+                        sum[0] += k * p.rgbBlue;
+                        sum[1] += k * p.rgbGreen;
+                        sum[2] += k * p.rgbRed;
+                    }
+                auto byte = [](float v) { return uint8_t(std::clamp(v + 1.0f / 1024, 0.0f, 255.0f)); };
+                c = RGBQUAD{byte(sum[0]), byte(sum[1]), byte(sum[2]), 0};
+            } else {
+                const float fy = float(y) * ys, fx = float(x) * xs;
+                const int64_t iy = int64_t(fy), ix = int64_t(fx);
+                const int64_t iy1 = std::min(iy + 1, h - 1), ix1 = std::min(ix + 1, w - 1);
+                const float dy = fy - float(iy), dx = fx - float(ix);
+                const RGBQUAD c00 = at(ix, iy), c01 = at(ix, iy1), c10 = at(ix1, iy), c11 = at(ix1, iy1);
+                auto lerp = [&](uint8_t a, uint8_t b, uint8_t d, uint8_t e) {
+                    const float v = (1 - dx) * ((1 - dy) * a + dy * b) + dx * ((1 - dy) * d + dy * e);
+                    return uint8_t(std::clamp(v, 0.0f, 255.0f));
+                };
+                c = RGBQUAD{lerp(c00.rgbBlue, c01.rgbBlue, c10.rgbBlue, c11.rgbBlue),
+                            lerp(c00.rgbGreen, c01.rgbGreen, c10.rgbGreen, c11.rgbGreen),
+                            lerp(c00.rgbRed, c01.rgbRed, c10.rgbRed, c11.rgbRed), 0};
+            }
+            out.SetPixelColor(x, y, c);
+        }
+    return out;
+}
+
+// Palette pictures that show no transparency keep their road exactly, whatever
+// their depth and whatever transparency fields they carry without using them.
+TEST(Resample, OpaquePalettePicturesKeepTheirRoadByteForByte)
+{
+    struct Case {
+        const char* name;
+        uint32_t bpp;
+        bool alphaPaletteAllOpaque;
+        int32_t transIndex;
+    };
+    const Case cases[] = {{"8 bits", 8, false, -1},
+                          {"4 bits", 4, false, -1},
+                          {"1 bit", 1, false, -1},
+                          {"palette alpha, every entry opaque", 8, true, -1},
+                          {"transparent index past the palette", 4, false, 20}};
+    struct Size {
+        int nw, nh, mode;
+    };
+    const Size sizes[] = {{8, 5, 3}, {7, 4, 0}, {20, 14, 3}, {6, 9, 3}, {8, 5, 1}, {8, 5, 2}, {19, 11, 2}};
+    for (const Case& c : cases) {
+        auto src = lftest::MakePicture(13, 9, c.bpp);
+        if (c.alphaPaletteAllOpaque) {
+            for (uint32_t i = 0; i < src->GetNumColors(); ++i) {
+                RGBQUAD e = src->GetPaletteColor(uint8_t(i));
+                e.rgbReserved = 255;
+                src->SetPaletteColor(uint8_t(i), e);
+            }
+            src->info.alphaPalette = true;
+        }
+        src->info.transIndex = c.transIndex;
+        for (const Size& s : sizes) {
+            CLfImage out;
+            ASSERT_TRUE(src->Resample(s.nw, s.nh, s.mode, &out)) << c.name;
+            const CLfImage want = PaletteRoad(*src, s.nw, s.nh, s.mode);
+            EXPECT_EQ(lftest::RawBits(out), lftest::RawBits(want)) << c.name << ", " << s.nw << "x" << s.nh << " mode " << s.mode;
+        }
+    }
+}
+
+struct TransparentCase {
+    const char* picture;
+    int nw, nh, mode;
+    double meanLimit;
+};
+void PrintTo(const TransparentCase& c, std::ostream* os)
+{
+    *os << c.picture << " to " << c.nw << "x" << c.nh << " mode " << c.mode;
+}
+
+class ResampleTransparentPalette : public ::testing::TestWithParam<TransparentCase> {};
+
+// A palette picture whose palette carries transparency keeps its look in every mode:
+// laid over a coloured background it shows what a scaling of its colour and opacity
+// shows, within what its palette can hold. It stays a palette picture with the same
+// palette and transparency fields, so an encoder writes it as it was.
+TEST_P(ResampleTransparentPalette, LooksLikeAScalingOfColourAndOpacity)
+{
+    const TransparentCase c = GetParam();
+    const bool logo = std::string(c.picture) == "logo";
+    CLfImage src = logo ? lftest::AlphaPaletteLogo(48, 40) : lftest::KeyedRing(48, 40);
+    CLfImage out;
+    ASSERT_TRUE(src.Resample(c.nw, c.nh, c.mode, &out));
+    ASSERT_EQ(out.GetBpp(), src.GetBpp());
+    EXPECT_EQ(out.info.alphaPalette, src.info.alphaPalette);
+    EXPECT_EQ(out.info.transIndex, src.info.transIndex);
+    for (uint32_t i = 0; i < src.GetNumColors(); ++i)
+        ASSERT_EQ(lftest::Str(out.GetPaletteColor(uint8_t(i))), lftest::Str(src.GetPaletteColor(uint8_t(i)))) << i;
+
+    const auto reference = lftest::ReferenceScale(src, c.nw, c.nh, c.mode);
+    for (const RGBQUAD background : {lftest::Rgb(123, 142, 148), lftest::Rgb(255, 0, 255), lftest::Rgb(0, 0, 0)}) {
+        const lftest::OverError e = lftest::CompareOver(out, reference, background);
+        EXPECT_LE(e.mean, c.meanLimit) << lftest::Str(background);
+        EXPECT_LE(e.excess, 8) << lftest::Str(background);
+    }
+}
+
+// Soft edges (the logo) stay within a few levels: its palette holds the opacities in
+// steps of four. A hard-edged picture (the ring) can only be in or out where the
+// reference is partly covered, which weighs on its mean.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ResampleTransparentPalette,
+    ::testing::Values(TransparentCase{"logo", 24, 20, 3, 1.0}, TransparentCase{"logo", 36, 30, 0, 1.0},
+                      TransparentCase{"logo", 72, 60, 3, 1.0}, TransparentCase{"logo", 30, 40, 3, 1.0},
+                      TransparentCase{"logo", 24, 20, 1, 0.0}, TransparentCase{"logo", 24, 20, 2, 1.0},
+                      TransparentCase{"ring", 24, 20, 3, 12}, TransparentCase{"ring", 36, 30, 0, 12},
+                      TransparentCase{"ring", 72, 60, 3, 12}, TransparentCase{"ring", 30, 40, 3, 12},
+                      TransparentCase{"ring", 24, 20, 1, 0.0}, TransparentCase{"ring", 24, 20, 2, 12}));
 
 TEST(Resample, AutomaticModePicksBilinearUnlessBothSidesShrink)
 {
