@@ -30,6 +30,7 @@ CFramePlacementHook::CFramePlacementHook(wxTopLevelWindow* frame, unsigned showC
     stored->MoveOntoDisplays(displays);
     if (!displays.empty())
         stored->ClampToScreen(displays.front().width, displays.front().height);
+    stored->FitOntoAreas(DisplayRects(true));
     const PlacementRect r = stored->Normal();
     m_normal = m_previousNormal = m_given = wxRect(r.x, r.y, r.width, r.height);
     m_frame->SetSize(m_normal);
@@ -56,12 +57,12 @@ void CFramePlacementHook::FitOntoDisplayOf(wxWindow& window, const wxWindow* ref
         window.SetSize(fitted.x, fitted.y, fitted.width, fitted.height);
 }
 
-std::vector<PlacementRect> CFramePlacementHook::DisplayRects()
+std::vector<PlacementRect> CFramePlacementHook::DisplayRects(bool workAreas)
 {
     std::vector<PlacementRect> rects;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
         const wxDisplay display(i);
-        const wxRect g = display.GetGeometry();
+        const wxRect g = workAreas ? display.GetClientArea() : display.GetGeometry();
         const PlacementRect r{g.x, g.y, g.width, g.height};
         if (display.IsPrimary())
             rects.insert(rects.begin(), r);

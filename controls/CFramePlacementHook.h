@@ -40,8 +40,8 @@ public:
         FitOntoDisplayOf(window, reference, true);
     }
 
-    // The displays' rectangles, the primary one first.
-    static std::vector<PlacementRect> DisplayRects();
+    // The displays' rectangles (or their work areas), the primary one first.
+    static std::vector<PlacementRect> DisplayRects(bool workAreas = false);
 
 protected:
     void OnWindowDestroying() override;
