@@ -61,6 +61,11 @@ namespace {
 // ended. Only calls that are safe after fork.
 void WatchUntilEnd(pid_t programPid, int endWrite)
 {
+    // It outlives the start as long as the program runs: it keeps nothing of the caller
+    // open (a display connection held here would keep the caller's windows up).
+    if (endWrite > 3)
+        close_range(3, static_cast<unsigned>(endWrite) - 1, 0);
+    close_range(static_cast<unsigned>(endWrite) + 1, ~0U, 0);
     struct sigaction plain {};
     plain.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &plain, nullptr);  // the caller may have stopped listening
