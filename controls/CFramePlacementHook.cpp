@@ -1,5 +1,7 @@
 #include "controls/CFramePlacementHook.h"
 
+#include "platform/gui/WindowManagerFrame.h"
+
 #include <wx/display.h>
 #include <wx/toplevel.h>
 
@@ -23,6 +25,7 @@ CFramePlacementHook::CFramePlacementHook(wxTopLevelWindow* frame, unsigned showC
     // places a window by the size it is mapped with.
     if (!stored) {
         m_given = m_frame->GetRect();
+        FitWithinFrame();
         Show(showCmd);
         return;
     }
@@ -30,10 +33,28 @@ CFramePlacementHook::CFramePlacementHook(wxTopLevelWindow* frame, unsigned showC
     stored->MoveOntoDisplays(displays);
     if (!displays.empty())
         stored->ClampToScreen(displays.front().width, displays.front().height);
+    stored->FitOntoAreas(DisplayRects(true));
     const PlacementRect r = stored->Normal();
     m_normal = m_previousNormal = m_given = wxRect(r.x, r.y, r.width, r.height);
     m_frame->SetSize(m_normal);
+    FitWithinFrame();
     Show(stored->showCmd);
+}
+
+void CFramePlacementHook::FitWithinFrame()
+{
+    // The toolkit counts the window manager's frame only once the window is on the
+    // screen: until then the size it is given is the window's own, which the window
+    // manager maps and then frames. Given the size within the frame, the window maps
+    // once at the size it keeps, and the outer size comes to the given one when the
+    // toolkit has learnt the frame.
+    const auto frame = lfplat::WindowManagerFrame();
+    if (!frame || m_given.width <= frame->Width() || m_given.height <= frame->Height())
+        return;
+    m_frameAdds = wxSize(frame->Width(), frame->Height());
+    m_frame->SetSize(m_given.x, m_given.y, m_given.width - m_frameAdds.x, m_given.height - m_frameAdds.y);
+    if (m_normal.IsEmpty())
+        m_normal = m_given;
 }
 
 void CFramePlacementHook::CentreOnPrimaryDisplay(wxTopLevelWindow& frame)
@@ -56,12 +77,12 @@ void CFramePlacementHook::FitOntoDisplayOf(wxWindow& window, const wxWindow* ref
         window.SetSize(fitted.x, fitted.y, fitted.width, fitted.height);
 }
 
-std::vector<PlacementRect> CFramePlacementHook::DisplayRects()
+std::vector<PlacementRect> CFramePlacementHook::DisplayRects(bool workAreas)
 {
     std::vector<PlacementRect> rects;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
         const wxDisplay display(i);
-        const wxRect g = display.GetGeometry();
+        const wxRect g = workAreas ? display.GetClientArea() : display.GetGeometry();
         const PlacementRect r{g.x, g.y, g.width, g.height};
         if (display.IsPrimary())
             rects.insert(rects.begin(), r);
@@ -95,6 +116,9 @@ bool CFramePlacementHook::KeepGivenSize(const wxRect& rect)
     const wxSize client = m_frame->GetClientSize();
     if (rect.GetSize() == m_given.GetSize())
         return false;
+    // Shown within the window manager's frame, not yet counted: the given size it is.
+    if (m_frameAdds != wxSize() && rect.GetSize() + m_frameAdds == m_given.GetSize() && m_keepTurns == 0)
+        return true;
     // The toolkit learns the size of the window manager's frame only once the window is
     // on screen, and then counts it on top of the size the window was given: the outer
     // size grows, by no more than a frame, while the window's own stays. The size given

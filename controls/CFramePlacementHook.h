@@ -40,14 +40,15 @@ public:
         FitOntoDisplayOf(window, reference, true);
     }
 
-    // The displays' rectangles, the primary one first.
-    static std::vector<PlacementRect> DisplayRects();
+    // The displays' rectangles (or their work areas), the primary one first.
+    static std::vector<PlacementRect> DisplayRects(bool workAreas = false);
 
 protected:
     void OnWindowDestroying() override;
 
 private:
     void Show(unsigned showCmd);
+    void FitWithinFrame();
     void Track();
     bool KeepGivenSize(const wxRect& rect);
     bool FillsItsDisplay(const wxRect& rect) const;
@@ -66,6 +67,8 @@ private:
     wxRect m_given;
     wxSize m_givenClient;
     int m_keepTurns = 0;
+    // What the window manager's frame adds to the size, asked before the window showed.
+    wxSize m_frameAdds;
     static constexpr int kKeepTurns = 3;
     // The most a window manager's frame adds to a window's width and height.
     static constexpr int kFrameWidths = 64;

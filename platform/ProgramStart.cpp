@@ -57,9 +57,32 @@ struct SpawnSetup {
 
 namespace {
 
-int Start(const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder,
-          bool discardOutput)
+// In the watcher process (a copy of the caller): waits for the program and writes how it
+// ended. Only calls that are safe after fork.
+void WatchUntilEnd(pid_t programPid, int endWrite)
 {
+    // It outlives the start as long as the program runs: it keeps nothing of the caller
+    // open (a display connection held here would keep the caller's windows up).
+    if (endWrite > 3)
+        close_range(3, static_cast<unsigned>(endWrite) - 1, 0);
+    close_range(static_cast<unsigned>(endWrite) + 1, ~0U, 0);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &plain, nullptr);  // the caller may have stopped listening
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(programPid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    const int ended = waited == programPid && WIFEXITED(status) ? WEXITSTATUS(status) : kEndedOtherwise;
+    ssize_t ignored = write(endWrite, &ended, sizeof ended);
+    (void)ignored;
+}
+
+int Start(const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder,
+          bool discardOutput, int* endNotice = nullptr)
+{
+    if (endNotice)
+        *endNotice = -1;
     if (!workingFolder.empty()) {
         struct stat st {};
         if (stat(workingFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -91,24 +114,56 @@ int Start(const std::string& program, const std::vector<std::string>& args, cons
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
         return ResultOfErrno(errno);
-
-    // Spawning from an intermediate child that ends at once hands the program to init,
-    // so it never lingers as our zombie and outlives us like any started application.
-    const pid_t middle = fork();
-    if (middle < 0) {
+    int end[2] = {-1, -1};
+    if (endNotice && pipe2(end, O_CLOEXEC) != 0) {
         const int err = errno;
         ::close(report[0]);
         ::close(report[1]);
         return ResultOfErrno(err);
     }
+    const auto closeEnd = [&end] {
+        for (int& fd : end)
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+    };
+
+    // Spawning from an intermediate child that ends at once hands the program to init,
+    // so it never lingers as our zombie and outlives us like any started application.
+    // A watched program is spawned by a grandchild instead, which waits for it and
+    // reports its end; init adopts that one too.
+    const pid_t middle = fork();
+    if (middle < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        closeEnd();
+        return ResultOfErrno(err);
+    }
     if (middle == 0) {
+        if (endNotice) {
+            if (fork() != 0)
+                _exit(0);  // a failed fork reports nothing, which reads as no resources
+            // The caller's child handler would take the program's end from the watcher.
+            struct sigaction plain {};
+            plain.sa_handler = SIG_DFL;
+            sigaction(SIGCHLD, &plain, nullptr);
+        }
         pid_t program_pid;
         int err = posix_spawn(&program_pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
         ssize_t ignored = write(report[1], &err, sizeof err);
         (void)ignored;
+        ::close(report[1]);
+        if (endNotice && err == 0)
+            WatchUntilEnd(program_pid, end[1]);
         _exit(0);
     }
     ::close(report[1]);
+    if (end[1] >= 0) {
+        ::close(end[1]);
+        end[1] = -1;
+    }
     int err = 0;
     ssize_t got;
     while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
@@ -116,9 +171,13 @@ int Start(const std::string& program, const std::vector<std::string>& args, cons
     ::close(report[0]);
     while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (got != static_cast<ssize_t>(sizeof err))
-        return kStartNoResources;
-    return ResultOfErrno(err);
+    const int result = got == static_cast<ssize_t>(sizeof err) ? ResultOfErrno(err) : kStartNoResources;
+    if (endNotice && result == kStartOk) {
+        *endNotice = end[0];
+        end[0] = -1;
+    }
+    closeEnd();
+    return result;
 }
 
 }  // namespace
@@ -128,9 +187,18 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
     return Start(program, args, workingFolder, false);
 }
 
-int StartProgramSilently(const std::string& program, const std::vector<std::string>& args)
+int StartProgramSilently(const std::string& program, const std::vector<std::string>& args, int* endNotice)
 {
-    return Start(program, args, {}, true);
+    return Start(program, args, {}, true, endNotice);
+}
+
+int ReadProgramEnd(int endNotice)
+{
+    int ended = kEndedOtherwise;
+    ssize_t got;
+    while ((got = read(endNotice, &ended, sizeof ended)) < 0 && errno == EINTR) {
+    }
+    return got == static_cast<ssize_t>(sizeof ended) ? ended : kEndedOtherwise;
 }
 
 const char* StartFailureText(int code, StartedFor startedFor)

@@ -27,8 +27,16 @@ enum StartResult : int {
 int StartProgram(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workingFolder = {});
 // The same, with /dev/null for the program's output and errors: a program handed a secret
-// in its arguments may repeat them there.
-int StartProgramSilently(const std::string& program, const std::vector<std::string>& args);
+// in its arguments may repeat them there. With endNotice, a started program is watched:
+// *endNotice becomes a descriptor (the caller's to close) that turns readable once the
+// program has ended, when ReadProgramEnd tells how; it is -1 when nothing started.
+int StartProgramSilently(const std::string& program, const std::vector<std::string>& args,
+                         int* endNotice = nullptr);
+
+// How a watched program ended: its exit status (0 to 255), or kEndedOtherwise (a signal
+// ended it, or its watcher could not tell). Reads the descriptor once, when it is readable.
+inline constexpr int kEndedOtherwise = -1;
+int ReadProgramEnd(int endNotice);
 
 // What was started: the texts for a missing program differ ("Application viewer not
 // found." for the editor, "Application file not found." for a page in the browser).

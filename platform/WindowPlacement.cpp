@@ -30,6 +30,15 @@ void ClampSide(int& start, int& end, int screen)
     end = screen - 10;
 }
 
+long long Overlap(const PlacementRect& a, const PlacementRect& b)
+{
+    const long long w = std::min(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width) -
+                        std::max(a.x, b.x);
+    const long long h = std::min(static_cast<long long>(a.y) + a.height, static_cast<long long>(b.y) + b.height) -
+                        std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
 bool Intersects(const PlacementRect& a, const PlacementRect& b)
 {
     const long long aRight = static_cast<long long>(a.x) + a.width, bRight = static_cast<long long>(b.x) + b.width;
@@ -103,6 +112,18 @@ void WindowPlacement::MoveOntoDisplays(const std::vector<PlacementRect>& display
         if (Intersects(normal, d))
             return;
     SetNormal({displays.front().x, displays.front().y, normal.width, normal.height});
+}
+
+void WindowPlacement::FitOntoAreas(const std::vector<PlacementRect>& areas)
+{
+    if (areas.empty())
+        return;
+    const PlacementRect normal = Normal();
+    const PlacementRect* best = &areas.front();
+    for (const PlacementRect& area : areas)
+        if (Overlap(normal, area) > Overlap(normal, *best))
+            best = &area;
+    SetNormal(FitOnto(normal, *best));
 }
 
 PlacementRect FitOnto(PlacementRect rect, const PlacementRect& area)

@@ -45,6 +45,10 @@ struct WindowPlacement {
     // A rectangle that shows on none of the displays (a monitor since removed) moves, with
     // its size, to the top left corner of the first display (the primary one).
     void MoveOntoDisplays(const std::vector<PlacementRect>& displays);
+    // Brings the rectangle wholly onto the area it overlaps most (the first when none),
+    // cut to that area where it is larger: a window manager keeps a window on its screen
+    // so, and without one nobody could move it back.
+    void FitOntoAreas(const std::vector<PlacementRect>& areas);
 };
 
 // The rectangle moved (and, where it is larger, cut to the area's size) so that it lies

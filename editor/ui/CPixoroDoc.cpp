@@ -264,9 +264,12 @@ void CPixoroDoc::OnUpdateEditRedo(wxUpdateUIEvent& event) { event.Enable(HasImag
 
 void CPixoroDoc::OnFileClose(wxCommandEvent&)
 {
-    // Closing the image ends the editor: the main window's close closes the document
-    // with its prompt, and stays when the user cancels it.
-    if (CMainFrame* frame = MainFrame())
+    // The image closes first, with its own question; then the editor ends as Exit does,
+    // in every case: an image the user kept is asked for again by the main window.
+    CMainFrame* frame = MainFrame();
+    if (wxDocManager* manager = GetDocumentManager())
+        manager->CloseDocument(this);  // may delete this document
+    if (frame)
         frame->Close();
 }
 

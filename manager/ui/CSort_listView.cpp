@@ -873,11 +873,16 @@ void CSort_listView::Drop(const wxPoint& screen)
         items->ReleaseMouse();
     if (m_list)
         m_list->SetCursor(wxNullCursor);
-    if (CDirectoryView* tree = DirectoryViewOf(m_list))
+    // Only a folder the user sees highlighted takes the rows: over the tree's blank part
+    // the destination would be whichever folder the cursor passed last.
+    bool onFolder = false;
+    if (CDirectoryView* tree = DirectoryViewOf(m_list)) {
+        onFolder = tree->GetDropHighlight().IsOk();
         tree->SetDropHighlight(wxTreeItemId());
+    }
     CQuorixDoc* doc = Doc();
     CQuorixState* state = State();
-    if (doc && state && FindTreeAt(m_list, screen).tree && state->m_services.copyMoveDrop)
+    if (doc && state && onFolder && state->m_services.copyMoveDrop)
         state->m_services.copyMoveDrop(*doc);
 }
 

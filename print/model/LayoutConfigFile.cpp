@@ -197,6 +197,14 @@ std::string LayoutConfigFile::LayoutProblem(const LayoutBlock& block)
     return {};
 }
 
+std::string LayoutConfigFile::RefusalText(const std::vector<std::string>& refused)
+{
+    std::string text = std::string("These layouts of ") + kFileName + " cannot be used and are left out:";
+    for (const std::string& problem : refused)
+        text += "\n" + problem;
+    return text;
+}
+
 std::vector<LayoutBlock> LayoutConfigFile::Parse(std::string_view text, std::vector<std::string>* refused)
 {
     std::vector<LayoutBlock> blocks;
@@ -280,27 +288,30 @@ float LayoutConfigFile::ParseFloat(std::string_view text)
         return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     const size_t digitsFrom = i;
     i = SkipDigits(text, i);
-    size_t digits = i - digitsFrom;
-    const bool wholePart = text.substr(digitsFrom, i - digitsFrom).find_first_not_of('0') != std::string_view::npos;
+    const size_t wholeEnd = i;
+    size_t fractionFrom = i;
     if (i < text.size() && text[i] == '.') {
-        const size_t fractionFrom = i + 1;
-        const size_t fractionEnd = SkipDigits(text, fractionFrom);
-        digits += fractionEnd - fractionFrom;
-        i = fractionEnd;
+        fractionFrom = i + 1;
+        i = SkipDigits(text, fractionFrom);
     }
-    if (digits == 0)
+    const size_t fractionEnd = i;
+    if (wholeEnd == digitsFrom && fractionEnd == fractionFrom)
         return 0.0f;
-    bool smallerExponent = false;
-    bool exponent = false;
+    long long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t e = i + 1;
-        smallerExponent = e < text.size() && text[e] == '-';
+        const bool smaller = e < text.size() && text[e] == '-';
         if (e < text.size() && (text[e] == '+' || text[e] == '-'))
             ++e;
         const size_t exponentEnd = SkipDigits(text, e);
         if (exponentEnd > e) {
+            // Saturated: far beyond any float and any digit count the text can hold.
+            constexpr long long kFar = 1'000'000'000'000LL;
+            for (size_t k = e; k < exponentEnd && exponent < kFar; ++k)
+                exponent = exponent * 10 + (text[k] - '0');
+            if (smaller)
+                exponent = -exponent;
             i = exponentEnd;
-            exponent = true;
         }
     }
     // from_chars takes no '+' and never looks at the locale.
@@ -310,9 +321,16 @@ float LayoutConfigFile::ParseFloat(std::string_view text)
     float value = 0.0f;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
-        // Too large reads as infinite (as C's reading gives), too small as 0.
-        const bool tooLarge = exponent ? !smallerExponent : wholePart;
-        if (!tooLarge)
+        // Out of range either way: the power of ten of the first significant digit, with
+        // the exponent added, tells which (a value of at least 1 is too large).
+        const std::string_view digits = text.substr(digitsFrom, fractionEnd - digitsFrom);
+        const size_t first = digits.find_first_not_of("0.");
+        if (first == std::string_view::npos)
+            return 0.0f;
+        const size_t point = std::min(wholeEnd - digitsFrom, digits.size());
+        const long long power = first < point ? static_cast<long long>(point - first) - 1
+                                              : -static_cast<long long>(first - point);
+        if (power + exponent < 0)
             return 0.0f;
         return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     }

@@ -44,6 +44,8 @@ public:
     static std::vector<LayoutBlock> Parse(std::string_view text, std::vector<std::string>* refused = nullptr);
     // Why a layout cannot be used ("" when it can): "<picture name>: <what it asks>".
     static std::string LayoutProblem(const LayoutBlock& block);
+    // The message that tells the refused layouts: a heading, then one line per refusal.
+    static std::string RefusalText(const std::vector<std::string>& refused);
 
     // Whether a picture name has one of the picture extensions (case ignored).
     static bool IsPictureName(std::string_view name);
@@ -52,6 +54,7 @@ public:
     static int ParseInt(std::string_view text);
     // The same with an optional fraction and exponent, read in the C locale. "nan" and
     // "inf" (any case, with a sign) read as what they name, a value too large for a float
-    // as infinite and one too small as 0: the layout check refuses what is not a size.
+    // as infinite and one too small as 0 (judged by the whole number's value, not by the
+    // exponent alone): the layout check refuses what is not a size.
     static float ParseFloat(std::string_view text);
 };

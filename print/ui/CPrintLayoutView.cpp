@@ -68,10 +68,7 @@ void CPrintLayoutView::LoadLayouts()
     const auto blocks = LayoutConfigFile::Parse(LayoutConfigFile::ReadTextFromFile(config), &refused);
     if (!refused.empty()) {
         // Told once the window is up; a layout that asks too much would hang every repaint.
-        std::string text = std::string("These layouts of ") + LayoutConfigFile::kFileName +
-                           " ask for more than a page can hold and are left out:";
-        for (const std::string& problem : refused)
-            text += "\n" + problem;
+        const std::string text = LayoutConfigFile::RefusalText(refused);
         wxWeakRef<wxWindow> owner(m_frame);
         CallAfter([owner, text] {
             if (owner)

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -98,6 +99,99 @@ bool HasLayoutWarning(const std::string& errors)
             return true;
     return false;
 }
+
+// Watches, from a connection of its own, the sizes every new top-level window has: the
+// size it is mapped with and each size it takes after that. Drain() reads what has
+// happened so far; it is called often, so that a new window is watched before it maps.
+class MapWatch {
+public:
+    struct Seen {
+        std::pair<int, int> size;
+        bool mapped = false;
+        bool watchedLate = false;  // already mapped when the watch began
+        std::pair<int, int> mappedAt;
+        std::vector<std::pair<int, int>> afterMap;
+    };
+
+    MapWatch() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        s_display = m_display;
+        s_previous = XSetErrorHandler(&MapWatch::OnError);
+        m_root = DefaultRootWindow(m_display);
+        XSelectInput(m_display, m_root, SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    ~MapWatch()
+    {
+        if (!m_display)
+            return;
+        XSetErrorHandler(s_previous);
+        s_display = nullptr;
+        XCloseDisplay(m_display);
+    }
+    bool Ok() const { return m_display != nullptr; }
+
+    void Drain()
+    {
+        while (XPending(m_display)) {
+            XEvent e;
+            XNextEvent(m_display, &e);
+            Handle(e);
+        }
+    }
+    std::optional<Seen> Of(Window window) const
+    {
+        const auto it = m_seen.find(window);
+        return it == m_seen.end() ? std::nullopt : std::optional<Seen>(it->second);
+    }
+
+private:
+    void Handle(const XEvent& e)
+    {
+        if (e.type == CreateNotify && e.xcreatewindow.parent == m_root && !e.xcreatewindow.override_redirect) {
+            const Window w = e.xcreatewindow.window;
+            Seen& seen = m_seen[w];
+            seen.size = {e.xcreatewindow.width, e.xcreatewindow.height};
+            XSelectInput(m_display, w, StructureNotifyMask);
+            XWindowAttributes now{};
+            if (XGetWindowAttributes(m_display, w, &now)) {
+                seen.size = {now.width, now.height};
+                seen.watchedLate = now.map_state != IsUnmapped;
+            }
+            return;
+        }
+        if (e.type == ConfigureNotify && e.xconfigure.event == e.xconfigure.window) {
+            const auto it = m_seen.find(e.xconfigure.window);
+            if (it == m_seen.end())
+                return;
+            it->second.size = {e.xconfigure.width, e.xconfigure.height};
+            if (it->second.mapped)
+                it->second.afterMap.push_back(it->second.size);
+            return;
+        }
+        if (e.type == MapNotify && e.xmap.event == e.xmap.window) {
+            const auto it = m_seen.find(e.xmap.window);
+            if (it != m_seen.end() && !it->second.mapped) {
+                it->second.mapped = true;
+                it->second.mappedAt = it->second.size;
+            }
+        }
+    }
+    static int OnError(Display* display, XErrorEvent* error)
+    {
+        if (display == s_display)
+            return 0;  // a window gone while it was looked at
+        return s_previous ? s_previous(display, error) : 0;
+    }
+    static inline Display* s_display = nullptr;
+    static inline XErrorHandler s_previous = nullptr;
+
+    Display* m_display;
+    Window m_root = 0;
+    std::map<Window, Seen> m_seen;
+};
 
 class PlacementUnderWindowManager : public ::testing::TestWithParam<const char*>, protected lftest::ProgramFolders {
 protected:
@@ -223,6 +317,57 @@ TEST_P(PlacementUnderWindowManager, StartsKeepTheWindowsSizeAndPlace)
         ASSERT_EQ(program.WaitExit(30s), 0);
         const std::string said = lftest::ReadText(errors);
         EXPECT_FALSE(HasLayoutWarning(said)) << said;
+    }
+}
+
+// The window manager places a window by the size it is mapped with, and a window that
+// changes its size right after it shows jumps before the user's eyes: a start maps the
+// window once, at the size it keeps, with or without a stored placement.
+TEST_P(PlacementUnderWindowManager, AWindowIsMappedOnceAtTheSizeItKeeps)
+{
+    DisplayWithWindowManager display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb or openbox did not start";
+    lftest::XWatch x;
+    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(WaitForWindowManager(x));
+
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "start with a stored placement");
+        MapWatch watch;
+        ASSERT_TRUE(watch.Ok());
+        Program program(Exe(), {}, work);
+        std::optional<Window> window;
+        auto last = std::make_pair(std::make_pair(0, 0), std::make_pair(0, 0));
+        int steady = 0;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        for (int turn = 0; steady < 15 && std::chrono::steady_clock::now() < until; ++turn) {
+            watch.Drain();
+            std::this_thread::sleep_for(1ms);
+            if (turn % 30 != 0)
+                continue;
+            if (!window)
+                if (auto found = x.Find(program.Pid(), kTitle); !found.empty())
+                    window = found.front();
+            if (!window)
+                continue;
+            const auto now = std::make_pair(x.Position(*window), x.Size(*window));
+            steady = now == last && x.FrameExtents(*window).size() == 4 ? steady + 1 : 0;
+            last = now;
+        }
+        ASSERT_TRUE(window);
+        ASSERT_EQ(steady, 15) << "the window did not settle";
+        watch.Drain();
+        const auto seen = watch.Of(*window);
+        ASSERT_TRUE(seen);
+        ASSERT_FALSE(seen->watchedLate);
+        ASSERT_TRUE(seen->mapped);
+        const auto size = x.Size(*window);
+        EXPECT_EQ(seen->mappedAt, size) << "mapped at " << seen->mappedAt.first << " x " << seen->mappedAt.second
+                                        << ", kept " << size.first << " x " << size.second;
+        for (const auto& after : seen->afterMap)
+            EXPECT_EQ(after, size) << "passed through " << after.first << " x " << after.second;
+        x.AskToClose(*window);
+        ASSERT_EQ(program.WaitExit(30s), 0);
     }
 }
 

@@ -49,7 +49,8 @@ protected:
         // Edits left by a test are dropped without saving.
         prompts.answers.assign(4, DocPrompts::Answer::No);
         manager->Clear(true);
-        frame->Destroy();
+        if (frame)
+            frame->Destroy();
         lftest::PumpFor(std::chrono::milliseconds(50));
         wxTheApp->SetTopWindow(nullptr);
     }
@@ -241,6 +242,39 @@ TEST_F(CMainFrameTest, ClosingWithChangesAsksAndCancelOrAFailedSaveKeepsTheWindo
     EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
     EXPECT_EQ(prompts.questions.size(), 2u);
     EXPECT_EQ(prompts.questions[0], estr::kSaveChangesTo + (dir / "a.png").string());
+}
+
+TEST_F(CMainFrameTest, FileCloseAsksAsTheImageThenEndsTheEditorAskingAgainUnderItsOwnName)
+{
+    CPixoroDoc* doc = Open("a.png", 20, 10);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GrayScale());
+    state.m_strCurrentPath = (dir / "a.png").string();
+    const auto fileClose = [&] {
+        wxCommandEvent close(wxEVT_MENU, ID_FILE_CLOSE);
+        close.SetEventObject(frame);
+        frame->ProcessWindowEvent(close);
+    };
+
+    // The image's question comes under the application's title; kept, the main window
+    // asks again under the program's name, and both answers keep everything.
+    prompts.answers = {DocPrompts::Answer::Cancel, DocPrompts::Answer::Cancel};
+    fileClose();
+    EXPECT_EQ(prompts.captions, (std::vector<std::string>{estr::kAppTitle, "pixoro"}));
+    EXPECT_EQ(prompts.questions[0], estr::kSaveChangesTo + (dir / "a.png").string());
+    EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
+    EXPECT_EQ(doc->GetUndo().Count(), 1);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+
+    // No: the image closes, and the editor ends without a further question.
+    prompts.answers = {DocPrompts::Answer::No};
+    fileClose();
+    EXPECT_EQ(prompts.captions.size(), 3u);
+    EXPECT_EQ(prompts.captions.back(), estr::kAppTitle);
+    EXPECT_EQ(manager->GetDocuments().GetCount(), 0u);
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    lftest::PumpFor(std::chrono::milliseconds(50));
+    frame = nullptr;  // the close has destroyed it
 }
 
 TEST_F(CMainFrameTest, PasteAsNewOpensANewImageOrAnEmptyOneThatRefusesEdits)

@@ -55,6 +55,10 @@ TEST_F(PlacementTest, RestoresTheStoredRectangleWithinTheScreen)
         {"0,1,-1,-1,-1,-1,100,50,5000,450", wxRect(100, 50, screen.width - 100 - 10 - 100, 400)},
         // On a monitor that is gone: to the primary display, same size.
         {"0,1,-1,-1,-1,-1,9000,7000,9600,7400", wxRect(0, 0, 600, 400)},
+        // Mostly off the screen's right and lower edges: brought wholly onto it, as a
+        // window manager would (without one the user could not reach it).
+        {"0,1,-1,-1,-1,-1,1100,700,1700,1100", wxRect(screen.width - 600, screen.height - 400, 600, 400)},
+        {"0,1,-1,-1,-1,-1,-400,-300,200,100", wxRect(0, 0, 600, 400)},
         // Nine numbers: ignored, the frame keeps its own placement.
         {"0,1,-1,-1,-1,-1,100,50,700", wxRect(5, 5, 300, 200)},
         // Nothing stored.

@@ -396,6 +396,34 @@ TEST_F(ListViewTest, DraggingRowsOntoTheTreeSetsTheDestination)
     view->Drop(view->GetListCtrl()->ClientToScreen(wxPoint(50, 50)));
     EXPECT_EQ(services.calls.size(), 1u);
     EXPECT_FALSE(m->state->m_bDragging);
+
+    // Dropped on the tree's blank part below its items, after passing over a folder:
+    // nothing is highlighted there, so nothing is copied or moved. The tree is folded
+    // (while the drag keeps it from opening anything) so that it ends above its bottom.
+    view->BeginDrag(RowOf(view, "a.jpg"));
+    tree->CollapseAll();
+    lftest::PumpFor(std::chrono::milliseconds(50));
+    wxTreeItemId last = tree->GetFirstVisibleItem();
+    ASSERT_TRUE(last.IsOk());
+    const wxTreeItemId first = last;
+    for (wxTreeItemId next = tree->GetNextVisible(last); next.IsOk(); next = tree->GetNextVisible(next))
+        last = next;
+    wxRect firstRect, lastRect;
+    ASSERT_TRUE(tree->GetBoundingRect(first, firstRect, true));
+    ASSERT_TRUE(tree->GetBoundingRect(last, lastRect, true));
+    const wxPoint blank(4, lastRect.GetBottom() + 2 * lastRect.height);
+    ASSERT_LT(blank.y, tree->GetClientSize().y) << "the tree needs room below its items";
+    int flags = 0;
+    ASSERT_FALSE(tree->HitTest(blank, flags).IsOk());
+    view->DragMove(tree->ClientToScreen(firstRect.GetPosition() + wxPoint(4, firstRect.height / 2)));
+    EXPECT_EQ(m->Tree()->GetDropHighlight(), first);
+    view->DragMove(tree->ClientToScreen(blank));
+    EXPECT_FALSE(m->Tree()->GetDropHighlight().IsOk());
+    view->Drop(tree->ClientToScreen(blank));
+    EXPECT_EQ(services.calls.size(), 1u);
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_FALSE(m->state->m_bDragging);
+    EXPECT_FALSE(m->frame->HasCapture());
 }
 
 // The picture that follows the cursor: the row's own (its icon and name) for one row,

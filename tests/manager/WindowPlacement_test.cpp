@@ -117,6 +117,31 @@ TEST(WindowPlacement, FitOntoKeepsAWindowWhollyOnItsScreen)
     EXPECT_EQ(right.y, 480);
 }
 
+TEST(WindowPlacement, AStoredRectangleComesWhollyOntoTheAreaItOverlapsMost)
+{
+    const std::vector<PlacementRect> areas = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    const struct {
+        PlacementRect in, out;
+    } cases[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},    // wholly on the first
+        {{1000, 100, 800, 600}, {1280, 100, 800, 600}},  // more on the second: onto it
+        {{700, 100, 800, 600}, {480, 100, 800, 600}},    // more on the first: back onto it
+        {{-544, 900, 800, 600}, {0, 424, 800, 600}},     // off the left and the bottom
+        {{1500, 800, 800, 600}, {1500, 480, 800, 600}},  // below the second's lower edge
+        {{9000, 9000, 800, 600}, {480, 424, 800, 600}},  // on none: onto the first
+        {{-10, -10, 1400, 1100}, {0, 0, 1280, 1024}},    // larger than the first: cut to it
+    };
+    for (const auto& c : cases) {
+        WindowPlacement p;
+        p.SetNormal(c.in);
+        p.FitOntoAreas(areas);
+        const PlacementRect r = p.Normal();
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}),
+                  (std::vector<int>{c.out.x, c.out.y, c.out.width, c.out.height}))
+            << c.in.x << "," << c.in.y;
+    }
+}
+
 TEST(WindowPlacement, CentreOnCentresWithinTheWorkArea)
 {
     const PlacementRect r = CentreOn(800, 600, {0, 30, 1280, 994});

@@ -3,7 +3,10 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +101,80 @@ TEST(ProgramStart, FailuresComeBackAsTheirCodes)
     for (const Case& c : cases)
         EXPECT_EQ(lfplat::StartProgram(c.program, {"x"}, c.folder), c.expected) << c.program << " in " << c.folder;
     EXPECT_FALSE(fs::exists(dir / "record"));
+}
+
+// Whether fd turns readable within the time.
+bool Readable(int fd, std::chrono::milliseconds within)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(within.count())) == 1;
+}
+
+TEST(ProgramStart, AWatchedProgramTellsHowItEndedAfterTheStartHasReturned)
+{
+    lftest::TempDir dir;
+    struct Case {
+        const char* script;
+        int ended;
+    };
+    const Case cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 4", 4},
+        {"kill -9 $$", lfplat::kEndedOtherwise},
+    };
+    for (const Case& c : cases) {
+        // The program waits for the test's word before it ends.
+        const fs::path program = dir / "program";
+        const fs::path go = dir / "go";
+        fs::remove(go);
+        lftest::WriteText(program, std::string("#!/bin/sh\nwhile [ ! -e '") + go.string() +
+                                       "' ]; do sleep 0.01; done\n" + c.script + "\n");
+        fs::permissions(program, fs::perms::owner_all);
+        int end = -2;
+        ASSERT_EQ(lfplat::StartProgramSilently(program.string(), {"x"}, &end), lfplat::kStartOk) << c.script;
+        ASSERT_GE(end, 0);
+        EXPECT_FALSE(Readable(end, std::chrono::milliseconds(50))) << "told before the program ended";
+        lftest::WriteText(go, "");
+        ASSERT_TRUE(Readable(end, std::chrono::seconds(10))) << c.script;
+        EXPECT_EQ(lfplat::ReadProgramEnd(end), c.ended) << c.script;
+        ::close(end);
+    }
+
+    // Nothing started: no descriptor.
+    int end = -2;
+    EXPECT_EQ(lfplat::StartProgramSilently((dir / "missing").string(), {}, &end), lfplat::kStartFileNotFound);
+    EXPECT_EQ(end, -1);
+}
+
+// The process that waits for a watched program keeps none of the caller's descriptors
+// open (the display connection among them would keep the caller's windows on the screen
+// after it has ended).
+TEST(ProgramStart, TheWatcherKeepsNoneOfTheCallersDescriptors)
+{
+    lftest::TempDir dir;
+    const fs::path program = dir / "program";
+    const fs::path go = dir / "go";
+    lftest::WriteText(program, "#!/bin/sh\nwhile [ ! -e '" + go.string() + "' ]; do sleep 0.01; done\n");
+    fs::permissions(program, fs::perms::owner_all);
+    int ours[2];
+    ASSERT_EQ(::pipe2(ours, O_CLOEXEC), 0);
+    int end = -1;
+    ASSERT_EQ(lfplat::StartProgramSilently(program.string(), {}, &end), lfplat::kStartOk);
+    ::close(ours[1]);
+    // With no other holder of its write end, the pipe ends while the program still runs.
+    const bool ended = Readable(ours[0], std::chrono::seconds(5));
+    EXPECT_TRUE(ended) << "another process holds the caller's pipe";
+    char byte;
+    if (ended) {
+        EXPECT_EQ(::read(ours[0], &byte, 1), 0);
+    }
+    EXPECT_FALSE(Readable(end, std::chrono::milliseconds(0)));
+    lftest::WriteText(go, "");
+    EXPECT_TRUE(Readable(end, std::chrono::seconds(10)));
+    EXPECT_EQ(lfplat::ReadProgramEnd(end), 0);
+    ::close(end);
+    ::close(ours[0]);
 }
 
 TEST(ProgramStart, FailureTextsCoverTheListedCodesOnly)

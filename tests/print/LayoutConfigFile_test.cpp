@@ -198,6 +198,40 @@ TEST(LayoutConfigFile, NumbersReadLikeDecimalText)
         EXPECT_TRUE(std::isnan(LayoutConfigFile::ParseFloat(text))) << text;
 }
 
+// Out of a float's range, a number is judged by its whole value: long mantissas move the
+// value as far as the exponent does.
+TEST(LayoutConfigFile, FloatsBeyondRangeAreJudgedByTheirWholeValue)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::string nines(50, '9');
+    const std::string zeros(55, '0');
+    const std::string manyDigits = "1" + std::string(400, '0');
+    const struct {
+        std::string text;
+        float value;
+    } cases[] = {
+        {nines + "e-1", inf},                          // about 1e49
+        {"-" + nines + "e-1", -inf},
+        {"0." + zeros + "1e5", 0.0f},                  // about 1e-51
+        {"1e39", inf},
+        {"1e-50", 0.0f},
+        {manyDigits, inf},                             // 1e400, no exponent
+        {manyDigits + "e-398", 100.0f},                // 1e400 brought back to 100
+        {"0." + std::string(400, '0') + "25e401", 2.5f},
+        {"0." + zeros + "1e55", 0.1f},                 // small digits, larger exponent
+        {"0.0e999", 0.0f},                             // zero stays zero whatever the exponent
+        {"1e99999999999999999999", inf},               // an exponent beyond any integer
+        {"1e-99999999999999999999", 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float got = LayoutConfigFile::ParseFloat(c.text);
+        if (std::isinf(c.value) || c.value == 0.0f)
+            EXPECT_EQ(got, c.value) << c.text;
+        else
+            EXPECT_FLOAT_EQ(got, c.value) << c.text;
+    }
+}
+
 // A decimal separator of ',' where the program runs must not change how the file reads.
 TEST(LayoutConfigFile, FloatsDoNotFollowTheLocale)
 {
@@ -304,6 +338,22 @@ TEST(LayoutConfigFile, LayoutsAskingMoreThanAPageHoldsAreRefusedByName)
         EXPECT_TRUE(LayoutConfigFile::Parse(Read(one), &refused).empty()) << c.tags;
         EXPECT_EQ(refused, std::vector<std::string>{c.problem});
     }
+}
+
+// The print window's list of refused layouts: one heading that fits every reason, then
+// each refusal on a line of its own.
+TEST(LayoutConfigFile, TheRefusalListsEveryReasonUnderOneHeading)
+{
+    std::vector<std::string> refused;
+    LayoutConfigFile::Parse(Read("<FRAME>\n" + Block("minus.bmp", -3, 2) + Block("huge.bmp", 100, 100) + "</FRAME>\n"),
+                            &refused);
+    LayoutConfigFile::Parse(Read("<FRAME>\n<LAYOUT><IMAGENAME>nan.bmp</IMAGENAME><ROW>1</ROW><COLUMN>1</COLUMN>"
+                                 "<PAGEWIDTH>nan</PAGEWIDTH><PAGEORIENTATION>1</PAGEORIENTATION>\n</FRAME>\n"),
+                            &refused);
+    ASSERT_EQ(refused.size(), 3u);
+    const std::string text = LayoutConfigFile::RefusalText(refused);
+    EXPECT_EQ(text, std::string("These layouts of LayoutConfig.txt cannot be used and are left out:\n") + refused[0] +
+                        "\n" + refused[1] + "\n" + refused[2]);
 }
 
 TEST(LayoutConfigFile, HostileTextsEndWithoutFault)

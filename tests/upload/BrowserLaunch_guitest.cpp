@@ -6,6 +6,7 @@
 
 #include "manager/model/CQuorixState.h"
 #include "platform/ProgramStart.h"
+#include "platform/gui/WxReactor.h"
 #include "resources/manager/UploadDialogs.h"
 #include "tests/manager/DocTestSupport.h"
 #include "tests/support/GuiTest.h"
@@ -110,29 +111,46 @@ TEST(BrowserCommand, TakesTheFirstBrowserFoundElseXdgOpen)
 class GoToInbox : public ::testing::Test {
 protected:
     // Go To Inbox with the dialog's own browser opener; the messages it shows are kept.
+    // The dialog stays until the test ends, or until Close.
     void Press()
     {
         doc.SetCurrentFolder(lftest::TestDoc::MakeFolder(dir.str(), {"a.jpg"}));
-        CUploadDlg dialog(nullptr);
-        dialog.SetDocument(&doc);
-        CUploadDlg::Prompts prompts;
-        prompts.message = [this](const std::string& text, const std::string& caption) {
-            messages.emplace_back(text, caption);
-        };
-        dialog.SetPrompts(prompts);
-        static_cast<wxTextCtrl*>(dialog.FindWindow(mdlg::kUploadLogin))->ChangeValue("u");
-        static_cast<wxTextCtrl*>(dialog.FindWindow(mdlg::kUploadPassword))->ChangeValue("Secret42");
+        if (!dialog) {
+            dialog = std::make_unique<CUploadDlg>(nullptr);
+            dialog->SetDocument(&doc);
+            CUploadDlg::Prompts prompts;
+            prompts.message = [this](const std::string& text, const std::string& caption) {
+                messages.emplace_back(text, caption);
+            };
+            dialog->SetPrompts(prompts);
+        }
+        static_cast<wxTextCtrl*>(dialog->FindWindow(mdlg::kUploadLogin))->ChangeValue("u");
+        static_cast<wxTextCtrl*>(dialog->FindWindow(mdlg::kUploadPassword))->ChangeValue("Secret42");
         wxCommandEvent click(wxEVT_BUTTON, mdlg::kUploadGoToInbox);
-        click.SetEventObject(dialog.FindWindow(mdlg::kUploadGoToInbox));
-        dialog.GetEventHandler()->ProcessEvent(click);
+        click.SetEventObject(dialog->FindWindow(mdlg::kUploadGoToInbox));
+        dialog->GetEventHandler()->ProcessEvent(click);
         lftest::PumpFor(std::chrono::milliseconds(50));
     }
+    // A stand-in for the desktop's launcher, alone on the search path: it ends with
+    // status once the file go exists.
+    void InstallLauncher(int status)
+    {
+        fs::create_directories(dir / "bin");
+        WriteProgram(dir / "bin" / "xdg-open", "while [ ! -e '" + (dir / "go").string() +
+                                                   "' ]; do sleep 0.01; done\nexit " + std::to_string(status) + "\n");
+        path.emplace("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    }
+    void LetLauncherEnd() { lftest::WriteText(dir / "go", ""); }
 
+    lfplat::WxReactor reactor;
+    std::optional<lftest::ScopedEnv> path;
+    lftest::ScopedEnv noBrowserVariable{"BROWSER", std::nullopt};
     lftest::TempDir dir;
     lftest::TempDir home;
     CQuorixState state{(home / "settings.ini").string()};
     lftest::TestDoc doc{(home / "qkvex.sess").string(), &state};
     std::vector<std::pair<std::string, std::string>> messages;
+    std::unique_ptr<CUploadDlg> dialog;  // goes first: it tells messages and reads doc
 };
 
 TEST_F(GoToInbox, NoBrowserIsToldInTheDialogsWordsAndThePasswordIsWrittenNowhere)
@@ -149,6 +167,49 @@ TEST_F(GoToInbox, NoBrowserIsToldInTheDialogsWordsAndThePasswordIsWrittenNowhere
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, lfplat::StartFailureText(lfplat::kStartFileNotFound, lfplat::StartedFor::File));
     EXPECT_EQ(messages[0].first.find("Secret42"), std::string::npos);
+}
+
+TEST_F(GoToInbox, ALauncherThatFindsNoBrowserIsToldWhenItEndsAndTheWindowAnswersMeanwhile)
+{
+    const std::string told = lfplat::StartFailureText(lfplat::kStartFileNotFound, lfplat::StartedFor::File);
+    for (const int status : {3, 4}) {
+        SCOPED_TRACE(status);
+        fs::remove(dir / "go");
+        messages.clear();
+        InstallLauncher(status);
+        const auto before = std::chrono::steady_clock::now();
+        Press();
+        // The press has returned while the launcher still runs; nothing is said yet.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+        EXPECT_TRUE(messages.empty());
+        bool answered = false;
+        dialog->CallAfter([&answered] { answered = true; });
+        EXPECT_TRUE(lftest::PumpUntil([&] { return answered; }));
+        EXPECT_TRUE(messages.empty());
+
+        LetLauncherEnd();
+        ASSERT_TRUE(lftest::PumpUntil([&] { return !messages.empty(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], std::make_pair(told, std::string("Error")));
+    }
+}
+
+TEST_F(GoToInbox, ALauncherThatOpensTheBrowserOrOutlivesTheDialogSaysNothing)
+{
+    InstallLauncher(0);
+    Press();
+    LetLauncherEnd();
+    lftest::PumpFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(messages.empty());
+
+    // Ending after the dialog has gone: nobody is told, nothing is touched.
+    fs::remove(dir / "go");
+    InstallLauncher(3);
+    Press();
+    dialog.reset();
+    LetLauncherEnd();
+    lftest::PumpFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(GoToInbox, TheBrowserGetsTheAddressAndWhatItSaysGoesNowhere)

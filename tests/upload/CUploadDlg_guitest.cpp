@@ -134,7 +134,7 @@ protected:
         };
         p.serverMessage = [this](const std::string& reply) { said.serverMessages.push_back(reply); };
         p.compression = [] { return true; };
-        p.openBrowser = [this](const std::string& url) {
+        p.openBrowser = [this](const std::string& url, std::function<void()>) {
             said.urls.push_back(url);
             return said.browserResult;
         };

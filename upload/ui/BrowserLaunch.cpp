@@ -67,14 +67,18 @@ std::vector<std::string> BrowserCommand(const std::string& url, const char* brow
     return {};
 }
 
-int OpenInBrowser(const std::string& url)
+int OpenInBrowser(const std::string& url, int* endNotice)
 {
+    if (endNotice)
+        *endNotice = -1;
     std::vector<std::string> command = BrowserCommand(url, std::getenv("BROWSER"), std::getenv("PATH"));
     if (command.empty())
         return lfplat::kStartFileNotFound;
     const std::string program = command.front();
     command.erase(command.begin());
-    return lfplat::StartProgramSilently(program, command);
+    return lfplat::StartProgramSilently(program, command, endNotice);
 }
+
+bool LauncherFailed(int ended) { return ended > 0; }
 
 }  // namespace upload

@@ -17,7 +17,14 @@ namespace upload {
 std::vector<std::string> BrowserCommand(const std::string& url, const char* browserList, const char* searchPath);
 
 // Starts the browser on url with the BROWSER and PATH of the environment; the result
-// in lfplat's start numbering (above 32 is success, 2 when no browser is found).
-int OpenInBrowser(const std::string& url);
+// in lfplat's start numbering (above 32 is success, 2 when no browser is found). With
+// endNotice, the started launcher is watched (lfplat::StartProgramSilently).
+int OpenInBrowser(const std::string& url, int* endNotice = nullptr);
+
+// Whether a launcher that ended so (lfplat::ReadProgramEnd) failed to open the address:
+// it gave up with a status of its own (the desktop's launcher ends with 3 when it finds
+// no browser and with 4 when the opening failed). One that a signal ended was stopped,
+// not failing.
+bool LauncherFailed(int ended);
 
 }  // namespace upload

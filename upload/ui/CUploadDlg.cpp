@@ -1,6 +1,6 @@
 #include "upload/ui/CUploadDlg.h"
 
-#include "upload/ui/BrowserLaunch.h"
+#include "upload/ui/BrowserLauncher.h"
 
 #include "controls/CHtmlStatic.h"
 #include "controls/ControlDrawing.h"
@@ -96,7 +96,10 @@ CUploadDlg::CUploadDlg(wxWindow* parent)
         box.SetDocument(m_doc);
         return box.ShowModal() != wxID_CANCEL;
     };
-    m_prompts.openBrowser = [](const std::string& url) { return upload::OpenInBrowser(url); };
+    m_browser = std::make_unique<upload::BrowserLauncher>();
+    m_prompts.openBrowser = [this](const std::string& url, std::function<void()> failedLater) {
+        return m_browser->Open(url, std::move(failedLater));
+    };
 
     Bind(wxEVT_INIT_DIALOG, &CUploadDlg::OnInitDialog, this);
     Bind(wxEVT_CLOSE_WINDOW, &CUploadDlg::OnCloseBox, this);
@@ -499,11 +502,20 @@ void CUploadDlg::OnPaint(wxPaintEvent&)
 
 int CUploadDlg::OpenBrowser(const std::string& url, bool report)
 {
-    const int result = m_prompts.openBrowser(url);
+    // A launcher that starts but finds no browser is told as a missing one, when it ends.
+    std::function<void()> failedLater;
+    if (report)
+        failedLater = [this] { ReportBrowserFailure(lfplat::kStartFileNotFound); };
+    const int result = m_prompts.openBrowser(url, std::move(failedLater));
     if (report && result <= 32)
-        if (const char* text = BrowserFailureText(result))
-            m_prompts.message(text, "Error");
+        ReportBrowserFailure(result);
     return result;
+}
+
+void CUploadDlg::ReportBrowserFailure(int code)
+{
+    if (const char* text = BrowserFailureText(code))
+        m_prompts.message(text, "Error");
 }
 
 void CUploadDlg::OnGoToInbox()

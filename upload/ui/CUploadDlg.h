@@ -16,6 +16,9 @@
 
 class CImageItem;
 class CQuorixDoc;
+namespace upload {
+class BrowserLauncher;
+}
 class wxButton;
 class wxGauge;
 class wxListCtrl;
@@ -35,7 +38,8 @@ public:
         // The compression dialog; false when it was cancelled.
         std::function<bool()> compression;
         // Opens an address in the browser; above 32 is success, else the failure's code.
-        std::function<int(const std::string& url)> openBrowser;
+        // failedLater (when given) runs if the started launcher ends up opening nothing.
+        std::function<int(const std::string& url, std::function<void()> failedLater)> openBrowser;
     };
 
     explicit CUploadDlg(wxWindow* parent);
@@ -83,6 +87,7 @@ private:
     std::vector<std::string> RowPathsInOrder() const;
     void ReadCredentials();
     int OpenBrowser(const std::string& url, bool report);
+    void ReportBrowserFailure(int code);
     // Close, Cancel and the close box: nothing more happens, nothing of the upload stays.
     void EndUpload(int result);
     void CopyReplyToDocument();
@@ -104,6 +109,7 @@ private:
 
     CQuorixDoc* m_doc = nullptr;
     Prompts m_prompts;
+    std::unique_ptr<upload::BrowserLauncher> m_browser;
     UploadEndpoints m_endpoints;
     CTransferThread::Clock m_clock;
     std::unique_ptr<CUploadController> m_controller;
