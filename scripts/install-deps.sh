@@ -12,19 +12,20 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libwxgtk3.2-dev libx11-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libopenjp2-7-dev libgif-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev libopenjp2-7-dev
   libssl-dev libcurl4-openssl-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev libfribidi-dev libharfbuzz-dev
 )
 # Running them: a font for the text they draw, and a virtual X server for a machine
 # without a display.
 run_packages=(fonts-dejavu-core xvfb xauth)
-# The tests and benchmarks alone: the test and benchmark libraries, tools that make
+# The tests and benchmarks alone: the test and benchmark libraries (and the GIF library
+# the GIF benchmark compares against), tools that make
 # or read fixtures (JPEG-2000, ImageMagick, Ghostscript for printed pages), a window
 # manager, the socket tests' peers (HTTP proxy, two SOCKS servers, a TLS server) and the
 # namespaces of the silent-name-server test.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   libopenjp2-tools imagemagick ghostscript openbox
   tinyproxy dante-server microsocks openssl
   iproute2 util-linux
@@ -52,11 +53,18 @@ remove_old_socks_account() {
   getent passwd "$old_account" >/dev/null || return 0
   local hash
   hash="$(as_root getent shadow "$old_account" | cut -d: -f2)" || hash=""
+  # An unreadable (or empty) hash tells nothing: the account may still take the old
+  # password, so say so rather than call it safe.
+  if [ -z "$hash" ]; then
+    echo "Could not check the password of the account $old_account (its shadow entry could not be" \
+      "read): an earlier version of this script made it with a password written in this repository." \
+      "If it may still have that password, remove it: sudo userdel $old_account" >&2
+    return 0
+  fi
   # The stored hash names its own method and salt: the old password hashed with them
   # gives the same text only when it is still the account's password.
-  if [ -n "$hash" ] &&
-    perl -e 'my $h = crypt($ARGV[0], $ARGV[1]); exit(defined $h && $h eq $ARGV[1] ? 0 : 1)' \
-      "$old_password" "$hash"; then
+  if perl -e 'my $h = crypt($ARGV[0], $ARGV[1]); exit(defined $h && $h eq $ARGV[1] ? 0 : 1)' \
+    "$old_password" "$hash"; then
     if ! as_root userdel "$old_account"; then
       echo "The account $old_account still accepts the password an earlier version of this script" \
         "wrote in this repository, and could not be removed: remove it (userdel $old_account)." >&2
@@ -84,15 +92,29 @@ echo "Installing: ${missing[*]}"
 as_root apt-get update -qq
 # The proxy packages would start system services of their own (one of them fails
 # without a configuration): keep apt from starting any while it installs.
-policy=/usr/sbin/policy-rc.d
+# (LF_POLICY_RC_D moves it for the set-up test only.)
+policy="${LF_POLICY_RC_D:-/usr/sbin/policy-rc.d}"
 made_policy=""
+# An interrupted install must not leave apt unable to start services for good: the
+# policy this script made goes on any exit. A signal ends the script through exit so
+# that the EXIT trap runs.
+remove_policy() {
+  if [ -n "$made_policy" ]; then
+    as_root rm -f "$policy" || true
+    made_policy=""
+  fi
+}
+trap remove_policy EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 if [ ! -e "$policy" ]; then
+  made_policy=1
   printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null
   as_root chmod 755 "$policy"
-  made_policy=1
 fi
 status=0
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
   status=$?
-if [ -n "$made_policy" ]; then as_root rm -f "$policy"; fi
+remove_policy
 exit "$status"

@@ -42,9 +42,18 @@ stub getent "if [ \$# -eq 2 ] && { [ \"\$1\" = passwd ] || [ \"\$1\" = shadow ];
   exit 0
 fi
 exec $real_getent \"\$@\""
-# sudo runs the shadow look-up (read only) and records everything else.
-stub sudo 'if [ "$1" = getent ]; then exec "$@"; fi
+# sudo runs the shadow look-up (read only; refused when SHADOW_REFUSED is set) and
+# records everything else; with INTERRUPT_INSTALL set it ends the script that asks it
+# to install, as an interrupt would.
+stub sudo 'if [ "$1" = getent ]; then
+  if [ -n "${SHADOW_REFUSED:-}" ]; then echo "sudo: a password is required" >&2; exit 1; fi
+  exec "$@"
+fi
 echo "sudo $*" >>"$LOG"
+if [ -n "${INTERRUPT_INSTALL:-}" ] && [ "$1" = env ] && [[ " $* " = *" install "* ]]; then
+  kill -TERM "$PPID"
+  exit 1
+fi
 cat >/dev/null'
 # Nothing is installed: every package a command needs is asked for.
 stub dpkg-query 'exit 1'
@@ -62,7 +71,7 @@ fi
 while [ $# -gt 0 ]; do if [ "$1" = -B ]; then mkdir -p "$2"; fi; shift; done'
 
 run() { # script [arguments]: runs it as a user would, without a display
-  env -u DISPLAY -u WAYLAND_DISPLAY PATH="$stubs:$PATH" LOG="$log" ACCOUNTS="$accounts" HOME="$work/home" \
+  env -u DISPLAY -u WAYLAND_DISPLAY LF_POLICY_RC_D="$work/policy-rc.d" PATH="$stubs:$PATH" LOG="$log" ACCOUNTS="$accounts" HOME="$work/home" \
     XDG_DATA_HOME="$work/data" "$tree/scripts/$1" "${@:2}" </dev/null
 }
 
@@ -71,7 +80,7 @@ installed() { # the packages the recorded commands asked apt to install
 }
 
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev libopenjp2-tools imagemagick ghostscript openbox
-  tinyproxy dante-server microsocks)
+  tinyproxy dante-server microsocks libgif-dev)
 
 expect_no_account_made() {
   if grep -E '(^|sudo )(useradd|adduser|usermod|chpasswd|groupadd)( |$)' "$log"; then
@@ -132,14 +141,23 @@ desktop-entry-for-the-editor-run-built)
   ;;
 old-socks-account-removed-only-with-its-old-password)
   # The account an earlier version made, with the hash in two of the methods a system
-  # stores (SHA-512 crypt and yescrypt), or with a password changed since, locked, or
-  # absent.
+  # stores (SHA-512 crypt and yescrypt), or with a password changed since, locked,
+  # empty, unreadable (sudo refused) or absent. "unchecked": nothing removed, and the
+  # user is told on stderr that it could not be checked, not that it is safe.
   hash() { perl -e 'print crypt($ARGV[0], $ARGV[1])' "$1" "$2"; }
-  while IFS='|' read -r what stored removed; do
+  while IFS='|' read -r what stored refused removed; do
     rm -f "$accounts"/* && : >"$log"
     [ "$stored" = none ] || printf '%s' "$stored" >"$accounts/lfsockstest"
-    run install-deps.sh programs >"$work/out" 2>&1 || fail "$what: install-deps.sh ended with $?: $(cat "$work/out")"
-    if [ "$removed" = yes ]; then
+    SHADOW_REFUSED="$refused" run install-deps.sh programs >"$work/out" 2>"$work/err" ||
+      fail "$what: install-deps.sh ended with $?: $(cat "$work/out" "$work/err")"
+    if [ "$removed" = unchecked ]; then
+      if grep -q userdel "$log"; then fail "$what: an account was removed"; fi
+      if grep -qi "left the account\|no longer has" "$work/out" "$work/err"; then
+        fail "$what: told the account is safe: $(cat "$work/out" "$work/err")"
+      fi
+      grep -q "Could not check" "$work/err" && grep -q "sudo userdel lfsockstest" "$work/err" ||
+        fail "$what: not told to check and remove it (on stderr): $(cat "$work/out" "$work/err")"
+    elif [ "$removed" = yes ]; then
       grep -qx "sudo userdel lfsockstest" "$log" || fail "$what: the account was not removed"
       grep -q "Removed the account lfsockstest" "$work/out" || fail "$what: the removal was not told: $(cat "$work/out")"
     else
@@ -148,12 +166,25 @@ old-socks-account-removed-only-with-its-old-password)
     if [ "$stored" = none ] && grep -q "getent shadow" "$log"; then fail "$what: the password was read"; fi
     expect_no_account_made "$what"
   done <<EOF
-old password, SHA-512|$(hash lfsockstest-pw '$6$Kq2oZr1x$')|yes
-old password, yescrypt|$(hash lfsockstest-pw '$y$j9T$nBuBv0UxABLgghSCwbo/7.$')|yes
-password changed since|$(hash another-password '$6$Kq2oZr1x$')|no
-locked|!$(hash lfsockstest-pw '$6$Kq2oZr1x$')|no
-no account|none|no
+old password, SHA-512|$(hash lfsockstest-pw '$6$Kq2oZr1x$')||yes
+old password, yescrypt|$(hash lfsockstest-pw '$y$j9T$nBuBv0UxABLgghSCwbo/7.$')||yes
+password changed since|$(hash another-password '$6$Kq2oZr1x$')||no
+locked|!$(hash lfsockstest-pw '$6$Kq2oZr1x$')||no
+shadow unreadable|$(hash lfsockstest-pw '$6$Kq2oZr1x$')|1|unchecked
+empty password field|||unchecked
+no account|none||no
 EOF
+  ;;
+interrupted-install-removes-the-service-policy)
+  # The install ends by a signal while apt runs: the policy that keeps apt from starting
+  # services, made by the script, goes with it; one the script did not make stays.
+  policy="$work/policy-rc.d"
+  if INTERRUPT_INSTALL=1 run install-deps.sh programs >"$work/out" 2>&1; then fail "the interrupted install succeeded"; fi
+  grep -q "sudo tee $policy" "$log" || fail "no policy was made"
+  grep -qx "sudo rm -f $policy" "$log" || fail "the policy was left after the interruption"
+  : >"$log" && : >"$policy"
+  if INTERRUPT_INSTALL=1 run install-deps.sh programs >"$work/out" 2>&1; then fail "the interrupted install succeeded"; fi
+  if grep -q "$policy" "$log"; then fail "a policy the script did not make was touched"; fi
   ;;
 programs-configure-without-the-test-packages)
   # run.sh's own configuration, with the test framework and the benchmark library
