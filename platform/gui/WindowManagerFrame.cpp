@@ -5,11 +5,11 @@
 #if defined(__WXGTK__) && defined(__UNIX__)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace lfplat {
@@ -22,23 +22,45 @@ struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-// The 32-bit items of a window's property, or nothing when it is not set.
+// The 32-bit items of a window's property, or nothing when it is not set. All of them:
+// a window manager may list far more supported atoms than one read would take.
 std::vector<unsigned long> Property(Display* display, Window window, Atom name, Atom type)
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, name, 0, 64, False, type, &actualType, &format, &count, &after, &data) ==
-            Success &&
-        data && format == 32 && actualType == type) {
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
+    long offset = 0;  // in 32-bit units
+    for (;;) {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display, window, name, offset, 1024, False, type, &actualType, &format,
+                                             &count, &after, &data) == Success &&
+                          data && format == 32 && actualType == type;
+        if (read) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.insert(items.end(), values, values + count);
+        }
+        if (data)
+            XFree(data);
+        if (!read)
+            return {};
+        if (after == 0 || count == 0)
+            return items;
+        offset += static_cast<long>(count);
     }
-    if (data)
-        XFree(data);
-    return items;
+}
+
+// Drops the events read so far (only the property changes of the probe are asked for);
+// true when there were any.
+bool DropQueuedEvents(Display* display)
+{
+    bool any = false;
+    while (XQLength(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -64,9 +86,11 @@ std::optional<FrameExtents> WindowManagerFrame(std::chrono::milliseconds wait)
 
     // An ordinary window that is never shown; the window manager tells the frame it would
     // give it.
+    // Its property changes wake the wait below.
     XSetWindowAttributes attributes{};
-    const Window probe = XCreateWindow(d, root, 0, 0, 100, 100, 0, CopyFromParent, InputOutput, CopyFromParent, 0,
-                                       &attributes);
+    attributes.event_mask = PropertyChangeMask;
+    const Window probe = XCreateWindow(d, root, 0, 0, 100, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWEventMask, &attributes);
     const Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
     XChangeProperty(d, probe, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&normal), 1);
@@ -78,23 +102,34 @@ std::optional<FrameExtents> WindowManagerFrame(std::chrono::milliseconds wait)
     XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(d);
 
+    // Items beyond this are no frame (and would overflow the sums of its sides).
+    constexpr unsigned long kLargestSide = 1000;
     std::optional<FrameExtents> frame;
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const std::vector<unsigned long> got = Property(d, probe, extents, XA_CARDINAL);
         if (got.size() == 4) {
-            frame = FrameExtents{int(got[0]), int(got[1]), int(got[2]), int(got[3])};
+            if (std::all_of(got.begin(), got.end(), [](unsigned long v) { return v <= kLargestSide; }))
+                frame = FrameExtents{int(got[0]), int(got[1]), int(got[2]), int(got[3])};
             break;
         }
-        if (std::chrono::steady_clock::now() >= until)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A change that came in with the last reply is looked at at once; otherwise the
+        // connection is waited on until the window manager writes or the time is up.
+        if (DropQueuedEvents(d))
+            continue;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        pollfd ready{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(left.count()));
+        XEventsQueued(d, QueuedAfterReading);
+        DropQueuedEvents(d);
     }
     XDestroyWindow(d, probe);
     XSync(d, False);
     // A frame of a thousand pixels is no frame an answer should be trusted with.
-    if (frame && (frame->left < 0 || frame->right < 0 || frame->top < 0 || frame->bottom < 0 ||
-                  frame->Width() > 200 || frame->Height() > 400))
+    if (frame && (frame->Width() > 200 || frame->Height() > 400))
         return std::nullopt;
     return frame;
 }
