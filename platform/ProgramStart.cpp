@@ -62,10 +62,20 @@ namespace {
 void WatchUntilEnd(pid_t programPid, int endWrite)
 {
     // It outlives the start as long as the program runs: it keeps nothing of the caller
-    // open (a display connection held here would keep the caller's windows up).
+    // open (a display connection held here would keep the caller's windows up, and the
+    // caller's standard streams on a pipe would keep its reader waiting).
     if (endWrite > 3)
         close_range(3, static_cast<unsigned>(endWrite) - 1, 0);
     close_range(static_cast<unsigned>(endWrite) + 1, ~0U, 0);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fd == endWrite)
+            continue;
+        if (null < 0 || dup2(null, fd) < 0)
+            close(fd);
+    }
+    if (null > STDERR_FILENO)
+        close(null);
     struct sigaction plain {};
     plain.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &plain, nullptr);  // the caller may have stopped listening

@@ -128,8 +128,7 @@ TEST(ProgramStart, AWatchedProgramTellsHowItEndedAfterTheStartHasReturned)
         const fs::path program = dir / "program";
         const fs::path go = dir / "go";
         fs::remove(go);
-        lftest::WriteText(program, std::string("#!/bin/sh\nwhile [ ! -e '") + go.string() +
-                                       "' ]; do sleep 0.01; done\n" + c.script + "\n");
+        lftest::WriteText(program, "#!/bin/sh\n" + lftest::WaitForFileLines(go) + c.script + "\n");
         fs::permissions(program, fs::perms::owner_all);
         int end = -2;
         ASSERT_EQ(lfplat::StartProgramSilently(program.string(), {"x"}, &end), lfplat::kStartOk) << c.script;
@@ -149,32 +148,75 @@ TEST(ProgramStart, AWatchedProgramTellsHowItEndedAfterTheStartHasReturned)
 
 // The process that waits for a watched program keeps none of the caller's descriptors
 // open (the display connection among them would keep the caller's windows on the screen
-// after it has ended).
+// after it has ended), its standard streams included: with them on a pipe to a log
+// reader, the reader would wait for as long as the program runs.
 TEST(ProgramStart, TheWatcherKeepsNoneOfTheCallersDescriptors)
 {
     lftest::TempDir dir;
     const fs::path program = dir / "program";
     const fs::path go = dir / "go";
-    lftest::WriteText(program, "#!/bin/sh\nwhile [ ! -e '" + go.string() + "' ]; do sleep 0.01; done\n");
+    lftest::WriteText(program, "#!/bin/sh\n" + lftest::WaitForFileLines(go));
     fs::permissions(program, fs::perms::owner_all);
-    int ours[2];
-    ASSERT_EQ(::pipe2(ours, O_CLOEXEC), 0);
+    struct Case {
+        const char* what;
+        bool onStandardStreams;
+    };
+    const Case cases[] = {{"a pipe of the caller's own", false}, {"standard output and error on a pipe", true}};
+    for (const Case& c : cases) {
+        fs::remove(go);
+        int ours[2];
+        ASSERT_EQ(::pipe2(ours, O_CLOEXEC), 0);
+        int saved[2] = {-1, -1};
+        if (c.onStandardStreams) {
+            // As a shell sets up `program 2>&1 | reader`: dup2 leaves them inheritable.
+            saved[0] = ::dup(STDOUT_FILENO);
+            saved[1] = ::dup(STDERR_FILENO);
+            ASSERT_GE(::dup2(ours[1], STDOUT_FILENO), 0);
+            ASSERT_GE(::dup2(ours[1], STDERR_FILENO), 0);
+        }
+        int end = -1;
+        const int started = lfplat::StartProgramSilently(program.string(), {}, &end);
+        if (c.onStandardStreams) {
+            ::dup2(saved[0], STDOUT_FILENO);
+            ::dup2(saved[1], STDERR_FILENO);
+            ::close(saved[0]);
+            ::close(saved[1]);
+        }
+        ::close(ours[1]);
+        ASSERT_EQ(started, lfplat::kStartOk) << c.what;
+        // With no other holder of its write end, the pipe ends while the program still runs.
+        const bool ended = Readable(ours[0], std::chrono::seconds(5));
+        EXPECT_TRUE(ended) << c.what << ": another process holds the caller's pipe";
+        char byte;
+        if (ended) {
+            EXPECT_EQ(::read(ours[0], &byte, 1), 0) << c.what;
+        }
+        EXPECT_FALSE(Readable(end, std::chrono::milliseconds(0))) << c.what;
+        lftest::WriteText(go, "");
+        EXPECT_TRUE(Readable(end, std::chrono::seconds(10))) << c.what;
+        EXPECT_EQ(lfplat::ReadProgramEnd(end), 0) << c.what;
+        ::close(end);
+        ::close(ours[0]);
+    }
+}
+
+// A stand-in program waiting for the test's word gives up once the test's folder is
+// gone, so one left by a failed test does not run for ever.
+TEST(ProgramStart, AStandInProgramEndsWhenTheTestsFolderIsGone)
+{
+    lftest::TempDir dir;
+    const fs::path folder = dir / "test";
+    fs::create_directories(folder);
+    const fs::path program = folder / "program";
+    lftest::WriteText(program, "#!/bin/sh\n" + lftest::WaitForFileLines(folder / "go") + "exit 0\n");
+    fs::permissions(program, fs::perms::owner_all);
     int end = -1;
     ASSERT_EQ(lfplat::StartProgramSilently(program.string(), {}, &end), lfplat::kStartOk);
-    ::close(ours[1]);
-    // With no other holder of its write end, the pipe ends while the program still runs.
-    const bool ended = Readable(ours[0], std::chrono::seconds(5));
-    EXPECT_TRUE(ended) << "another process holds the caller's pipe";
-    char byte;
-    if (ended) {
-        EXPECT_EQ(::read(ours[0], &byte, 1), 0);
-    }
-    EXPECT_FALSE(Readable(end, std::chrono::milliseconds(0)));
-    lftest::WriteText(go, "");
-    EXPECT_TRUE(Readable(end, std::chrono::seconds(10)));
-    EXPECT_EQ(lfplat::ReadProgramEnd(end), 0);
+    EXPECT_FALSE(Readable(end, std::chrono::milliseconds(100))) << "ended before its folder went";
+    fs::remove_all(folder);
+    ASSERT_TRUE(Readable(end, std::chrono::seconds(10))) << "still waiting with its folder gone";
+    EXPECT_EQ(lfplat::ReadProgramEnd(end), 125);
     ::close(end);
-    ::close(ours[0]);
 }
 
 TEST(ProgramStart, FailureTextsCoverTheListedCodesOnly)

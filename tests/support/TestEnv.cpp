@@ -108,6 +108,15 @@ void WriteText(const std::filesystem::path& file, const std::string& text)
     WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+std::string WaitForFileLines(const std::filesystem::path& go)
+{
+    return "i=0\n"
+           "while [ ! -e '" + go.string() + "' ]; do\n"
+           "  { [ -d '" + go.parent_path().string() + "' ] && [ $i -lt 3000 ]; } || exit 125\n"
+           "  i=$((i + 1)); sleep 0.01\n"
+           "done\n";
+}
+
 std::filesystem::path CorporaDir()
 {
     return LF_CORPORA_DIR_VALUE;

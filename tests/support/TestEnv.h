@@ -70,6 +70,11 @@ std::string ReadText(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 void WriteText(const std::filesystem::path& file, const std::string& text);
 
+// Shell lines for a stand-in program that waits until the file go exists. It gives up
+// with status 125 once go's folder is gone or after about 30 s, so it outlives no test
+// that failed or aborted before making go.
+std::string WaitForFileLines(const std::filesystem::path& go);
+
 // The picture corpora kept in the repository (tests/corpora/).
 std::filesystem::path CorporaDir();
 

@@ -136,8 +136,8 @@ protected:
     void InstallLauncher(int status)
     {
         fs::create_directories(dir / "bin");
-        WriteProgram(dir / "bin" / "xdg-open", "while [ ! -e '" + (dir / "go").string() +
-                                                   "' ]; do sleep 0.01; done\nexit " + std::to_string(status) + "\n");
+        WriteProgram(dir / "bin" / "xdg-open",
+                     lftest::WaitForFileLines(dir / "go") + "exit " + std::to_string(status) + "\n");
         path.emplace("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
     }
     void LetLauncherEnd() { lftest::WriteText(dir / "go", ""); }
