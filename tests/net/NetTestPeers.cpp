@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,20 @@
 #include <stdexcept>
 
 namespace nettest {
+
+int ConnectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_port = htons(static_cast<uint16_t>(port));
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 namespace {
 
@@ -43,20 +58,6 @@ int ListenLoopback(int port, int* chosen)
     getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length);
     if (chosen)
         *chosen = ntohs(in.sin_port);
-    return fd;
-}
-
-int ConnectLoopback(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_port = htons(static_cast<uint16_t>(port));
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) != 0) {
-        close(fd);
-        return -1;
-    }
     return fd;
 }
 
@@ -363,8 +364,14 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int port, const s
                 " (scripts/install-deps.sh tests installs it)";
         return false;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // A test process that dies (a sanitizer's abort, ctest's kill) takes its peer
+        // with it; when it died before this was set, the peer does not start at all.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out >= 0) {
             dup2(out, 1);
@@ -377,8 +384,38 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, int port, const s
         for (const auto& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        // A server started as root drops to another user, and that clears the death
+        // signal: this process stays as root beside it, passes the signal on and ends
+        // as the server ends. (Only calls that are safe after fork.)
+        sigset_t watched;
+        sigemptyset(&watched);
+        sigaddset(&watched, SIGTERM);
+        sigaddset(&watched, SIGCHLD);
+        sigset_t previous;
+        sigprocmask(SIG_BLOCK, &watched, &previous);
+        const pid_t server = fork();
+        if (server == 0) {
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        if (server < 0)
+            _exit(127);
+        for (;;) {
+            int status = 0;
+            const pid_t ended = waitpid(server, &status, WNOHANG);
+            if (ended == server)
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            int signal = 0;
+            sigwait(&watched, &signal);
+            if (signal == SIGTERM) {
+                kill(server, SIGTERM);
+                for (int i = 0; i < 150 && waitpid(server, &status, WNOHANG) != server; ++i)
+                    usleep(10000);
+                kill(server, SIGKILL);
+                _exit(143);
+            }
+        }
     }
     if (pid < 0)
         return false;

@@ -22,6 +22,9 @@ namespace nettest {
 // is longer than a name server would take), so tests send nothing off this machine.
 std::string UnresolvableName(size_t length = 80);
 
+// A connection to 127.0.0.1:port, or -1 when refused.
+int ConnectLoopback(int port);
+
 // A loopback port that was free a moment ago. Only for peers that bind it themselves
 // and are started through ChildProcess::StartOnFreePort, which tries again when
 // another process took it first.

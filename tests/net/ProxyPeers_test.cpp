@@ -12,6 +12,9 @@
 #include <string>
 
 #include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using nettest::RecordingSocket;
@@ -146,10 +149,11 @@ TEST_F(RealProxy, SocksWithoutAuthentication)
 TEST_F(RealProxy, Socks5WithUserAndPassword)
 {
     const nettest::SocksLogin login = nettest::RandomSocksLogin();
-    // The server checks the login itself: no account of this machine carries it.
-    ASSERT_EQ(nullptr, getpwnam(login.user.c_str())) << login.user;
     int port = 0;
     ASSERT_TRUE(nettest::StartSocksServerWithLogin(proxy, dir.path(), login, port, error)) << error;
+    // The server checks the login itself: the set-up made no account for it, and the
+    // one an earlier set-up made with a password written in the repository is gone.
+    EXPECT_EQ(nullptr, getpwnam("lfsockstest")) << "the old SOCKS test account exists";
     ExpectTunnel({"SOCKS5 user/password", CProxyLayer::kSocks5, "127.0.0.1", login.user.c_str(),
                   login.password.c_str()},
                  port);
@@ -162,4 +166,49 @@ TEST_F(RealProxy, Socks5WithUserAndPassword)
     const Outcome none = Run({"no credentials", CProxyLayer::kSocks5, "127.0.0.1", nullptr, nullptr}, port);
     EXPECT_EQ(WSAECONNABORTED, none.connectError);
     EXPECT_EQ(std::vector<int>{CProxyLayer::kAuthTypeUnknown}, none.notices);
+}
+
+// A peer outlives no test process that dies without stopping it (a sanitizer's abort,
+// ctest's kill at its time limit): the peer started by a process killed outright stops
+// listening soon after.
+TEST(TestPeers, APeerEndsWithTheTestProcessThatDies)
+{
+    lftest::TempDir dir;
+    int portPipe[2];
+    ASSERT_EQ(0, pipe(portPipe));
+    const pid_t testProcess = fork();
+    ASSERT_GE(testProcess, 0);
+    if (testProcess == 0) {
+        close(portPipe[0]);
+        nettest::ChildProcess peer;
+        std::string error;
+        int port = 0;
+        if (!nettest::StartSocksServer(peer, dir.path(), port, error))
+            port = -1;
+        if (write(portPipe[1], &port, sizeof port) != static_cast<ssize_t>(sizeof port))
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(portPipe[1]);
+    int port = 0;
+    const bool told = read(portPipe[0], &port, sizeof port) == static_cast<ssize_t>(sizeof port);
+    close(portPipe[0]);
+    ASSERT_TRUE(told && port > 0) << "the peer did not start";
+    const int before = nettest::ConnectLoopback(port);
+    EXPECT_GE(before, 0) << "the peer does not listen";
+    if (before >= 0)
+        close(before);
+    kill(testProcess, SIGKILL);
+    ASSERT_EQ(testProcess, waitpid(testProcess, nullptr, 0));
+    bool stopped = false;
+    for (int i = 0; i < 500 && !stopped; ++i) {
+        const int fd = nettest::ConnectLoopback(port);
+        stopped = fd < 0;
+        if (fd >= 0) {
+            close(fd);
+            usleep(10000);
+        }
+    }
+    EXPECT_TRUE(stopped) << "the peer still listens on " << port << " after its test process died";
 }
