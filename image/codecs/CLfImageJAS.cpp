@@ -7,6 +7,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,10 +98,82 @@ void QuietCodec(opj_codec_t* codec, std::string* errors)
     opj_set_info_handler(codec, Ignore, nullptr);
 }
 
+// ---- Palette boxes -----------------------------------------------------------------
+
+uint64_t BigEndian(const uint8_t* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// The most channels a JP2 file's palette can turn its components into (0 without a
+// palette). The library expands them inside the decode, after the header gave the
+// coded components only, so the size gate has to know them beforehand. The stream
+// is left where it was.
+uint32_t PaletteChannels(CLfStream* stream)
+{
+    const int64_t start = stream->Tell();
+    uint32_t channels = 0;
+    // A box from `at`: its type and where its content starts and ends (end 0: to the
+    // end of the file); false when it cannot be read.
+    auto box = [&](int64_t at, uint32_t& type, int64_t& content, int64_t& end) {
+        uint8_t head[16];
+        if (!stream->Seek(at, CLfStream::kSeekSet) || stream->Read(head, 1, 8) != 8)
+            return false;
+        uint64_t length = BigEndian(head, 4);
+        type = uint32_t(BigEndian(head + 4, 4));
+        content = at + 8;
+        if (length == 1) {
+            if (stream->Read(head + 8, 1, 8) != 8)
+                return false;
+            length = BigEndian(head + 8, 8);
+            content += 8;
+        }
+        if (length == 0) {
+            end = 0;
+            return true;
+        }
+        if (length < uint64_t(content - at) || length > uint64_t(INT64_MAX - at))
+            return false;
+        end = at + int64_t(length);
+        return true;
+    };
+    constexpr uint32_t kHeader = 0x6A703268, kPalette = 0x70636C72, kMapping = 0x636D6170;  // jp2h pclr cmap
+    uint32_t type = 0;
+    int64_t content = 0, end = 0;
+    for (int64_t at = start; box(at, type, content, end) && end > at; at = end) {
+        if (type != kHeader)
+            continue;
+        int64_t subEnd = 0;
+        for (int64_t sub = content; sub < end && box(sub, type, content, subEnd) && subEnd > sub && subEnd <= end;
+             sub = subEnd) {
+            uint8_t entry[3];
+            if (type == kPalette && stream->Seek(content, CLfStream::kSeekSet) && stream->Read(entry, 1, 3) == 3)
+                channels = std::max<uint32_t>(channels, entry[2]);
+            else if (type == kMapping)
+                channels = std::max<uint32_t>(channels, uint32_t(std::min<int64_t>((subEnd - content) / 4, UINT32_MAX)));
+        }
+        break;
+    }
+    stream->Seek(start, CLfStream::kSeekSet);
+    return channels;
+}
+
+// A component as the alpha and colour code takes it: a precision that its shifts
+// allow, sampling factors it can divide by, and no larger than the picture.
+bool UsableComponent(const opj_image_t& image, const opj_image_comp_t& c)
+{
+    return c.prec >= 1 && c.prec <= 31 && c.dx != 0 && c.dy != 0 && c.w <= image.x1 - image.x0 &&
+           c.h <= image.y1 - image.y0;
+}
+
 // Decodes a JP2 file or a codestream; the picture's components point into the
 // returned image.
 ImagePtr DecodeOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, lfjas::Picture& picture)
 {
+    const uint32_t paletteChannels = format == OPJ_CODEC_JP2 ? PaletteChannels(stream) : 0;
     StreamContext ctx{stream, stream->Tell()};
     StreamPtr s = MakeStream(ctx, true);
     CodecPtr codec(opj_create_decompress(format));
@@ -118,23 +191,34 @@ ImagePtr DecodeOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT form
         lfcodec::Fail("%s", kCannotLoad);
     }
     ImagePtr image(raw);
-    if (image->numcomps > kMaxComponents)
+    // A palette turns the coded components into as many planes as it has channels.
+    const uint32_t planes = std::max(image->numcomps, paletteChannels);
+    if (planes > kMaxComponents)
         lfcodec::Fail("error: too much components");
     if (image->numcomps == 0 || image->x1 <= image->x0 || image->y1 <= image->y0)
         lfcodec::Fail("%s", kCannotLoad);
     // The library allocates a 32-bit plane per component: the size gate first.
-    if (!gate.CheckSize(int64_t(image->x1 - image->x0), int64_t(image->y1 - image->y0), 32 * image->numcomps))
+    if (!gate.CheckSize(int64_t(image->x1 - image->x0), int64_t(image->y1 - image->y0), 32 * planes))
         lfcodec::Fail("%s", gate.GetLastError());
     for (uint32_t i = 0; i < image->numcomps; ++i) {
         const opj_image_comp_t& c = image->comps[i];
-        if (c.prec == 0 || c.prec > 31 || c.dx == 0 || c.dy == 0)
+        if (!UsableComponent(*image, c))
             lfcodec::Fail("JPEG-2000 component %u of %u bits", i, c.prec);
     }
     if (!opj_decode(codec.get(), s.get(), image.get()) || !opj_end_decompress(codec.get(), s.get()))
         lfcodec::Fail("%s", kCannotLoad);
 
+    // The decode may have replaced the components (a palette's channels, their
+    // precisions up to 38 bits): everything checked above is checked again.
+    if (image->numcomps > kMaxComponents)
+        lfcodec::Fail("error: too much components");
+    if (image->numcomps == 0 || !gate.CheckSize(int64_t(image->x1 - image->x0), int64_t(image->y1 - image->y0),
+                                                32 * image->numcomps))
+        lfcodec::Fail("%s", image->numcomps == 0 ? kCannotLoad : gate.GetLastError());
     for (uint32_t i = 0; i < image->numcomps; ++i) {
         const opj_image_comp_t& c = image->comps[i];
+        if (!UsableComponent(*image, c))
+            lfcodec::Fail("JPEG-2000 component %u of %u bits", i, c.prec);
         if (!c.data || c.w == 0 || c.h == 0)
             lfcodec::Fail("%s", kCannotLoad);
         lfjas::Component comp;

@@ -202,15 +202,20 @@ public:
     EntryMatcher(const CLfImage& image, const LfOpacityTable& opacity)
     {
         const RGBQUAD* palette = image.GetPalette();
-        m_count = std::min<uint32_t>(image.GetNumColors(), 256);
-        // As the nearest-colour search: never past the important colours.
-        if (image.header.biClrImportant != 0 && image.header.biClrImportant < m_count)
-            m_count = image.header.biClrImportant;
+        const uint32_t colours = std::min<uint32_t>(image.GetNumColors(), 256);
+        // As the nearest-colour search: never past the important colours, except for
+        // entries that are not fully opaque (the transparent index may lie past them,
+        // and a see-through pixel must not turn into an opaque one).
+        uint32_t important = colours;
+        if (image.header.biClrImportant != 0 && image.header.biClrImportant < colours)
+            important = image.header.biClrImportant;
         for (uint32_t i = 0; i < 256; ++i) {
             const RGBQUAD c = i < image.GetNumColors() ? palette[i] : RGBQUAD{};
             const uint32_t a = opacity[i];
             m_premul[i] = {uint8_t((c.rgbBlue * a + 127) / 255), uint8_t((c.rgbGreen * a + 127) / 255),
                            uint8_t((c.rgbRed * a + 127) / 255), uint8_t(a)};
+            if (i < important || (i < colours && a < 255))
+                m_search[m_count++] = uint8_t(i);
         }
     }
 
@@ -226,7 +231,8 @@ public:
             return slot.index;
         int32_t best = INT32_MAX;
         uint8_t found = 0;
-        for (uint32_t i = 0; i < m_count; ++i) {
+        for (uint32_t n = 0; n < m_count; ++n) {
+            const uint8_t i = m_search[n];
             int32_t d = 0;
             for (int c = 0; c < 4; ++c) {
                 const int32_t e = int32_t(m_premul[i][size_t(c)]) - v[c];
@@ -234,7 +240,7 @@ public:
             }
             if (d < best) {
                 best = d;
-                found = uint8_t(i);
+                found = i;
                 if (d == 0)
                     break;
             }
@@ -251,6 +257,7 @@ private:
         bool filled = false;
     };
     std::array<std::array<uint8_t, 4>, 256> m_premul{};
+    std::array<uint8_t, 256> m_search{}; // the entries searched, in index order
     uint32_t m_count = 0;
     std::array<Slot, size_t(1) << kCacheBits> m_cache;
 };

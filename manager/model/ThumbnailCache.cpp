@@ -553,12 +553,30 @@ bool ThumbnailCache::WriteNotes(const std::string& cacheDir, const CImageItem& i
                             TagNumber64(old, "SOURCECHANGE") == image.m_tChange &&
                             TagText(old, "SOURCEINODE") == std::to_string(image.m_nInode);
     std::string text = FormatData(image, sameSource ? TagText(old, "SOURCEPRINT") : std::string());
+    // The bitmap beside it may have been made from other content than the listed one
+    // (the picture replaced before its thumbnail was made again): new stamps would let
+    // it pass as fresh. The old size and stamps stay, so the pair is still judged
+    // against what it was made from.
+    const size_t oldNotes = old.find("<KEYWORDS>");
+    const size_t oldStamps = old.find("<SOURCETIME>");
+    if (!sameSource && oldNotes != std::string::npos && oldStamps < oldNotes && old.starts_with("<XML><WIDTH>"))
+        return lfplat::WriteFileAtomically(datPath, old.substr(0, oldNotes) + text.substr(text.find("<KEYWORDS>")),
+                                           0666, nullptr, lfplat::AtomicSync::NoSync);
     if (image.m_nWidth.load() <= 0 || image.m_nHeight.load() <= 0) {
         const std::string size = "<WIDTH>" + std::to_string(TagNumber(old, "WIDTH")) + "</WIDTH><HEIGHT>" +
                                  std::to_string(TagNumber(old, "HEIGHT")) + "</HEIGHT>";
         const size_t from = text.find("<WIDTH>");
         const size_t to = text.find(image.m_tLastWrite > 0 ? "<SOURCETIME>" : "<KEYWORDS>");
         text.replace(from, to - from, size);
+    }
+    if (!sameSource && image.m_tLastWrite > 0) {
+        // None stood: the pair stays judged by the files' times, and a bitmap older
+        // than the picture goes.
+        const size_t from = text.find("<SOURCETIME>");
+        text.erase(from, text.find("<KEYWORDS>") - from);
+        const std::string bmpPath = BitmapPath(cacheDir, image.m_strName);
+        if (Compare(image.m_strPath, Stat(image.m_strPath), Stat(bmpPath), text) == Match::Stale)
+            ::unlink(bmpPath.c_str());
     }
     return lfplat::WriteFileAtomically(datPath, text, 0666, nullptr, lfplat::AtomicSync::NoSync);
 }

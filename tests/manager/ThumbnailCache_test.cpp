@@ -1,5 +1,6 @@
 #include "ThumbTestSupport.h"
 #include "manager/model/CFolderItem.h"
+#include "manager/model/NotesKeywords.h"
 #include "manager/model/ThumbnailCache.h"
 #include "platform/Dib.h"
 #include "tests/support/TestEnv.h"
@@ -630,6 +631,65 @@ TEST_F(ThumbnailCacheTest, TheContentFingerprintTellsFilesOfTheSameSizeApart)
               ThumbnailCache::ContentPrint((images / "small2").string()));
     EXPECT_EQ(ThumbnailCache::ContentPrint((images / "missing").string()), "");
     EXPECT_EQ(ThumbnailCache::ContentPrint(images.path().string()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Notes set for a picture that was replaced since its thumbnail was made (the new
+// thumbnail not made yet) must not make the old bitmap pass for the new content.
+TEST_F(ThumbnailCacheTest, NotesForAReplacedPictureDoNotMakeItsOldThumbnailFresh)
+{
+    struct Case {
+        const char* what;
+        bool stamped;  // the .dat names its source, else a pair judged by the files' times
+    };
+    for (const Case c : {Case{"stamped pair", true}, Case{"pair without stamps", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        const fs::path picture = images / "p.jpg";
+        const std::string datPath = Dir(1) + "/p~jpg.dat";
+        lftest::WriteText(picture, "old picture");
+        lftest::SetFileTime(picture, -100);
+        auto listed = [&]() {
+            auto folder = FolderOf(images.path(), {"p.jpg"});
+            struct stat st {};
+            EXPECT_EQ(::stat(picture.c_str(), &st), 0);
+            folder->Image(0)->SetFileStamp(st);
+            folder->Image(0)->m_nSize = int64_t(st.st_size);
+            folder->Image(0)->m_bSelected = true;
+            return folder;
+        };
+        auto folder = listed();
+        GiveThumbnail(*folder->Image(0), 30, 20, 200, 0, 0);
+        {
+            ThumbnailCache cache(root.string());
+            cache.WriteAtClose({folder.get()}, errorSink);
+        }
+        if (!c.stamped)
+            lftest::WriteText(datPath, "<XML><WIDTH>30</WIDTH><HEIGHT>20</HEIGHT><KEYWORDS></KEYWORDS>"
+                                       "<DESCRIPTION></DESCRIPTION></XML>");
+        // Notes for the very picture the pair was made from keep the pair in use.
+        ASSERT_TRUE(noteskeywords::Apply(*folder, "first", "one", Dir(1), errorSink));
+        const auto before = ThumbnailCache::Load(picture.string(), "p.jpg", Dir(1));
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->keywords, "one");
+
+        // Replaced by another picture; notes are set before its thumbnail is made.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lftest::WriteText(picture, "a new picture, longer");
+        auto next = listed();
+        ASSERT_TRUE(noteskeywords::Apply(*next, "second", "two", Dir(1), errorSink));
+        EXPECT_FALSE(ThumbnailCache::Load(picture.string(), "p.jpg", Dir(1))) << "the old thumbnail passes";
+        EXPECT_NE(lftest::ReadText(datPath).find("<KEYWORDS>two</KEYWORDS>"), std::string::npos);
+        if (c.stamped)
+            EXPECT_EQ(lftest::ReadText(datPath).find(std::to_string(next->Image(0)->m_tLastWrite)), std::string::npos)
+                << "new stamps beside the old bitmap";
+        else
+            EXPECT_FALSE(fs::exists(Dir(1) + "/p~jpg.bmp"));
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -392,6 +393,104 @@ TEST(CLfImageJAS, DamagedAndHostileFilesFailPromptly)
     for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 40)
         EXPECT_FALSE(DecodeBytes(Bytes(good.begin(), good.begin() + long(cut)), lfimg::kTypeJPC)->IsValid()) << cut;
     EXPECT_FALSE(DecodeBytes(ReadBytes(Corpus("generated/jp2/bad_truncated.jp2")))->IsValid());
+}
+
+namespace {
+
+void PutBig(Bytes& out, uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+Bytes Box(const char* type, const Bytes& content)
+{
+    Bytes out(8 + content.size());
+    const uint64_t length = out.size();
+    for (int i = 0; i < 4; ++i) {
+        out[size_t(i)] = uint8_t(length >> (24 - 8 * i));
+        out[size_t(4 + i)] = uint8_t(type[i]);
+    }
+    std::copy(content.begin(), content.end(), out.begin() + 8);
+    return out;
+}
+
+// A JP2 file around a one-component codestream whose samples index a palette of
+// `columns` channels, each `depth` bits (signed with `sgnd`), every channel mapped.
+// Entry e of channel c holds e * 60 + c * 20 (the low bits of the entry).
+Bytes PaletteJp2(const Bytes& codestream, uint32_t w, uint32_t h, int columns, int depth, bool sgnd)
+{
+    Bytes ihdr;
+    PutBig(ihdr, h, 4);
+    PutBig(ihdr, w, 4);
+    PutBig(ihdr, 1, 2);
+    ihdr.insert(ihdr.end(), {7, 7, 0, 0});  // 8 bits, wavelet, colour space known, no rights
+    const Bytes colr = {1, 0, 0, 0, 0, 0, 16};  // enumerated sRGB
+    Bytes pclr;
+    const int entries = 4, bytes = (depth + 7) / 8;
+    PutBig(pclr, entries, 2);
+    pclr.push_back(uint8_t(columns));
+    for (int c = 0; c < columns; ++c)
+        pclr.push_back(uint8_t((depth - 1) | (sgnd ? 0x80 : 0)));
+    for (int e = 0; e < entries; ++e)
+        for (int c = 0; c < columns; ++c)
+            PutBig(pclr, uint64_t(e * 60 + c * 20), bytes);
+    Bytes cmap;
+    for (int c = 0; c < columns; ++c)
+        cmap.insert(cmap.end(), {0, 0, 1, uint8_t(c)});
+    Bytes ftyp = {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '};
+    Bytes out = Box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
+    out = With(out, Box("ftyp", ftyp));
+    out = With(out, Box("jp2h", With(With(With(Box("ihdr", ihdr), Box("colr", colr)), Box("pclr", pclr)),
+                                     Box("cmap", cmap))));
+    return With(out, Box("jp2c", codestream));
+}
+
+}  // namespace
+
+// A palette (made by hand: the encoding tools write none) replaces the coded
+// component by its channels during the decode, at the palette's precision: a
+// precision the colour code cannot shift by, or more channels than a picture has,
+// is refused cleanly; an ordinary palette gives its colours.
+TEST(CLfImageJAS, PaletteChannelsAreCheckedAfterTheDecode)
+{
+    const Source indices{4, 2, 1, 255, [](int x, int y, int) { return uint32_t((x + y) % 4); }};
+    auto grey = DecodeBytes(indices.Pnm(), lfimg::kTypePNM);
+    ASSERT_TRUE(grey->IsValid());
+    grey->info.quality = 0;  // lossless: the samples stay the indices
+    CLfMemoryStream stream;
+    ASSERT_TRUE(grey->Encode(&stream, lfimg::kTypeJPC)) << grey->GetLastError();
+    const Bytes codestream = StreamBytes(stream);
+
+    const Bytes plain = PaletteJp2(codestream, 4, 2, 3, 8, false);
+    auto img = DecodeBytes(plain);
+    ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+    ASSERT_EQ(img->GetWidth(), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const int e = (x + y) % 4;
+            EXPECT_EQ(Str(Colour(*img, x, 1 - y)), Str(Rgb(uint8_t(e * 60), uint8_t(e * 60 + 20), uint8_t(e * 60 + 40))))
+                << x << "," << y;
+        }
+
+    struct Case {
+        const char* what;
+        int columns, depth;
+        bool sgnd;
+        const char* error;
+    } cases[] = {
+        {"38-bit unsigned channels", 3, 38, false, "JPEG-2000 component"},
+        {"38-bit signed channels", 3, 38, true, "JPEG-2000 component"},
+        {"33-bit signed channels", 3, 33, true, "JPEG-2000 component"},
+        {"32-bit unsigned channels", 3, 32, false, "JPEG-2000 component"},
+        {"more channels than a picture has", 100, 8, false, "too much components"},
+    };
+    for (const Case& c : cases) {
+        auto bad = DecodeBytes(PaletteJp2(codestream, 4, 2, c.columns, c.depth, c.sgnd), lfimg::kTypeJP2);
+        EXPECT_FALSE(bad->IsValid()) << c.what;
+        EXPECT_NE(std::string(bad->GetLastError()).find(c.error), std::string::npos)
+            << c.what << ": " << bad->GetLastError();
+    }
 }
 
 TEST(CLfImageJAS, CorpusFilesMatchImageMagick)

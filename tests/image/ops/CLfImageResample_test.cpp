@@ -291,6 +291,46 @@ INSTANTIATE_TEST_SUITE_P(
                       TransparentCase{"ring", 72, 60, 3, 12}, TransparentCase{"ring", 30, 40, 3, 12},
                       TransparentCase{"ring", 24, 20, 1, 0.0}, TransparentCase{"ring", 24, 20, 2, 12}));
 
+// A palette whose see-through entries lie past the important colours: the mixed
+// pixels still find them, so what was clear stays clear and what was half clear
+// stays half clear, instead of taking the nearest opaque colour.
+TEST(Resample, SeeThroughEntriesPastTheImportantColoursAreStillFound)
+{
+    struct Case {
+        const char* name;
+        bool alphaPalette;
+    };
+    for (const Case c : {Case{"transparent index", false}, Case{"palette alpha", true}}) {
+        CLfImage src(24, 8, 8);
+        for (int i = 0; i < 16; ++i)
+            src.SetPaletteColor(uint8_t(i), uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 8), 255);
+        src.SetPaletteColor(200, 0, 0, 0, c.alphaPalette ? 0 : 255);
+        src.SetPaletteColor(201, 200, 0, 0, c.alphaPalette ? 128 : 255);
+        if (c.alphaPalette)
+            src.info.alphaPalette = true;
+        else
+            src.info.transIndex = 200;
+        src.SetClrImportant(16);
+        // Left third clear, middle third half clear (palette alpha) or clear, right third opaque.
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 24; ++x)
+                src.SetPixelIndex(x, y, uint8_t(x < 8 ? 200 : x < 16 ? (c.alphaPalette ? 201 : 200) : 3));
+        for (const int mode : {3, 0}) {
+            CLfImage out;
+            ASSERT_TRUE(src.Resample(48, 16, mode, &out)) << c.name;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 12; ++x)
+                    ASSERT_EQ(lftest::PremulPixel(out, x, y)[3], 0) << c.name << " mode " << mode << " at " << x << "," << y;
+                for (int x = 20; x < 28; ++x)
+                    ASSERT_NEAR(lftest::PremulPixel(out, x, y)[3], c.alphaPalette ? 128 : 0, 0.5)
+                        << c.name << " mode " << mode << " at " << x << "," << y;
+                for (int x = 36; x < 48; ++x)
+                    ASSERT_EQ(lftest::PremulPixel(out, x, y)[3], 255) << c.name << " mode " << mode << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Resample, AutomaticModePicksBilinearUnlessBothSidesShrink)
 {
     // Enlarging: bilinear between the two pixels, clamped at the right edge.
