@@ -35,6 +35,11 @@ constexpr double kRowWork = 10;
 constexpr double kSmoothRowWork = 40;
 // A raster operation's pixel, through its source, pattern and mask layers.
 constexpr uint64_t kRasterWork = 3;
+// A font match, and the most matches for characters a face lacks one picture makes.
+constexpr uint64_t kMatchWork = 100000;
+constexpr uint32_t kMaxFallbacks = 64;
+// Building the shaping face and font for a right-to-left run.
+constexpr uint64_t kShapeWork = 30000;
 // Strokes: one-pixel pens and long paths are drawn unsmoothed (as the metafiles'
 // own system draws them all), shorter paths of wider pens smoothed at several
 // times the cost per segment, per pixel of the pen's track and per crossing of the
@@ -1524,9 +1529,9 @@ const char* Generic(uint8_t pitchAndFamily)
 // brackets mirrored). Each cluster of glyphs takes the advances the record gives its
 // characters (the font's own when it gives none), right-aligned in a right-to-left
 // run. Fills glyphs (x along the baseline, y downwards, logical units) and advance;
-// false, with nothing filled, when the text has no right-to-left letter.
+// false, with nothing filled, when the text has no right-to-left letter or charge refuses the work.
 bool ShapeBidi(const TextRun& run, cairo_scaled_font_t* font, double sizeX, double sizeY,
-               std::vector<cairo_glyph_t>& glyphs, double& advance)
+               std::vector<cairo_glyph_t>& glyphs, double& advance, const std::function<bool(uint64_t)>& charge)
 {
     const std::u32string& text = run.text;
     if (text.empty() || text.size() > (1u << 20))
@@ -1536,6 +1541,9 @@ bool ShapeBidi(const TextRun& run, cairo_scaled_font_t* font, double sizeX, doub
     std::vector<FriBidiCharType> types(text.size());
     fribidi_get_bidi_types(chars, n, types.data());
     if (std::none_of(types.begin(), types.end(), [](FriBidiCharType t) { return FRIBIDI_IS_RTL(t) != 0; }))
+        return false;
+    // Shaping builds its face anew for each run: charged like painting that long.
+    if (!charge(kShapeWork))
         return false;
     std::vector<FriBidiBracketType> brackets(text.size());
     fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
@@ -1599,6 +1607,9 @@ bool ShapeBidi(const TextRun& run, cairo_scaled_font_t* font, double sizeX, doub
         hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), int(text.size()),
                             unsigned(piece.start), int(piece.end - piece.start));
         hb_buffer_set_direction(buffer, piece.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        // The language is fixed: left to guessing it reads the process locale, which
+        // another thread may be changing, and the drawing would follow the locale.
+        hb_buffer_set_language(buffer, hb_language_from_string("und", -1));
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(hbFont, buffer, nullptr, 0);
         unsigned count = 0;
@@ -1674,6 +1685,8 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
         // The face the system's substitution gives for the name (an installed face of
         // that name, or one it is an alias of); where nothing answers the name but the
         // default face, a face of its pitch and family stands in.
+        if (!Spend(kMatchWork))
+            return nullptr;
         std::string request = font.face;
         OwnedFcPattern match(nullptr, FcPatternDestroy);
         if (!font.face.empty()) {
@@ -1706,6 +1719,11 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
     const std::string slot = key + '\t' + Utf8(chars);
     if (const auto found = m_faces.find(slot); found != m_faces.end())
         return found->second.face.get();
+    // Each match takes about as long as painting kMatchWork pixels; past a picture's share
+    // of them, or for characters no face was found for, the name's face draws.
+    if (m_fallbacks >= kMaxFallbacks || m_failedFallbacks.count(slot) != 0 || !Spend(kMatchWork))
+        return choice->face.get();
+    ++m_fallbacks;
     const std::string request = choice->request;
     const std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> set(FcCharSetCreate(), FcCharSetDestroy);
     if (!set)
@@ -1713,6 +1731,8 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
     for (char32_t c : chars) FcCharSetAddChar(set.get(), FcChar32(c));
     const OwnedFcPattern match = Matched(request.c_str(), font.weight, font.italic, set.get());
     FaceChoice* wider = match ? store(slot, match.get(), request) : nullptr;
+    if (!wider)
+        m_failedFallbacks.insert(slot);
     return wider ? wider->face.get() : FaceFor(font, nullptr);
 }
 
@@ -1768,7 +1788,8 @@ double Canvas::Text(const TextRun& run, const Font& font, const Affine& toDevice
     int count = 0;
     std::vector<cairo_glyph_t> shaped;
     double shapedAdvance = 0;
-    const bool bidi = !run.glyphs && ShapeBidi(run, metric.get(), em * stretch, em, shaped, shapedAdvance);
+    const bool bidi = !run.glyphs && ShapeBidi(run, metric.get(), em * stretch, em, shaped, shapedAdvance,
+                                               [this](uint64_t work) { return Spend(work); });
     if (bidi) {
         count = int(shaped.size());
         glyphs = count > 0 ? cairo_glyph_allocate(count) : nullptr;

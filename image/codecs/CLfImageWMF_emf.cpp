@@ -25,7 +25,8 @@ std::vector<PointD> Points(const Params& p, size_t first, uint64_t count, bool w
 
 // The record's packed DIB (header at offBmi, pixels at offBits, both from the
 // record's start), or null when it has none.
-Surface RecordDib(const Params& whole, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits)
+Surface RecordDib(Player& player, const Params& whole, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits,
+                  uint32_t cbBits)
 {
     if (cbBmi == 0 || offBmi < 8 || offBits < 8)
         return nullptr;
@@ -33,16 +34,17 @@ Surface RecordDib(const Params& whole, uint32_t offBmi, uint32_t cbBmi, uint32_t
         lfcodec::Fail("EMF bitmap outside its record");
     std::vector<uint8_t> dib(whole.Data(offBmi, cbBmi), whole.Data(offBmi, cbBmi) + cbBmi);
     dib.insert(dib.end(), whole.Data(offBits, cbBits), whole.Data(offBits, cbBits) + cbBits);
-    return DibSurface(dib.data(), dib.size());
+    return player.Dib(dib.data(), dib.size());
 }
 
 // The record's picture with its alpha channel: a 32-bit DIB without compression (or
 // with the usual masks) keeps its fourth byte, premultiplied as stored; other
 // pictures are opaque.
-Surface RecordAlphaDib(const Params& whole, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits)
+Surface RecordAlphaDib(Player& player, const Params& whole, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits,
+                       uint32_t cbBits)
 {
     if (cbBmi < 40 || offBmi < 8 || offBits < 8 || !whole.Has(offBmi, cbBmi) || !whole.Has(offBits, cbBits))
-        return RecordDib(whole, offBmi, cbBmi, offBits, cbBits);
+        return RecordDib(player, whole, offBmi, cbBmi, offBits, cbBits);
     const uint32_t headerSize = whole.U32(offBmi);
     const int32_t w = whole.I32(offBmi + 4), h = whole.I32(offBmi + 8);
     const uint16_t bits = whole.U16(offBmi + 14);
@@ -56,7 +58,7 @@ Surface RecordAlphaDib(const Params& whole, uint32_t offBmi, uint32_t cbBmi, uin
     }
     const uint64_t rows = uint64_t(h < 0 ? -int64_t(h) : h), rowBytes = uint64_t(w) * 4;
     if (!plain || rowBytes * rows > cbBits)
-        return RecordDib(whole, offBmi, cbBmi, offBits, cbBits);
+        return RecordDib(player, whole, offBmi, cbBmi, offBits, cbBits);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, int(rows));
     Surface out(s, CairoFree{});
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
@@ -339,7 +341,7 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             Object o;
             o.kind = Kind::Brush;
             o.brush.style = Brush::Hollow;
-            o.brush.pattern = RecordDib(whole, p.U32(8), p.U32(12), p.U32(16), p.U32(20));
+            o.brush.pattern = RecordDib(player, whole, p.U32(8), p.U32(12), p.U32(16), p.U32(20));
             if (o.brush.pattern)
                 o.brush.style = type == 93 ? Brush::MonoPattern : Brush::Pattern;
             player.Store(o, p.U32(0));
@@ -399,13 +401,13 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
         case 78: {  // bit, stretch and mask blits
             const double x = p.I32(16), y = p.I32(20), w = p.I32(24), h = p.I32(28);
             const uint32_t rop = p.U32(32);
-            const Surface picture = RecordDib(whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88));
+            const Surface picture = RecordDib(player, whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88));
             double sw = w, sh = h;
             if (type == 77 && p.Has(92, 8))
                 sw = p.I32(92), sh = p.I32(96);
             Surface mask;
             if (type == 78 && p.Has(100, 20))
-                mask = RecordDib(whole, p.U32(104), p.U32(108), p.U32(112), p.U32(116));
+                mask = RecordDib(player, whole, p.U32(104), p.U32(108), p.U32(112), p.U32(116));
             if (picture)
                 player.Blit(picture, p.I32(36), p.I32(40), sw, sh, x, y, w, h, type == 78 && !mask ? rop & 0x00FFFFFF : rop,
                             mask);
@@ -414,7 +416,7 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             break;
         }
         case 80: {  // DIB at its size, rows from the bottom
-            const Surface picture = RecordDib(whole, p.U32(40), p.U32(44), p.U32(48), p.U32(52));
+            const Surface picture = RecordDib(player, whole, p.U32(40), p.U32(44), p.U32(48), p.U32(52));
             if (!picture)
                 break;
             const double w = p.I32(32), h = p.I32(36);
@@ -423,7 +425,7 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             break;
         }
         case 81: {  // stretched DIB, rows from the bottom
-            const Surface picture = RecordDib(whole, p.U32(40), p.U32(44), p.U32(48), p.U32(52));
+            const Surface picture = RecordDib(player, whole, p.U32(40), p.U32(44), p.U32(48), p.U32(52));
             if (!picture)
                 break;
             const double sh = p.I32(36), sy = double(cairo_image_surface_get_height(picture.get())) - p.I32(28) - sh;
@@ -435,20 +437,21 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             const uint32_t blend = p.U32(32);
             Surface picture;
             if (type == 114)
-                picture = (blend >> 24) & 1 ? RecordAlphaDib(whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88))
-                                            : RecordDib(whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88));
+                picture = (blend >> 24) & 1 ? RecordAlphaDib(player, whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88))
+                                            : RecordDib(player, whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88));
             else
-                picture = WithoutColour(RecordDib(whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88)), ColourRef(blend));
+                picture = WithoutColour(RecordDib(player, whole, p.U32(76), p.U32(80), p.U32(84), p.U32(88)),
+                                        ColourRef(blend));
             if (picture && p.Has(92, 8))
                 player.AlphaBlend(picture, p.I32(36), p.I32(40), p.I32(92), p.I32(96), p.I32(16), p.I32(20),
                                   p.I32(24), p.I32(28), type == 114 ? ((blend >> 16) & 0xFF) / 255.0 : 1.0);
             break;
         }
         case 79: {  // parallelogram blit: three corners, source, optional mask
-            const Surface picture = RecordDib(whole, p.U32(88), p.U32(92), p.U32(96), p.U32(100));
+            const Surface picture = RecordDib(player, whole, p.U32(88), p.U32(92), p.U32(96), p.U32(100));
             if (!picture)
                 break;
-            Surface mask = RecordDib(whole, p.U32(116), p.U32(120), p.U32(124), p.U32(128));
+            Surface mask = RecordDib(player, whole, p.U32(116), p.U32(120), p.U32(124), p.U32(128));
             const double sx = p.I32(40), sy = p.I32(44);
             if (mask && (p.I32(104) != sx || p.I32(108) != sy)) {
                 // The mask's own corner moved onto the source's.

@@ -2,6 +2,7 @@
 
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/CLfImageBMP.h"
+#include "image/codecs/CLfImageWMF.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,8 @@ constexpr char kCancelled[] = "Cancelled";
 constexpr double kPi = 3.14159265358979323846;
 // Pixels a byte of run-length bitmap data may stand for: an empty row takes two bytes.
 constexpr uint64_t kRunLengthPixelsPerByte = 1024;
+// The largest canvas the reader makes.
+constexpr uint64_t kMaxRunLengthPixels = uint64_t(CLfImageWMF::kMaxSide) * uint64_t(CLfImageWMF::kMaxSide);
 
 SharedRegion Share(Region region)
 {
@@ -222,12 +225,20 @@ std::vector<double> PerCharacter(const std::vector<double>& dx, const std::vecto
     return merged;
 }
 
-Surface DibSurface(const uint8_t* dib, size_t bytes)
+Surface DibSurface(const uint8_t* dib, size_t bytes, const std::function<bool(uint64_t)>& charge)
 {
     // Run-length pixels are read by the bitmap file reader, behind a file header that
     // points past the header and colours.
     const uint32_t headerSize = bytes >= 40 ? lfdib::GetLE32(dib) : 0;
     const uint32_t compression = headerSize >= 40 && headerSize <= bytes ? lfdib::GetLE32(dib + 16) : BI_RGB;
+    // The pixels the header names: charged before decoding, whatever their coding.
+    uint64_t pixels = 0;
+    if (headerSize >= 40 && headerSize <= bytes) {
+        const int32_t w = int32_t(lfdib::GetLE32(dib + 4)), h = int32_t(lfdib::GetLE32(dib + 8));
+        pixels = uint64_t(w < 0 ? 0 : w) * uint64_t(h < 0 ? -int64_t(h) : int64_t(h));
+    } else if (headerSize == 12 && bytes >= 12) {
+        pixels = uint64_t(lfdib::GetLE16(dib + 4)) * lfdib::GetLE16(dib + 6);
+    }
     if (compression == BI_RLE8 || compression == BI_RLE4) {
         const uint32_t bits = lfdib::GetLE16(dib + 14), used = lfdib::GetLE32(dib + 32);
         const uint64_t colours = used != 0 ? used : bits <= 8 ? 1u << bits : 0;
@@ -235,10 +246,9 @@ Surface DibSurface(const uint8_t* dib, size_t bytes)
         if (offset > UINT32_MAX || bytes > UINT32_MAX - kBitmapFileHeaderSize)
             return nullptr;
         // A few bytes of runs can name a huge picture: its pixels stay in proportion
-        // to the bytes, so the time spent stays in proportion to the file's size.
-        const int32_t w = int32_t(lfdib::GetLE32(dib + 4)), h = int32_t(lfdib::GetLE32(dib + 8));
-        const uint64_t pixels = uint64_t(w < 0 ? 0 : w) * uint64_t(h < 0 ? -int64_t(h) : int64_t(h));
-        if (pixels > kRunLengthPixelsPerByte * bytes)
+        // to the bytes, so the time spent stays in proportion to the file's size, and
+        // within the largest canvas this reader makes.
+        if (pixels > kRunLengthPixelsPerByte * bytes || pixels > kMaxRunLengthPixels || !charge(pixels))
             return nullptr;
         BITMAPFILEHEADER fh;
         fh.bfType = kBitmapFileType;
@@ -251,6 +261,9 @@ Surface DibSurface(const uint8_t* dib, size_t bytes)
         CLfImageBMP picture;
         return picture.Decode(&stream) ? SurfaceOf(picture) : nullptr;
     }
+    // Uncompressed pixels are bounded by the record's bytes.
+    if (!charge(pixels))
+        return nullptr;
     CLfImage picture;
     if (!picture.CreateFromHANDLE(dib, bytes))
         return nullptr;  // a picture we cannot read leaves its area as it is
@@ -917,6 +930,11 @@ void Player::SelectStock(uint32_t n)
         state.font = Font{};
         state.font.face = n == 10 || n == 11 ? "monospace" : "sans-serif";
     }
+}
+
+Surface Player::Dib(const uint8_t* dib, size_t bytes)
+{
+    return DibSurface(dib, bytes, [this](uint64_t work) { return m_canvas.Charge(work); });
 }
 
 bool Player::CheckEscape(uint64_t record)

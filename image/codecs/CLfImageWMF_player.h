@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,8 @@ public:
     // Fails when the work was cancelled; false once the work budget is spent, when
     // the records left would draw nothing.
     bool CheckEscape(uint64_t record);
+    // A packed DIB as a surface, its decoding charged to the canvas's work budget.
+    Surface Dib(const uint8_t* dib, size_t bytes);
 
 private:
     void Paint(bool fill, bool stroke);
@@ -204,8 +207,9 @@ private:
     std::vector<Object> m_objects;
 };
 
-// A packed DIB (header, colours, pixels) as a surface, or null when unreadable.
-Surface DibSurface(const uint8_t* dib, size_t bytes);
+// A packed DIB (header, colours, pixels) as a surface, or null when unreadable, too
+// large, or when charge refuses its pixels (the work budget ran out).
+Surface DibSurface(const uint8_t* dib, size_t bytes, const std::function<bool(uint64_t)>& charge);
 
 void PlayWmf(const std::vector<uint8_t>& data, Player& player);
 void PlayEmf(const std::vector<uint8_t>& data, Player& player);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,8 +169,16 @@ public:
     // holds what was drawn until then).
     bool WithinBudget() const { return m_budget > 0; }
     bool Cancelled() const { return m_cancelled; }
+    // Charges work done outside the canvas (decoding a bitmap); false once the budget is spent.
+    bool Charge(uint64_t work)
+    {
+        CheckCancel();
+        return Spend(work);
+    }
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
+    // Face matches made so far for characters a face lacks.
+    uint32_t Fallbacks() const { return m_fallbacks; }
     // Blue-green-red rows, top row first, width x 3 bytes each.
     void CopyRow(uint32_t y, uint8_t* bgr);
 
@@ -228,6 +237,9 @@ private:
         std::string request;                    // the family asked of fontconfig
     };
     std::map<std::string, FaceChoice> m_faces;
+    // Matches made for characters a face lacks, and the slots none was found for.
+    uint32_t m_fallbacks = 0;
+    std::set<std::string> m_failedFallbacks;
 };
 
 // Outline of the elliptical arc in the box (logical), from the angle of start to the

@@ -229,7 +229,7 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
             o.kind = Kind::Brush;
             o.brush.style = Brush::Hollow;
             if (p.Length() > 4)
-                o.brush.pattern = DibSurface(p.Data(4, p.Length() - 4), p.Length() - 4);
+                o.brush.pattern = player.Dib(p.Data(4, p.Length() - 4), p.Length() - 4);
             if (o.brush.pattern)
                 o.brush.style = Brush::Pattern;
             player.Store(o);
@@ -312,7 +312,7 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
         case 0x061D: blitPattern(4); break;
         case 0x0F43:  // stretched DIB, rows from the bottom
             if (p.Length() > 22) {
-                const Surface picture = DibSurface(p.Data(22, p.Length() - 22), p.Length() - 22);
+                const Surface picture = player.Dib(p.Data(22, p.Length() - 22), p.Length() - 22);
                 if (!picture)
                     break;
                 const double sh = p.I16(6), sy = cairo_image_surface_get_height(picture.get()) - p.I16(10) - sh;
@@ -322,7 +322,7 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
             break;
         case 0x0D33:  // DIB at its size, rows from the bottom
             if (p.Length() > 18) {
-                const Surface picture = DibSurface(p.Data(18, p.Length() - 18), p.Length() - 18);
+                const Surface picture = player.Dib(p.Data(18, p.Length() - 18), p.Length() - 18);
                 if (!picture)
                     break;
                 const double h = p.I16(10), sy = cairo_image_surface_get_height(picture.get()) - p.I16(6) - h;
@@ -334,13 +334,13 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
             if (p.Length() == 22)
                 blitPattern(14);
             else if (p.Length() > 20)
-                blit(DibSurface(p.Data(20, p.Length() - 20), p.Length() - 20), 8, 4, 12);
+                blit(player.Dib(p.Data(20, p.Length() - 20), p.Length() - 20), 8, 4, 12);
             break;
         case 0x0940:  // DIB copied at its size
             if (p.Length() == 18)
                 blitPattern(10);
             else if (p.Length() > 16)
-                blit(DibSurface(p.Data(16, p.Length() - 16), p.Length() - 16), 4, 8, 8);
+                blit(player.Dib(p.Data(16, p.Length() - 16), p.Length() - 16), 4, 8, 8);
             break;
         case 0x0922:  // old bitmap copied at its size
             if (p.Length() == 18)

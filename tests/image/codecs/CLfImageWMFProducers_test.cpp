@@ -2,6 +2,7 @@
 // reader already draws right (the same drawing said the plain way).
 
 #include "image/codecs/CLfImageWMF.h"
+#include "image/codecs/CLfImageWMF_player.h"
 
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/MetafileBuilder.h"
@@ -208,6 +209,51 @@ TEST(CLfImageWMFProducers, RunLengthBitmapsThatCannotBeReadLeaveTheirArea)
         ASSERT_TRUE(img->IsValid()) << img->GetLastError();
         EXPECT_EQ(At(*img, 2, 2), kBlack);
         EXPECT_EQ(At(*img, 12, 12), kWhite);
+    }
+}
+
+TEST(CLfImageWMFProducers, RunLengthPatternsLargerThanAnyCanvasAreSkipped)
+{
+    // A pattern brush whose runs end at once (every pixel left at colour 0, black), then
+    // a rectangle with it. A small pattern paints the rectangle; one of 4200 x 4200, which
+    // its padding bytes would allow but no canvas this reader makes is as large as, is
+    // skipped before decoding and the rectangle stays hollow.
+    struct Case {
+        int side;
+        size_t padding;
+        std::string inside;
+    };
+    for (const Case& c : {Case{16, 0, kBlack}, Case{4200, 18000, kWhite}}) {
+        Bytes dib = DibHeader(c.side, c.side, 8, {0x000000, 0xFF0000});
+        lfdib::PutLE32(dib.data() + 16, BI_RLE8);
+        dib = dib + Bytes{0, 1} + Bytes(c.padding, 0);
+        const Bytes file = PlaceableWmf(0, 0, 40, 40, 96,
+                                        {{0x0142, std::vector<int>{3, 0} + Words(dib)},
+                                         {0x012D, {0}},
+                                         {0x041B, {30, 30, 10, 10}}});
+        auto img = Decode(file);
+        ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+        EXPECT_EQ(At(*img, 20, 20), c.inside) << c.side;
+        EXPECT_EQ(At(*img, 35, 35), kWhite) << c.side;
+    }
+}
+
+TEST(CLfImageWMFProducers, BitmapDecodingIsChargedAndARefusedChargeSkipsIt)
+{
+    // Every kind of packed bitmap asks for its pixels before it is decoded; refused, it is
+    // not decoded at all.
+    for (const Bytes& dib : {RunLength(8), RunLength(4), Plain(8), Plain(4)}) {
+        std::vector<uint64_t> asked;
+        const auto accept = [&asked](uint64_t work) {
+            asked.push_back(work);
+            return true;
+        };
+        const lfwmf::Surface drawn = lfwmf::DibSurface(dib.data(), dib.size(), accept);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(cairo_image_surface_get_width(drawn.get()), 8);
+        EXPECT_EQ(asked, std::vector<uint64_t>{32});
+        const auto refuse = [](uint64_t) { return false; };
+        EXPECT_FALSE(lfwmf::DibSurface(dib.data(), dib.size(), refuse));
     }
 }
 

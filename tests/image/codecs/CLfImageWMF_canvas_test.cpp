@@ -217,3 +217,71 @@ TEST(CLfImageWMFCanvas, AWidenedPathIsTheWholePensAreaWhateverTheClip)
     EXPECT_FALSE(picture.Dark(200, 20));  // no edge where the clip ended
     EXPECT_TRUE(picture.Dark(250, 15));   // the outline's upper edge goes on
 }
+
+TEST(CLfImageWMFCanvas, FaceMatchesForMissingCharactersAreBoundedPerPicture)
+{
+    // Many runs, each of other Hangul and CJK characters the named face lacks: every
+    // one would ask for a face of its own. Only a bounded number of such matches is
+    // made; the rest draw in the name's face, and the budget stays for the drawing.
+    Canvas canvas(200, 40, kWhite, 1ull << 40);
+    lfwmf::Font font;
+    font.face = "DejaVu Sans";
+    font.height = -12;
+    for (char32_t i = 0; i < 300; ++i) {
+        lfwmf::TextRun run;
+        run.text = {char32_t(0xAC00 + 2 * i), char32_t(0x4E00 + 3 * i), U'a'};
+        run.origin = PointD{10, 30};
+        EXPECT_GT(canvas.Text(run, font, lfwmf::Identity(), false, RGBQUAD{0, 0, 0, 0}, kWhite, false), 0) << int(i);
+    }
+    EXPECT_GT(canvas.Fallbacks(), 0u);
+    EXPECT_LE(canvas.Fallbacks(), 64u);
+    EXPECT_TRUE(canvas.WithinBudget());
+
+    // The same runs again find their faces where they were kept: no new match.
+    const uint32_t made = canvas.Fallbacks();
+    lfwmf::TextRun first;
+    first.text = {char32_t(0xAC00), char32_t(0x4E00), U'a'};
+    canvas.Text(first, font, lfwmf::Identity(), false, RGBQUAD{0, 0, 0, 0}, kWhite, false);
+    EXPECT_EQ(canvas.Fallbacks(), made);
+}
+
+TEST(CLfImageWMFCanvas, FaceMatchesAreChargedToTheWorkBudget)
+{
+    // Text whose every run asks for a new face spends a budget that painting alone
+    // (a few small glyphs) would not.
+    Canvas canvas(200, 40, kWhite, 2000000);
+    lfwmf::Font font;
+    font.face = "DejaVu Sans";
+    font.height = -4;
+    for (char32_t i = 0; i < 60 && canvas.WithinBudget(); ++i) {
+        lfwmf::TextRun run;
+        run.text = {char32_t(0xAC00 + i)};
+        run.origin = PointD{10, 30};
+        canvas.Text(run, font, lfwmf::Identity(), false, RGBQUAD{0, 0, 0, 0}, kWhite, false);
+    }
+    EXPECT_FALSE(canvas.WithinBudget());
+    EXPECT_LT(canvas.Fallbacks(), 60u);
+}
+
+TEST(CLfImageWMFCanvas, RightToLeftShapingIsChargedToTheWorkBudget)
+{
+    // Forty short runs of small letters: left to right they paint well within the
+    // budget; right to left each is shaped as well, and the shaping is charged.
+    struct Case {
+        std::u32string text;
+        bool within;
+    };
+    for (const Case& c : {Case{U"ab", true}, Case{U"\u0645\u0631", false}}) {
+        Canvas canvas(200, 40, kWhite, 1000000);
+        lfwmf::Font font;
+        font.face = "DejaVu Sans";
+        font.height = -12;
+        for (int i = 0; i < 40; ++i) {
+            lfwmf::TextRun run;
+            run.text = c.text;
+            run.origin = PointD{10, 30};
+            canvas.Text(run, font, lfwmf::Identity(), false, RGBQUAD{0, 0, 0, 0}, kWhite, false);
+        }
+        EXPECT_EQ(canvas.WithinBudget(), c.within) << int(c.text[0]);
+    }
+}
