@@ -112,9 +112,25 @@ uint64_t TiffPixels(const Bytes& b)
         const uint64_t tag = b.In(big, e, 2);
         const uint64_t kind = b.In(big, e + 2, 2);
         const uint64_t value = e + (bigTiff ? 12 : 8);
-        if (kind != 3 && kind != 4 && kind != 16)
-            continue;  // the library passes over a field of another type
-        const uint64_t v = kind == 3 ? b.In(big, value, 2) : kind == 4 ? b.In(big, value, 4) : b.In(big, value, 8);
+        // The library reads these fields from any whole-number type, signed ones when
+        // not negative, and passes over a field of another type (or a negative value).
+        int bytes = 0;
+        bool isSigned = false;
+        switch (kind) {
+        case 1: bytes = 1; break;                    // BYTE
+        case 6: bytes = 1; isSigned = true; break;   // SBYTE
+        case 3: bytes = 2; break;                    // SHORT
+        case 8: bytes = 2; isSigned = true; break;   // SSHORT
+        case 4: bytes = 4; break;                    // LONG
+        case 9: bytes = 4; isSigned = true; break;   // SLONG
+        case 16: bytes = 8; break;                   // LONG8
+        case 17: bytes = 8; isSigned = true; break;  // SLONG8
+        default: continue;
+        }
+        // A value of less than four (eight) bytes stands at the start of the field's slot.
+        const uint64_t v = b.In(big, value, bytes);
+        if (isSigned && (v >> (8 * bytes - 1)) != 0)
+            continue;
         // The library keeps the first of repeated fields.
         if (tag == 256 && width == 0)
             width = v;

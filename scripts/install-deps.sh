@@ -117,4 +117,41 @@ status=0
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
   status=$?
 remove_policy
+
+# Installing a package that brings a system service (the proxies) also enables it to
+# start at every boot; the tests start peers of their own. The services of the packages
+# this run installed are turned off again; those of packages that were already there
+# stay as the machine's owner set them.
+disable_services_of() {
+  local units=() scripts=() p f
+  for p in "$@"; do
+    while IFS= read -r f; do
+      case "$f" in
+        */systemd/system/*@.service | */systemd/system/*@.socket) ;;
+        /lib/systemd/system/*.service | /lib/systemd/system/*.socket | \
+          /usr/lib/systemd/system/*.service | /usr/lib/systemd/system/*.socket) units+=("${f##*/}") ;;
+        /etc/init.d/*) scripts+=("${f##*/}") ;;
+      esac
+    done < <(dpkg-query -L "$p" 2>/dev/null || true)
+  done
+  [ ${#units[@]} -gt 0 ] || [ ${#scripts[@]} -gt 0 ] || return 0
+  local ok=1 what
+  if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null 2>&1; then
+    # Also turns off the init scripts of the same names.
+    as_root systemctl disable --quiet "${units[@]}" || ok=""
+    what="${units[*]}"
+  else
+    [ ${#scripts[@]} -gt 0 ] || return 0  # units alone mean nothing without systemd
+    for f in "${scripts[@]}"; do as_root update-rc.d "$f" disable >/dev/null || ok=""; done
+    what="${scripts[*]}"
+  fi
+  if [ -n "$ok" ]; then
+    echo "Turned off the services that came with the packages just installed ($what): they would start at" \
+      "every boot, and the tests start their own."
+  else
+    echo "Could not turn off the services that came with the packages just installed ($what): they may" \
+      "start at the next boot; turn them off with: sudo systemctl disable $what" >&2
+  fi
+}
+disable_services_of "${missing[@]}"
 exit "$status"

@@ -10,7 +10,7 @@ class Layouter {
 public:
     Layouter(const HtmlLayoutDefaults& defaults, int width, int height, HtmlTextMeasurer& measurer)
         : m_defaults(defaults), m_width(width), m_height(height), m_measurer(measurer), m_font(defaults.font),
-          m_color(defaults.color), m_background(defaults.background)
+          m_sizeSum(defaults.font.height), m_color(defaults.color), m_background(defaults.background)
     {
     }
 
@@ -35,6 +35,9 @@ private:
     int m_underline = 0;
     int m_strike = 0;
     HtmlFontDesc m_font;  // font tags change this working copy; "</font>" restores it
+    // The default height with every size given since, summed as given: a size taken
+    // back later counts in full even where the height drawn met its limit.
+    int64_t m_sizeSum;
     COLORREF m_color;
     COLORREF m_background;
     bool m_inLink = false;
@@ -67,13 +70,16 @@ void Layouter::Apply(const HtmlToken& token)
             m_background = *attributes.background;
         if (attributes.face)
             m_font.face = *attributes.face;
-        // Font tags repeat without limit until "</font>": the height stays in range.
-        m_font.height = int(std::clamp<int64_t>(int64_t(m_font.height) + attributes.sizeIncrease, 1, kMaxHtmlFontHeight));
+        // Font tags repeat without limit until "</font>": the sum is held far from
+        // overflow, and the height drawn stays in range.
+        m_sizeSum = std::clamp<int64_t>(m_sizeSum + attributes.sizeIncrease, -(int64_t(1) << 40), int64_t(1) << 40);
+        m_font.height = int(std::clamp<int64_t>(m_sizeSum, 1, kMaxHtmlFontHeight));
         break;
     }
     case HtmlTokenKind::FontEnd:
         // Font tags do not nest: any closing tag returns to the control's defaults.
         m_font = m_defaults.font;
+        m_sizeSum = m_defaults.font.height;
         m_color = m_defaults.color;
         m_background = m_defaults.background;
         break;

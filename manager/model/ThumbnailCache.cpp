@@ -639,11 +639,12 @@ std::string ThumbnailCache::ContentPrint(const std::string& path)
         ::close(fd);
         return {};
     }
-    // The size and eight blocks spread evenly from the first byte to the last: the
-    // headers, the ends and the middle of any picture, for eight small reads. A smaller
-    // file is read whole.
+    // The size and the whole content of a file up to 1 MiB (an edit anywhere in an
+    // uncompressed picture tells); of a larger one, 64 blocks spread evenly from the
+    // first byte to the last: its headers, its ends and its middle, for 256 KiB read.
     constexpr size_t kBlock = 4096;
-    constexpr int kBlocks = 8;
+    constexpr int kBlocks = 256;
+    constexpr int kSampledBlocks = 64;
     const uint64_t size = uint64_t(st.st_size);
     uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, a word at a time
     auto mix = [&hash](uint64_t word) {
@@ -653,9 +654,10 @@ std::string ThumbnailCache::ContentPrint(const std::string& path)
     mix(size);
     std::vector<uint8_t> block(kBlock);
     bool ok = true;
-    const uint64_t blocks = size <= kBlock * kBlocks ? (size + kBlock - 1) / kBlock : kBlocks;
+    const bool whole = size <= kBlock * kBlocks;
+    const uint64_t blocks = whole ? (size + kBlock - 1) / kBlock : kSampledBlocks;
     for (uint64_t i = 0; i < blocks && ok; ++i) {
-        const uint64_t offset = size <= kBlock * kBlocks ? i * kBlock : (size - kBlock) * i / (kBlocks - 1);
+        const uint64_t offset = whole ? i * kBlock : (size - kBlock) * i / (kSampledBlocks - 1);
         const size_t want = size_t(std::min<uint64_t>(kBlock, size - offset));
         size_t got = 0;
         while (got < want) {

@@ -154,6 +154,10 @@ TEST(HtmlLayout, FontHeightStaysWithinItsRange)
         {"<font size=\"-2000000000\"><font size=\"-2000000000\">news", 1},
         {"<font size=\"-20\">news", 1},
         {"<font size=\"3\"><font size=\"4\">news", 12 + 7},  // repeated sizes add up
+        // ... as given, past the height's limits, whether in one tag or in several
+        {"<font size=\"-20\"><font size=\"20\">news", 12},
+        {"<font size=\"-20\" size=\"20\">news", 12},
+        {"<font size=\"900\"><font size=\"900\"><font size=\"-900\">news", 912},
     };
     for (const auto& c : cases) {
         const auto result = Layout(c.markup, 300, 5000);

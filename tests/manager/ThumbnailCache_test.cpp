@@ -613,7 +613,9 @@ TEST_F(ThumbnailCacheTest, TheContentFingerprintTellsFilesOfTheSameSizeApart)
     // Another picture of the same size differs at its ends, or, uncompressed with plain
     // margins (two scans), between them.
     for (const Case c : {Case{"first byte", 0, 1}, Case{"last byte", big - 1, big},
-                         Case{"all but the first and last 64 KiB", 65536, big - 65536}}) {
+                         Case{"all but the first and last 64 KiB", 65536, big - 65536},
+                         // an edit of 64 bytes in an uncompressed picture (red eyes mended)
+                         Case{"64 bytes in the middle", 200000, 200064}}) {
         std::string other = base;
         for (size_t i = c.from; i < c.to; ++i)
             other[i] = '#';

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <string>
 
+#include <crypt.h>
 #include <pwd.h>
+#include <shadow.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,8 +154,16 @@ TEST_F(RealProxy, Socks5WithUserAndPassword)
     int port = 0;
     ASSERT_TRUE(nettest::StartSocksServerWithLogin(proxy, dir.path(), login, port, error)) << error;
     // The server checks the login itself: the set-up made no account for it, and the
-    // one an earlier set-up made with a password written in the repository is gone.
-    EXPECT_EQ(nullptr, getpwnam("lfsockstest")) << "the old SOCKS test account exists";
+    // one an earlier set-up made with a password written in the repository no longer
+    // takes it (the install step keeps it only with another password or locked; its
+    // password can be checked only where the shadow file can be read).
+    if (getpwnam("lfsockstest") != nullptr)
+        if (const spwd* shadow = getspnam("lfsockstest")) {
+            const std::string stored = shadow->sp_pwdp;
+            const char* hashed = crypt("lfsockstest-pw", stored.c_str());
+            EXPECT_FALSE(hashed != nullptr && !stored.empty() && stored == hashed)
+                << "the old SOCKS test account still takes the password written in the repository";
+        }
     ExpectTunnel({"SOCKS5 user/password", CProxyLayer::kSocks5, "127.0.0.1", login.user.c_str(),
                   login.password.c_str()},
                  port);

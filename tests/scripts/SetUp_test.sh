@@ -55,10 +55,20 @@ if [ -n "${INTERRUPT_INSTALL:-}" ] && [ "$1" = env ] && [[ " $* " = *" install "
   exit 1
 fi
 cat >/dev/null'
-# Nothing is installed: every package a command needs is asked for.
-stub dpkg-query 'exit 1'
+# Nothing is installed: every package a command needs is asked for. After the install,
+# the proxies' packages list the service files they brought (with SYSTEMD_GONE, a
+# machine without systemd).
+stub dpkg-query 'if [ "$1" = -L ]; then
+  case "$2" in
+    tinyproxy) printf "%s\n" /etc/init.d/tinyproxy /lib/systemd/system/tinyproxy.service /usr/bin/tinyproxy ;;
+    dante-server) printf "%s\n" /etc/init.d/danted /lib/systemd/system/danted.service /lib/systemd/system/danted@.service ;;
+    *) exit 1 ;;
+  esac
+  exit 0
+fi
+exit 1'
 for tool in apt-get useradd adduser usermod chpasswd userdel groupadd ctest xvfb-run \
-  update-desktop-database xdg-mime; do
+  update-desktop-database xdg-mime systemctl update-rc.d; do
   stub "$tool" "echo \"$tool \$*\" >>\"\$LOG\""
 done
 # cmake makes the build folder it is given, and a build leaves the programs in bin/.
@@ -185,6 +195,31 @@ interrupted-install-removes-the-service-policy)
   : >"$log" && : >"$policy"
   if INTERRUPT_INSTALL=1 run install-deps.sh programs >"$work/out" 2>&1; then fail "the interrupted install succeeded"; fi
   if grep -q "$policy" "$log"; then fail "a policy the script did not make was touched"; fi
+  ;;
+services-of-new-packages-stay-off-at-boot)
+  # Installing the proxies enables their services at every boot: the install step turns
+  # off those of the packages it installed, through systemd or, without it, the init
+  # scripts. run.sh installs no package with a service and turns nothing off.
+  run install-deps.sh tests >"$work/out" 2>&1 || fail "install-deps.sh tests ended with $?: $(cat "$work/out")"
+  grep -qx "sudo systemctl disable --quiet tinyproxy.service danted.service" "$log" ||
+    fail "the proxies' services were not turned off"
+  grep -q "Turned off the services" "$work/out" || fail "not told: $(cat "$work/out")"
+  : >"$log"
+  # A machine without systemctl: the stubs and the system's commands, but for that one.
+  bare="$work/bare-bin"
+  mkdir -p "$bare"
+  for f in "$stubs"/* /usr/bin/* /usr/sbin/*; do
+    name="${f##*/}"
+    [ "$name" = systemctl ] || [ -e "$bare/$name" ] || ln -s "$f" "$bare/$name"
+  done
+  env -u DISPLAY LF_POLICY_RC_D="$work/policy-rc.d" PATH="$bare" LOG="$log" ACCOUNTS="$accounts" \
+    HOME="$work/home" "$tree/scripts/install-deps.sh" tests >"$work/out" 2>&1 </dev/null ||
+    fail "install-deps.sh tests without systemd ended with $?: $(cat "$work/out")"
+  grep -qx "sudo update-rc.d tinyproxy disable" "$log" && grep -qx "sudo update-rc.d danted disable" "$log" ||
+    fail "without systemd the init scripts were not turned off"
+  : >"$log"
+  run install-deps.sh programs >"$work/out" 2>&1 || fail "install-deps.sh programs ended with $?: $(cat "$work/out")"
+  if grep -E "systemctl|update-rc.d" "$log"; then fail "run.sh's install turned a service off"; fi
   ;;
 programs-configure-without-the-test-packages)
   # run.sh's own configuration, with the test framework and the benchmark library
