@@ -81,6 +81,32 @@ void BM_EmfZigZagClipPaths(benchmark::State& state)
     DecodeEach(state, Emf(0, 0, 4000, 4000, records));
 }
 
+// A clip path of 4,000 slanted one-pixel stripes (one EMR_POLYPOLYGON16, 80 KB) over
+// side x side pixels, made the clip of a filled rectangle range(1) times: side / 2
+// rectangles a row.
+void BM_EmfSlantedStripeClip(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Bytes polygons = Ints({0, 0, side, side, side, 4 * side});
+    for (int x = -side; x < side; x += 2)
+        polygons = polygons + Ints({4});
+    for (int x = -side; x < side; x += 2) {
+        for (const auto& [px, py] : {std::pair{x, 0}, {x + 1, 0}, {x + 1 + side, side}, {x + side, side}}) {
+            Put16(polygons, px);
+            Put16(polygons, py);
+        }
+    }
+    std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x0000FF, 0})}, {37, Ints({1})}, {19, Ints({2})}};
+    for (int n = 0; n < state.range(1); ++n) {
+        records.push_back({59, {}});
+        records.push_back({91, polygons});
+        records.push_back({60, {}});
+        records.push_back({67, Ints({5})});
+        records.push_back({43, Ints({0, 0, side, side})});
+    }
+    DecodeEach(state, Emf(0, 0, side, side, records));
+}
+
 // A 4000 x 4000 picture of one-pixel stripes joined by a line every eighth row (a
 // pattern brush), flood-filled from a corner: millions of spans.
 void BM_EmfFloodFillStripes(benchmark::State& state)
@@ -120,4 +146,12 @@ BENCHMARK(BM_ZigZagPolygon)
 BENCHMARK(BM_ZigZagStrokeAndFillPath)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WmfZigZagPolygons)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfZigZagClipPaths)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfSlantedStripeClip)
+    ->Args({1440, 1})
+    ->Args({1440, 3})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfFloodFillStripes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -35,6 +35,13 @@ constexpr double kRowWork = 10;
 constexpr double kSmoothRowWork = 40;
 // A raster operation's pixel, through its source, pattern and mask layers.
 constexpr uint64_t kRasterWork = 3;
+// A clip: each rectangle of a region made from a path, and of the clip each time it is
+// put in force; a clip of more rectangles than kMaxClipRects (a path crossing itself
+// thousands of times over a large picture) spends the whole budget, since its memory
+// grows with them.
+constexpr uint64_t kClipRunWork = 50;
+constexpr uint64_t kClipRectWork = 100;
+constexpr uint64_t kMaxClipRects = uint64_t(1) << 20;
 // A font match, and the most matches for characters a face lacks one picture makes.
 constexpr uint64_t kMatchWork = 100000;
 constexpr uint32_t kMaxFallbacks = 64;
@@ -122,6 +129,26 @@ void AddRegion(cairo_t* cr, const cairo_region_t* region)
         cairo_region_get_rectangle(region, i, &r);
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     }
+}
+
+// How many runs of pixels at or above threshold an 8-bit mask holds.
+uint64_t CountRuns(cairo_surface_t* mask, uint8_t threshold)
+{
+    cairo_surface_flush(mask);
+    const uint8_t* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+    uint64_t runs = 0;
+    for (int y = 0; data && y < h; ++y) {
+        const uint8_t* row = data + size_t(y) * size_t(stride);
+        bool inside = false;
+        for (int x = 0; x < w; ++x) {
+            const bool now = row[x] >= threshold;
+            runs += now && !inside;
+            inside = now;
+        }
+    }
+    return runs;
 }
 
 // The pixels of an 8-bit mask at or above threshold, as rectangles placed at (left, top).
@@ -401,7 +428,13 @@ void Canvas::ApplyClip()
     std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
     cairo_new_path(cr);
     cairo_reset_clip(cr);
-    if (m_clip) {
+    const uint64_t rects = m_clip ? uint64_t(cairo_region_num_rectangles(m_clip.get())) : 0;
+    if (m_clip && (rects > kMaxClipRects || !Spend(rects * kClipRectWork))) {
+        // Too costly to put in force: the drawing ends here, and nothing more passes.
+        m_budget = 0;
+        cairo_rectangle(cr, 0, 0, 0, 0);
+        cairo_clip(cr);
+    } else if (m_clip) {
         AddRegion(cr, m_clip.get());
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
@@ -1079,7 +1112,14 @@ Region Canvas::PathRegion(bool winding)
     }
     auto mask = ScanMask(winding, left, top, right - left, bottom - top);
     NewPath();
-    return mask ? RunsOf(mask.get(), left, top, 128) : std::move(region);
+    if (!mask)
+        return region;
+    const uint64_t runs = CountRuns(mask.get(), 128);
+    if (runs > kMaxClipRects || !Spend(runs * kClipRunWork)) {
+        m_budget = 0;
+        return region;
+    }
+    return RunsOf(mask.get(), left, top, 128);
 }
 
 void Canvas::RasterOp(const cairo_surface_t* source, double sx, double sy, double sw, double sh,

@@ -261,7 +261,17 @@ Surface DibSurface(const uint8_t* dib, size_t bytes, const std::function<bool(ui
         CLfImageBMP picture;
         return picture.Decode(&stream) ? SurfaceOf(picture) : nullptr;
     }
-    // Uncompressed pixels are bounded by the record's bytes.
+    // Uncompressed pixels are bounded by the record's bytes: a header naming more rows
+    // than the record holds is refused before it is charged, as the decoder would
+    // refuse it, so that it costs the rest of the drawing nothing.
+    if (pixels != 0) {  // a header of either kind was read, and names a width
+        const bool core = headerSize == 12;
+        const uint64_t width = core ? lfdib::GetLE16(dib + 4) : lfdib::GetLE32(dib + 4);
+        const uint64_t bits = lfdib::GetLE16(dib + (core ? 10 : 14));
+        const uint64_t rowBytes = ((width * bits + 31) >> 5) << 2;
+        if (rowBytes != 0 && pixels / width > bytes / rowBytes)
+            return nullptr;
+    }
     if (!charge(pixels))
         return nullptr;
     CLfImage picture;

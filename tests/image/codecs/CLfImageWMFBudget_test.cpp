@@ -258,3 +258,64 @@ TEST(CLfImageWMFBudget, FloodFillFillsTheConnectedAreaWithinTheClip)
         }
     EXPECT_EQ(wrong, 0);
 }
+
+TEST(CLfImageWMFBudget, ClipsOfTooManyRectanglesCutTheDrawingBeforeTheirMemoryIsTaken)
+{
+    // Slanted one-pixel stripes two pixels apart over side x side pixels, as one path:
+    // their clip region holds side / 2 rectangles a row.
+    const auto stripes = [](Canvas& canvas, int side) {
+        canvas.NewPath();
+        for (int x = -side; x < side; x += 2) {
+            canvas.MoveTo({double(x), 0});
+            canvas.LineTo({double(x + 1), 0});
+            canvas.LineTo({double(x + 1 + side), double(side)});
+            canvas.LineTo({double(x + side), double(side)});
+            canvas.ClosePath();
+        }
+    };
+    lfwmf::Brush black;
+    black.colour = RGBQUAD{0, 0, 0, 0};
+    const auto fillAll = [&black](Canvas& canvas) {
+        canvas.NewPath();
+        canvas.MoveTo({0, 0});
+        canvas.LineTo({double(canvas.Width()), 0});
+        canvas.LineTo({double(canvas.Width()), double(canvas.Height())});
+        canvas.LineTo({0, double(canvas.Height())});
+        canvas.ClosePath();
+        canvas.Fill(black, true, kWhite, kWhite, false);
+    };
+    {
+        // 200 x 200: 20,000 rectangles, made and put in force within the budget.
+        Canvas canvas(200, 200, kWhite, 1ull << 40);
+        stripes(canvas, 200);
+        const lfwmf::Region region = canvas.PathRegion(true);
+        EXPECT_EQ(cairo_region_num_rectangles(region.get()), 100 * 200);
+        canvas.SetClip(region.get());
+        fillAll(canvas);
+        EXPECT_TRUE(canvas.WithinBudget());
+        const Raster pixels(canvas);
+        EXPECT_TRUE(pixels.Dark(100, 100) != pixels.Dark(101, 100)) << "the stripes clip the fill";
+    }
+    for (const uint64_t budget : {uint64_t(500000), uint64_t(2000000)}) {
+        // The same with a budget that pays for making the region (50 a rectangle) but
+        // not for putting it in force, or not even for making it: the drawing is cut
+        // and the fill after it leaves the picture as it was.
+        Canvas canvas(200, 200, kWhite, budget + 1);
+        stripes(canvas, 200);
+        const lfwmf::Region region = canvas.PathRegion(true);
+        canvas.SetClip(region.get());
+        fillAll(canvas);
+        EXPECT_FALSE(canvas.WithinBudget()) << budget;
+        const Raster pixels(canvas);
+        EXPECT_FALSE(pixels.Dark(100, 100) || pixels.Dark(101, 100)) << budget;
+    }
+    {
+        // 3000 x 3000: 4.5 million rectangles, past what a clip may hold whatever the
+        // budget: none is made.
+        Canvas canvas(3000, 3000, kWhite, 1ull << 50);
+        stripes(canvas, 3000);
+        const lfwmf::Region region = canvas.PathRegion(true);
+        EXPECT_TRUE(!region || cairo_region_num_rectangles(region.get()) == 0);
+        EXPECT_FALSE(canvas.WithinBudget());
+    }
+}

@@ -212,6 +212,27 @@ TEST(CLfImageWMFProducers, RunLengthBitmapsThatCannotBeReadLeaveTheirArea)
     }
 }
 
+TEST(CLfImageWMFProducers, PlainBitmapsShorterThanTheirHeaderSaysCostTheDrawingNothing)
+{
+    // A plain bitmap whose header names 16000 x 16000 pixels but whose record holds the
+    // rows of 8 x 4: it is passed over, and the records after it still draw (its pixels,
+    // charged first, would have spent the whole allowance).
+    for (int bits : {8, 4}) {
+        Bytes dib = Plain(bits);
+        lfdib::PutLE32(dib.data() + 4, 16000);
+        lfdib::PutLE32(dib.data() + 8, 16000);
+        const Bytes file =
+            Emf(0, 0, 60, 40,
+                std::vector<EmfRecord>{EmfWithDib(
+                    81, Ints({0, 0, 0, 0, 10, 10, 0, 0, 8, 4, 0, 0, 0, 0, 0, 0xCC0020, 40, 20}), 40, dib)} +
+                    BlackFill() + std::vector<EmfRecord>{{43, Ints({0, 0, 5, 5})}});
+        auto img = Decode(file);
+        ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+        EXPECT_EQ(At(*img, 2, 2), kBlack) << bits << " bits: the rectangle after the bitmap";
+        EXPECT_EQ(At(*img, 12, 12), kWhite) << bits;
+    }
+}
+
 TEST(CLfImageWMFProducers, RunLengthPatternsLargerThanAnyCanvasAreSkipped)
 {
     // A pattern brush whose runs end at once (every pixel left at colour 0, black), then
