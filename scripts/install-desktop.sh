@@ -13,7 +13,25 @@ if [ ! -x "$program" ]; then
 fi
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$apps"
-sed "s|@PIXORO@|$program|" "$here/resources/editor/desktop/pixoro.desktop.in" > "$apps/lanternfolio-pixoro.desktop"
+case "$program" in
+  *[[:cntrl:]]*)
+    echo "the editor's path holds a control character, which a desktop entry cannot hold: $program" >&2
+    exit 1
+    ;;
+esac
+# The path as one quoted argument of the entry's Exec line: inside the quotes a
+# backslash, quote, backquote and dollar are escaped, a percent sign doubled (field
+# codes), and then every backslash doubled once more (the escapes of string values,
+# which the reader undoes first).
+quoted="${program//\\/\\\\}"
+quoted="${quoted//\"/\\\"}"
+quoted="${quoted//\`/\\\`}"
+quoted="${quoted//\$/\\\$}"
+quoted="${quoted//%/%%}"
+quoted="${quoted//\\/\\\\}"
+template="$(cat "$here/resources/editor/desktop/pixoro.desktop.in")"
+# The replacement is quoted so that no character of it is taken as a pattern's match.
+printf '%s\n' "${template//@PIXORO@/"$quoted"}" >"$apps/lanternfolio-pixoro.desktop"
 if command -v update-desktop-database >/dev/null; then update-desktop-database "$apps" || true; fi
 if command -v xdg-mime >/dev/null; then xdg-mime default lanternfolio-pixoro.desktop image/jpeg || true; fi
 echo "registered $apps/lanternfolio-pixoro.desktop for image/jpeg"

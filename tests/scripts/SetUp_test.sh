@@ -149,6 +149,37 @@ desktop-entry-for-the-editor-run-built)
   if run install-desktop.sh >"$work/out" 2>&1; then fail "install-desktop.sh without an editor succeeded"; fi
   grep -q "no editor at $build/bin/pixoro" "$work/out" || fail "unexpected message: $(cat "$work/out")"
   ;;
+desktop-entry-for-a-folder-of-any-name)
+  # The project in a folder whose name holds every character the entry's Exec line
+  # escapes (and those sed would take): the entry, read back as a desktop reads it,
+  # names that editor.
+  odd="$work/a&b|c \"d\" \`e\` \$f \\g %h 'i'"
+  mkdir -p "$odd" && cp -a "$tree" "$odd/"
+  tree="$odd/tree"
+  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
+  run install-desktop.sh >"$work/out" 2>&1 || fail "install-desktop.sh: $(cat "$work/out")"
+  entry="$work/data/applications/lanternfolio-pixoro.desktop"
+  # A desktop's reading: string escapes first, then the quoted argument's, then %%.
+  exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+  read_back="$(perl -e '
+    my $v = $ARGV[0];
+    $v =~ s/\\(.)/$1 eq "s" ? " " : $1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1 eq "r" ? "\r" : $1/ge;
+    $v =~ /^"((?:[^"\\]|\\.)*)" %f$/ or exit 1;
+    my $arg = $1;
+    $arg =~ s/\\(["`\$\\])/$1/g;
+    $arg =~ s/%%/%/g;
+    print $arg;' "$exec_line")" || fail "the Exec line is not one quoted argument and %f: $exec_line"
+  [ "$read_back" = "$tree/build/relwithdebinfo/bin/pixoro" ] ||
+    fail "the entry names another program: $read_back (Exec=$exec_line)"
+  # A path with a line end cannot be written into an entry: refused, nothing written.
+  nl="$work/line
+end"
+  mkdir -p "$nl" && cp -a "$tree" "$nl/" && rm -f "$entry"
+  tree="$nl/tree"
+  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
+  if run install-desktop.sh >"$work/out" 2>&1; then fail "a path with a line end was written into the entry"; fi
+  [ ! -e "$entry" ] || fail "an entry was written for a path with a line end"
+  ;;
 old-socks-account-removed-only-with-its-old-password)
   # The account an earlier version made, with the hash in two of the methods a system
   # stores (SHA-512 crypt and yescrypt), or with a password changed since, locked,
