@@ -212,6 +212,18 @@ TEST_F(GoToInbox, ALauncherThatOpensTheBrowserOrOutlivesTheDialogSaysNothing)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(GoToInbox, ABrowserNamedInTheBrowserVariableIsNotJudgedByHowItEnds)
+{
+    // The browser itself, ending with an error status once its session is over: the
+    // address was shown, nothing is told.
+    WriteProgram(dir / "browser", lftest::WaitForFileLines(dir / "go") + "exit 1\n");
+    lftest::ScopedEnv browser("BROWSER", (dir / "browser").string());
+    Press();
+    LetLauncherEnd();
+    lftest::PumpFor(std::chrono::milliseconds(800));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(GoToInbox, TheBrowserGetsTheAddressAndWhatItSaysGoesNowhere)
 {
     const fs::path got = dir / "got.txt";

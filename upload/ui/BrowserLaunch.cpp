@@ -76,7 +76,11 @@ int OpenInBrowser(const std::string& url, int* endNotice)
         return lfplat::kStartFileNotFound;
     const std::string program = command.front();
     command.erase(command.begin());
-    return lfplat::StartProgramSilently(program, command, endNotice);
+    // Only the desktop's launcher tells by its status whether the address opened; a
+    // browser named in BROWSER is the browser itself, whose status at the end of a
+    // session says nothing about this address.
+    const bool launcher = program.substr(program.rfind('/') + 1) == "xdg-open";
+    return lfplat::StartProgramSilently(program, command, launcher ? endNotice : nullptr);
 }
 
 bool LauncherFailed(int ended) { return ended > 0; }

@@ -18,7 +18,8 @@ std::vector<std::string> BrowserCommand(const std::string& url, const char* brow
 
 // Starts the browser on url with the BROWSER and PATH of the environment; the result
 // in lfplat's start numbering (above 32 is success, 2 when no browser is found). With
-// endNotice, the started launcher is watched (lfplat::StartProgramSilently).
+// endNotice, the desktop's launcher (xdg-open), when it is the program started, is
+// watched (lfplat::StartProgramSilently); a browser named in BROWSER is not.
 int OpenInBrowser(const std::string& url, int* endNotice = nullptr);
 
 // Whether a launcher that ended so (lfplat::ReadProgramEnd) failed to open the address:
