@@ -239,10 +239,10 @@ services-of-new-packages-stay-off-at-boot)
   # A machine without systemctl: the stubs and the system's commands, but for that one.
   bare="$work/bare-bin"
   mkdir -p "$bare"
-  for f in "$stubs"/* /usr/bin/* /usr/sbin/*; do
-    name="${f##*/}"
-    [ "$name" = systemctl ] || [ -e "$bare/$name" ] || ln -s "$f" "$bare/$name"
-  done
+  ln -s /usr/sbin/* "$bare/" 2>/dev/null || true
+  ln -sf /usr/bin/* "$bare/"
+  ln -sf "$stubs"/* "$bare/"
+  rm -f "$bare/systemctl"
   env -u DISPLAY LF_POLICY_RC_D="$work/policy-rc.d" PATH="$bare" LOG="$log" ACCOUNTS="$accounts" \
     HOME="$work/home" "$tree/scripts/install-deps.sh" tests >"$work/out" 2>&1 </dev/null ||
     fail "install-deps.sh tests without systemd ended with $?: $(cat "$work/out")"
