@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -137,7 +138,9 @@ bool PollReactor::RunUntil(const std::function<bool()>& done, std::chrono::milli
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0)
             return done();
-        RunOnce(left);
+        // done() may turn on another thread's work, which wakes no watch: it is looked
+        // at again at least every 10 ms.
+        RunOnce(std::min(left, std::chrono::milliseconds(10)));
     }
     return true;
 }

@@ -23,7 +23,8 @@ public:
     // Waits up to timeout for something to do and does it: ready watches, posted
     // closures, due timers. False when the time-out passed with nothing to do.
     bool RunOnce(std::chrono::milliseconds timeout);
-    // Runs until done() holds or the time limit passes; returns done().
+    // Runs until done() holds or the time limit passes; returns done(). done() is
+    // looked at after each piece of work and at least every 10 ms.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Runs for the whole duration.
     void RunFor(std::chrono::milliseconds duration);
