@@ -131,34 +131,15 @@ void AddRegion(cairo_t* cr, const cairo_region_t* region)
     }
 }
 
-// How many runs of pixels at or above threshold an 8-bit mask holds.
-uint64_t CountRuns(cairo_surface_t* mask, uint8_t threshold)
+// Calls run(x, y, length) for each run of pixels at or above threshold of an 8-bit
+// mask, row by row.
+template <class Run>
+void ForEachRun(cairo_surface_t* mask, uint8_t threshold, Run run)
 {
     cairo_surface_flush(mask);
     const uint8_t* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
     const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
-    uint64_t runs = 0;
-    for (int y = 0; data && y < h; ++y) {
-        const uint8_t* row = data + size_t(y) * size_t(stride);
-        bool inside = false;
-        for (int x = 0; x < w; ++x) {
-            const bool now = row[x] >= threshold;
-            runs += now && !inside;
-            inside = now;
-        }
-    }
-    return runs;
-}
-
-// The pixels of an 8-bit mask at or above threshold, as rectangles placed at (left, top).
-Region RunsOf(cairo_surface_t* mask, int left, int top, uint8_t threshold)
-{
-    cairo_surface_flush(mask);
-    const uint8_t* data = cairo_image_surface_get_data(mask);
-    const int stride = cairo_image_surface_get_stride(mask);
-    const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
-    std::vector<cairo_rectangle_int_t> runs;
     for (int y = 0; data && y < h; ++y) {
         const uint8_t* row = data + size_t(y) * size_t(stride);
         for (int x = 0; x < w;) {
@@ -168,9 +149,25 @@ Region RunsOf(cairo_surface_t* mask, int left, int top, uint8_t threshold)
             }
             const int start = x;
             while (x < w && row[x] >= threshold) ++x;
-            runs.push_back({left + start, top + y, x - start, 1});
+            run(start, y, x - start);
         }
     }
+}
+
+// How many runs of pixels at or above threshold an 8-bit mask holds.
+uint64_t CountRuns(cairo_surface_t* mask, uint8_t threshold)
+{
+    uint64_t runs = 0;
+    ForEachRun(mask, threshold, [&runs](int, int, int) { ++runs; });
+    return runs;
+}
+
+// The pixels of an 8-bit mask at or above threshold, as rectangles placed at (left, top).
+Region RunsOf(cairo_surface_t* mask, int left, int top, uint8_t threshold)
+{
+    std::vector<cairo_rectangle_int_t> runs;
+    ForEachRun(mask, threshold,
+               [&](int x, int y, int length) { runs.push_back({left + x, top + y, length, 1}); });
     return Region(cairo_region_create_rectangles(runs.data(), int(runs.size())));
 }
 
