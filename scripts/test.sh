@@ -8,7 +8,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build="$here/build/asan"
 jobs="$(nproc)"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DLF_SANITIZE=ON -DLF_WERROR=ON >/dev/null
+# The benchmarks are built once, in the Release build at the end, where they are meant to run.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DLF_SANITIZE=ON -DLF_WERROR=ON -DLF_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
 scratch="$(mktemp -d)"
@@ -71,10 +72,10 @@ cmake --build "$tsan" -j "$jobs" --target thread_tests
 cd "$tsan"
 TSAN_OPTIONS="halt_on_error=1" ctest -j "$jobs" --output-on-failure --timeout 300 -L threads
 
-# A Release build of the programs with warnings as errors: the optimiser finds faults
-# of its own (-Wrestrict, -Wstringop-overflow, -Wmaybe-uninitialized) that the Debug
-# builds above never show. Only the programs, and not run once more, to keep CI
-# within its time.
+# A Release build of the programs and the benchmarks with warnings as errors: the
+# optimiser finds faults of its own (-Wrestrict, -Wstringop-overflow,
+# -Wmaybe-uninitialized) that the Debug builds above never show. Built, not run, to
+# keep CI within its time.
 release="$here/build/release"
-cmake -S "$here" -B "$release" -DCMAKE_BUILD_TYPE=Release -DLF_WERROR=ON -DLF_BUILD_BENCH=OFF >/dev/null
-cmake --build "$release" -j "$jobs" --target programs
+cmake -S "$here" -B "$release" -DCMAKE_BUILD_TYPE=Release -DLF_WERROR=ON -DLF_BUILD_TESTS=OFF -DLF_BUILD_BENCH=ON >/dev/null
+cmake --build "$release" -j "$jobs"
