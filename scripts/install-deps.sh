@@ -19,16 +19,21 @@ build_packages=(
 # Running them: a font for the text they draw, and a virtual X server for a machine
 # without a display.
 run_packages=(fonts-dejavu-core xvfb xauth)
+# Registering the editor with the desktop (scripts/install-desktop.sh): xdg-mime makes it
+# the JPEG program, and xdg-open without a desktop environment tells a file's type with
+# file.
+run_packages+=(xdg-utils file)
 # The tests and benchmarks alone: the test and benchmark libraries (and the GIF library
 # the GIF benchmark compares against), tools that make
 # or read fixtures (JPEG-2000, ImageMagick, Ghostscript for printed pages), a window
-# manager, the socket tests' peers (HTTP proxy, two SOCKS servers, a TLS server) and the
-# namespaces of the silent-name-server test.
+# manager, the socket tests' peers (HTTP proxy, two SOCKS servers, a TLS server), the
+# namespaces of the silent-name-server test and GLib's launcher (gio), which reads the
+# editor's desktop entry in the set-up test.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
   libopenjp2-tools imagemagick ghostscript openbox
   tinyproxy dante-server microsocks openssl
-  iproute2 util-linux
+  iproute2 util-linux libglib2.0-bin
 )
 
 case "${1:-}" in
@@ -62,9 +67,17 @@ remove_old_socks_account() {
     return 0
   fi
   # The stored hash names its own method and salt: the old password hashed with them
-  # gives the same text only when it is still the account's password.
-  if perl -e 'my $h = crypt($ARGV[0], $ARGV[1]); exit(defined $h && $h eq $ARGV[1] ? 0 : 1)' \
-    "$old_password" "$hash"; then
+  # gives the same text only when it is still the account's password. A locked account
+  # (passwd -l) keeps its hash behind a "!", and unlocking it takes that away again.
+  local unlocked="${hash#"${hash%%[!!]*}"}"
+  takes_old_password() {
+    perl -e 'my $h = crypt($ARGV[0], $ARGV[1]); exit(defined $h && $h eq $ARGV[1] ? 0 : 1)' "$old_password" "$1"
+  }
+  if [ "$unlocked" != "$hash" ] && [ -n "$unlocked" ] && takes_old_password "$unlocked"; then
+    echo "Left the account $old_account as it is: it is locked, but it still has the password an earlier" \
+      "version of this script wrote in this repository, and unlocking it (passwd -u) lets that password" \
+      "log in again. The tests do not use it; remove it: sudo userdel $old_account" >&2
+  elif takes_old_password "$hash"; then
     if ! as_root userdel "$old_account"; then
       echo "The account $old_account still accepts the password an earlier version of this script" \
         "wrote in this repository, and could not be removed: remove it (userdel $old_account)." >&2

@@ -80,43 +80,103 @@ unsigned long ListeningInode(int port)
     return 0;
 }
 
-// Whether pid or one of its descendants has the listening socket of port open.
+}  // namespace
+
+namespace {
+
+// A whole file of the process folder; false when it cannot be read. A process can end
+// at any moment, also after its file was opened: the read then fails ("no such
+// process"), which is one more process passed over, not an error of the look.
+bool ReadProcFile(const std::filesystem::path& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    text.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0 && text.size() < (1u << 20)) {
+            text.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        close(fd);
+        return n == 0;
+    }
+}
+
+// The parent a status record names ("pid (name) state parent ..."), or -1 when the
+// record is cut short. The name may hold any character, ")" too: the fields after it
+// start at the last one.
+int ParentInStatus(const std::string& text)
+{
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    char state = 0;
+    int parent = -1;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+        return -1;
+    return parent;
+}
+
+// The process id a folder name of the process folder stands for, or -1 for the other
+// names (self, sys, ...).
+int PidOfName(const std::string& name)
+{
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(name);
+}
+
+}  // namespace
+
+std::vector<int> ProcessTree(int pid, const std::filesystem::path& procRoot)
+{
+    // One pass over the folder; increment(ec) because the folder changes while it is
+    // read, and a failed step ends the pass with what was read so far.
+    std::vector<std::pair<int, int>> parents;  // (process, its parent)
+    std::error_code ec;
+    std::string text;
+    for (std::filesystem::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const int process = PidOfName(it->path().filename().string());
+        if (process <= 0 || !ReadProcFile(it->path() / "stat", text))
+            continue;
+        const int parent = ParentInStatus(text);
+        if (parent > 0)
+            parents.emplace_back(process, parent);
+    }
+    std::vector<int> tree{pid};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        for (const auto& [process, parent] : parents) {
+            // A number used again while the folder was read could make a loop.
+            if (parent == tree[i] && std::find(tree.begin(), tree.end(), process) == tree.end())
+                tree.push_back(process);
+        }
+    }
+    return tree;
+}
+
 bool HoldsListeningPort(int pid, int port)
 {
     const unsigned long inode = ListeningInode(port);
     if (inode == 0)
         return false;
     const std::string target = "socket:[" + std::to_string(inode) + "]";
-    std::vector<int> tree{pid};
-    for (size_t i = 0; i < tree.size(); ++i) {
+    for (const int member : ProcessTree(pid)) {
+        // The process may end while its descriptors are listed.
         std::error_code ec;
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(tree[i]) + "/fd", ec)) {
+        const std::filesystem::path fds = "/proc/" + std::to_string(member) + "/fd";
+        for (std::filesystem::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code linkError;
-            if (std::filesystem::read_symlink(fd.path(), linkError).string() == target)
+            if (std::filesystem::read_symlink(it->path(), linkError).string() == target)
                 return true;
-        }
-        // Its children, from their status records.
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::ifstream stat(entry.path() / "stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
-            const size_t close = text.rfind(')');
-            if (close == std::string::npos)
-                continue;
-            std::istringstream rest(text.substr(close + 2));
-            char state;
-            int parent = 0;
-            rest >> state >> parent;
-            if (parent == tree[i])
-                tree.push_back(std::stoi(name));
         }
     }
     return false;
 }
-
-}  // namespace
 
 std::string UnresolvableName(size_t length)
 {

@@ -30,6 +30,13 @@ int ConnectLoopback(int port);
 // another process took it first.
 int FreeLoopbackPort();
 
+// Whether the process pid or one of its descendants holds the socket listening on
+// 127.0.0.1:port. Processes that start or end during the look are passed over.
+bool HoldsListeningPort(int pid, int port);
+// The process pid and its descendants, from the status records of the processes under
+// procRoot (the kernel's process folder, or a folder laid out like it).
+std::vector<int> ProcessTree(int pid, const std::filesystem::path& procRoot = "/proc");
+
 // A loopback port bound by the test and never listened on: connecting to it is
 // refused, and no other process can take it while this lives.
 class ClosedPort {

@@ -90,7 +90,7 @@ installed() { # the packages the recorded commands asked apt to install
 }
 
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev libopenjp2-tools imagemagick ghostscript openbox
-  tinyproxy dante-server microsocks libgif-dev)
+  tinyproxy dante-server microsocks libgif-dev libglib2.0-bin)
 
 expect_no_account_made() {
   if grep -E '(^|sudo )(useradd|adduser|usermod|chpasswd|groupadd)( |$)' "$log"; then
@@ -108,7 +108,8 @@ run-installs-only-what-the-programs-need)
   run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
   packages="$(installed)"
   [ -n "$packages" ] || fail "run.sh asked for no package on a machine without any"
-  for p in cmake g++ libwxgtk3.2-dev libcairo2-dev libfribidi-dev libharfbuzz-dev fonts-dejavu-core xvfb xauth; do
+  for p in cmake g++ libwxgtk3.2-dev libcairo2-dev libfribidi-dev libharfbuzz-dev fonts-dejavu-core xvfb xauth \
+    xdg-utils file; do
     grep -qx -- "$p" <<<"$packages" || fail "run.sh does not install $p"
   done
   for p in "${test_only[@]}"; do
@@ -142,43 +143,103 @@ desktop-entry-for-the-editor-run-built)
   build="$(configurations | cut -d' ' -f1)"
   run install-desktop.sh >"$work/out" 2>&1 || fail "install-desktop.sh after run.sh: $(cat "$work/out")"
   entry="$work/data/applications/lanternfolio-pixoro.desktop"
-  grep -qx "Exec=\"$build/bin/pixoro\" %f" "$entry" || fail "the entry does not start $build/bin/pixoro: $(cat "$entry")"
+  grep -qxF "Exec=$build/bin/pixoro %f" "$entry" || fail "the entry does not start $build/bin/pixoro: $(cat "$entry")"
   grep -q "xdg-mime default lanternfolio-pixoro.desktop image/jpeg" "$log" || fail "not made the JPEG program"
   # Without a build the command says where it looked and fails.
   rm -rf "$build"
   if run install-desktop.sh >"$work/out" 2>&1; then fail "install-desktop.sh without an editor succeeded"; fi
   grep -q "no editor at $build/bin/pixoro" "$work/out" || fail "unexpected message: $(cat "$work/out")"
   ;;
-desktop-entry-for-a-folder-of-any-name)
-  # The project in a folder whose name holds every character the entry's Exec line
-  # escapes (and those sed would take): the entry, read back as a desktop reads it,
-  # names that editor.
-  odd="$work/a&b|c \"d\" \`e\` \$f \\g %h 'i'"
-  mkdir -p "$odd" && cp -a "$tree" "$odd/"
-  tree="$odd/tree"
-  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
-  run install-desktop.sh >"$work/out" 2>&1 || fail "install-desktop.sh: $(cat "$work/out")"
-  entry="$work/data/applications/lanternfolio-pixoro.desktop"
-  # A desktop's reading: string escapes first, then the quoted argument's, then %%.
-  exec_line="$(sed -n 's/^Exec=//p' "$entry")"
-  read_back="$(perl -e '
-    my $v = $ARGV[0];
-    $v =~ s/\\(.)/$1 eq "s" ? " " : $1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1 eq "r" ? "\r" : $1/ge;
-    $v =~ /^"((?:[^"\\]|\\.)*)" %f$/ or exit 1;
-    my $arg = $1;
-    $arg =~ s/\\(["`\$\\])/$1/g;
-    $arg =~ s/%%/%/g;
-    print $arg;' "$exec_line")" || fail "the Exec line is not one quoted argument and %f: $exec_line"
-  [ "$read_back" = "$tree/build/relwithdebinfo/bin/pixoro" ] ||
-    fail "the entry names another program: $read_back (Exec=$exec_line)"
-  # A path with a line end cannot be written into an entry: refused, nothing written.
-  nl="$work/line
-end"
-  mkdir -p "$nl" && cp -a "$tree" "$nl/" && rm -f "$entry"
-  tree="$nl/tree"
-  run run.sh >"$work/out" 2>&1 || fail "run.sh ended with $?: $(cat "$work/out")"
-  if run install-desktop.sh >"$work/out" 2>&1; then fail "a path with a line end was written into the entry"; fi
-  [ ! -e "$entry" ] || fail "an entry was written for a path with a line end"
+desktop-entry-read-by-glib-and-xdg-open)
+  # The editor in folders of awkward names: the entry as GLib reads it (gio launch) and
+  # as xdg-open reads it without a desktop environment (its generic mode, the default
+  # program set by xdg-mime) starts a stand-in editor that records its arguments, and it
+  # is given the picture and nothing else. (The picture's own folder is a tamer one:
+  # xdg-open reads backslashes out of the path of the file it is given.)
+  for tool in gio xdg-open xdg-mime file; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh tests installs it)"
+  done
+  # A session of no desktop environment, in folders of the case at hand.
+  session() {
+    env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin HOME="$work/home" \
+      XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" RECORD="$work/record" "$@" </dev/null
+  }
+  index=0
+  while IFS= read -r name; do
+    index=$((index + 1))
+    [ "$name" = "<line end>" ] && name=$'line\nend'
+    folder="$work/odd$index/$name"
+    editor="$folder/tree/build/relwithdebinfo/bin/pixoro"
+    mkdir -p "$(dirname "$editor")" && cp -a "$tree/scripts" "$tree/resources" "$folder/tree/"
+    printf '#!/bin/sh\nprintf "%%s\\0" "$@" >"$RECORD.part" && mv "$RECORD.part" "$RECORD"\n' >"$editor"
+    chmod +x "$editor"
+    picture="$work/pictures $index/ü picture.jpg"
+    mkdir -p "$(dirname "$picture")"
+    printf '\377\330\377\340\000\020JFIF\000\001\001\000\000\001\000\001\000\000\377\331' >"$picture"
+    printf '%s\0' "$picture" >"$work/expected"
+    data="$work/data$index" config="$work/config$index"
+    session "$folder/tree/scripts/install-desktop.sh" >"$work/out" 2>&1 ||
+      fail "[$name] install-desktop.sh ended with $?: $(cat "$work/out")"
+    entry="$data/applications/lanternfolio-pixoro.desktop"
+    grep -q "^Made it the default program for JPEG images" "$work/out" || fail "[$name] not told: $(cat "$work/out")"
+    # No quotes where the path needs none.
+    if [ "$index" -eq 1 ]; then
+      grep -qxF "Exec=$editor %f" "$entry" || fail "[$name] the entry does not name the editor as it is: $(cat "$entry")"
+    fi
+    for launcher in "gio launch" xdg-open; do
+      rm -f "$work/record"
+      if [ "$launcher" = xdg-open ]; then
+        session DISPLAY=:65000 xdg-open "$picture" >"$work/out" 2>&1 ||
+          fail "[$name] xdg-open ended with $?: $(cat "$work/out") (Exec: $(grep ^Exec= "$entry"))"
+      else
+        session gio launch "$entry" "$picture" >"$work/out" 2>&1 ||
+          fail "[$name] gio launch ended with $?: $(cat "$work/out") (Exec: $(grep ^Exec= "$entry"))"
+      fi
+      # gio launch does not wait for the program it starts.
+      for _ in $(seq 1 100); do [ -e "$work/record" ] && break; sleep 0.05; done
+      [ -e "$work/record" ] || fail "[$name] $launcher did not start the editor ($(cat "$work/out")): $(cat "$entry")"
+      cmp -s "$work/record" "$work/expected" ||
+        fail "[$name] $launcher gave the editor other arguments: $(tr '\0' '|' <"$work/record")"
+    done
+  done <<'EOF'
+plain
+with  spaces
+"double" and 'single' quotes
+$dollar and `backquote` and $(command)
+100% & more %f %%
+back\slash \\ \n
+ÜTF-8 ñame 写真
+a&b|c;d<e>f ~g *?[h] #i (j)
+<line end>
+EOF
+  ;;
+desktop-entry-refused-where-a-launcher-cannot-read-it)
+  # A data folder whose name xdg-open cuts: nothing written, and the user told why.
+  mkdir -p "$tree/build/relwithdebinfo/bin" && printf '#!/bin/sh\n' >"$tree/build/relwithdebinfo/bin/pixoro"
+  chmod +x "$tree/build/relwithdebinfo/bin/pixoro"
+  for data in "$work/data home" "$work/data:home" "$work/data\\home" "$work/data%home" "relative/data"; do
+    rm -rf "$work/config"
+    if env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$data" \
+      "$tree/scripts/install-desktop.sh" >"$work/out" 2>"$work/err" </dev/null; then
+      fail "[$data] registered in a folder xdg-open does not read: $(cat "$work/out")"
+    fi
+    grep -q "Did not register the editor" "$work/err" || fail "[$data] not told why: $(cat "$work/out" "$work/err")"
+    [ ! -s "$work/out" ] || fail "[$data] told of something done: $(cat "$work/out")"
+    [ ! -e "$data" ] && [ ! -e "$work/config" ] || fail "[$data] something was written"
+  done
+  # Without xdg-mime the entry is written, and the user is told it is not the JPEG default.
+  bare="$work/bare-bin"
+  mkdir -p "$bare"
+  ln -s /usr/bin/* "$bare/"
+  rm -f "$bare/xdg-mime"
+  if env -i PATH="$bare" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    "$tree/scripts/install-desktop.sh" >"$work/out" 2>"$work/err" </dev/null; then
+    fail "without xdg-mime the command reported success: $(cat "$work/out")"
+  fi
+  [ -e "$work/data/applications/lanternfolio-pixoro.desktop" ] || fail "without xdg-mime no entry was written"
+  grep -q "Wrote the desktop entry" "$work/out" && ! grep -q "Made it" "$work/out" ||
+    fail "without xdg-mime: $(cat "$work/out")"
+  grep -q "xdg-mime is missing (install the package xdg-utils" "$work/err" || fail "not told: $(cat "$work/err")"
   ;;
 old-socks-account-removed-only-with-its-old-password)
   # The account an earlier version made, with the hash in two of the methods a system
@@ -186,7 +247,7 @@ old-socks-account-removed-only-with-its-old-password)
   # empty, unreadable (sudo refused) or absent. "unchecked": nothing removed, and the
   # user is told on stderr that it could not be checked, not that it is safe.
   hash() { perl -e 'print crypt($ARGV[0], $ARGV[1])' "$1" "$2"; }
-  while IFS='|' read -r what stored refused removed; do
+  while IFS='|' read -r what stored refused removed told; do
     rm -f "$accounts"/* && : >"$log"
     [ "$stored" = none ] || printf '%s' "$stored" >"$accounts/lfsockstest"
     SHADOW_REFUSED="$refused" run install-deps.sh programs >"$work/out" 2>"$work/err" ||
@@ -204,13 +265,19 @@ old-socks-account-removed-only-with-its-old-password)
     else
       if grep -q userdel "$log"; then fail "$what: an account was removed"; fi
     fi
+    if [ -n "$told" ] && ! grep -q "$told" "$work/out" "$work/err"; then
+      fail "$what: not told \"$told\": $(cat "$work/out" "$work/err")"
+    fi
     if [ "$stored" = none ] && grep -q "getent shadow" "$log"; then fail "$what: the password was read"; fi
     expect_no_account_made "$what"
   done <<EOF
 old password, SHA-512|$(hash lfsockstest-pw '$6$Kq2oZr1x$')||yes
 old password, yescrypt|$(hash lfsockstest-pw '$y$j9T$nBuBv0UxABLgghSCwbo/7.$')||yes
-password changed since|$(hash another-password '$6$Kq2oZr1x$')||no
-locked|!$(hash lfsockstest-pw '$6$Kq2oZr1x$')||no
+password changed since|$(hash another-password '$6$Kq2oZr1x$')||no|no longer has the password
+locked with the old password|!$(hash lfsockstest-pw '$6$Kq2oZr1x$')||no|is locked, but it still has the password
+locked twice|!!$(hash lfsockstest-pw '$y$j9T$nBuBv0UxABLgghSCwbo/7.$')||no|unlocking it (passwd -u)
+locked with another password|!$(hash another-password '$6$Kq2oZr1x$')||no|no longer has the password
+locked without a password|!||no|no longer has the password
 shadow unreadable|$(hash lfsockstest-pw '$6$Kq2oZr1x$')|1|unchecked
 empty password field|||unchecked
 no account|none||no
