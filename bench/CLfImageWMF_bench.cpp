@@ -64,13 +64,16 @@ void BM_EmfPolylineLarge(benchmark::State& state)
 
 // A thousand lines over 400 x 400 pixels with a geometric pen six pixels wide;
 // logical units are a twentieth of a pixel, so user dashes of 1 and 2 units are far
-// below a pixel. range(0): 0 solid, 1 dashed, 2 dashed with flat caps.
+// below a pixel. range(0): 0 solid, 1 dashed, 2 dashed with flat caps, 3 dashes and
+// gaps of two whole pixels with flat caps.
 void BM_EmfWideLines(benchmark::State& state)
 {
     const bool dashed = state.range(0) != 0;
+    const int dash = state.range(0) == 3 ? 40 : 1, gap = state.range(0) == 3 ? 40 : 2;
     std::vector<EmfRecord> records = {
         {35, Floats({0.05f, 0, 0, 0.05f, 0, 0})},
-        {95, Ints({1, 0, 0, 0, 0, (dashed ? 0x10007 : 0x10000) | (state.range(0) == 2 ? 0x200 : 0), 120, 0, 0, 0, 2, 1, 2})},
+        {95, Ints({1, 0, 0, 0, 0, (dashed ? 0x10007 : 0x10000) | (state.range(0) >= 2 ? 0x200 : 0), 120, 0, 0, 0, 2,
+                   dash, gap})},
         {37, Ints({1})},
     };
     Scatter s;
@@ -156,7 +159,7 @@ BENCHMARK(BM_WmfPolyline)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPolylineLarge)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EmfWideLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfWideLines)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfStrokeAndFillPaths)->Args({40, 63})->Args({40, 62})->Args({40, 64})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WmfMillionLineTo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfTenMegabyteRecord)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -62,6 +62,12 @@ constexpr StrokeWork kSmoothWork{200, 300, 3, 20};
 // line, and each dash costs as much as a segment. Whole-pixel patterns keep their
 // lengths at any pen width.
 constexpr double kMinDashPeriod = 2;
+// A wide pen's pattern of a pixel or less is drawn as the grey line it shows, in one
+// stroke; one-pixel pens and other raster operations than copy keep whole pixels.
+constexpr double kGreyPeriod = 1;
+// One-pixel pens' dashes this close to whole pixels (a share of their length) are
+// whole pixels: what the picture frame's rounding leaves of a whole-pixel pattern.
+constexpr double kWholeDash = 0.01;
 
 double Tame(double v)
 {
@@ -764,13 +770,16 @@ void Canvas::PaintPath(bool stroke, int rop2)
     cairo_new_path(cr);
     cairo_rectangle(cr, left, top, right - left, bottom - top);
     cairo_clip(cr);
-    cairo_set_matrix(cr, &matrix);
-    if (path && path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(cr, path.get());
     // Whole pixels, as the operation meets each pixel once: the same drawing twice
     // in exclusive-or gives the picture back.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    // Begun in pixels: the group takes as its own the matrix in force when it begins,
+    // and its layer is to meet the picture pixel on pixel, not resampled through the
+    // pen's scale.
     cairo_push_group(cr);
+    cairo_set_matrix(cr, &matrix);
+    if (path && path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(cr, path.get());
     stroke ? cairo_stroke_preserve(cr) : cairo_fill_preserve(cr);
     OwnedPattern group(cairo_pop_group(cr));
     cairo_restore(cr);
@@ -829,6 +838,64 @@ void Canvas::CombineLayer(cairo_pattern_t* group, int left, int top, int right, 
     cairo_surface_mark_dirty_rectangle(m_surface.get(), left, top, right - left, bottom - top);
 }
 
+namespace {
+
+// A one-pixel pen's path runs through pixel centres; its dash pattern begins half a
+// pixel before each figure, so that the ends of its dashes fall between pixels: on
+// the centres, the least drift of the pattern along a line gives a dash a pixel more
+// or less. An open figure is lengthened by half a pixel at either end (its end pixels
+// are wholly inside, as a solid line's square ends hold them); a closed one begins on
+// its closing side, half a pixel before its first corner.
+void StartDashesBetweenPixels(cairo_t* cr)
+{
+    std::unique_ptr<cairo_path_t, CairoFree> flat(cairo_copy_path_flat(cr));
+    if (!flat || flat->status != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_new_path(cr);
+    // Half a pixel from a towards b, or a when they meet.
+    const auto towards = [](PointD a, PointD b) {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        return length > 0 ? PointD{a.x + (b.x - a.x) / (2 * length), a.y + (b.y - a.y) / (2 * length)} : a;
+    };
+    std::vector<PointD> figure;
+    const auto put = [&](bool closed) {
+        if (closed) {
+            while (figure.size() > 1 && figure.back().x == figure[0].x && figure.back().y == figure[0].y)
+                figure.pop_back();
+            const PointD start = towards(figure[0], figure.back());
+            cairo_move_to(cr, start.x, start.y);
+            for (const PointD& p : figure) cairo_line_to(cr, p.x, p.y);
+            cairo_close_path(cr);
+        } else if (figure.size() > 1) {
+            const auto differs = [](PointD a, PointD b) { return a.x != b.x || a.y != b.y; };
+            const auto next = std::find_if(figure.begin() + 1, figure.end(), [&](PointD p) { return differs(p, figure[0]); });
+            const auto before = std::find_if(figure.rbegin() + 1, figure.rend(), [&](PointD p) { return differs(p, figure.back()); });
+            if (next != figure.end() && before != figure.rend()) {
+                const PointD first = figure[0], last = figure.back();
+                figure[0] = towards(first, {2 * first.x - next->x, 2 * first.y - next->y});
+                figure.back() = towards(last, {2 * last.x - before->x, 2 * last.y - before->y});
+            }
+            cairo_move_to(cr, figure[0].x, figure[0].y);
+            for (size_t i = 1; i < figure.size(); ++i) cairo_line_to(cr, figure[i].x, figure[i].y);
+        }
+        figure.clear();
+    };
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        const cairo_path_data_t& d = flat->data[i];
+        if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+            if (!figure.empty())
+                put(true);
+            continue;
+        }
+        if (d.header.type == CAIRO_PATH_MOVE_TO && !figure.empty())
+            put(false);
+        figure.push_back({flat->data[i + 1].point.x, flat->data[i + 1].point.y});
+    }
+    put(false);
+}
+
+}  // namespace
+
 void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
 {
     if (!pen.visible || pen.style == 5 || !WithinBudget())
@@ -851,9 +918,26 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         for (double d : thin ? kStyles[pen.style] : kWide[pen.style]) dashes.push_back(thin ? d : d * width);
     if (pen.style == 7)
         for (double d : pen.dashes) dashes.push_back(std::fabs(d) * scale);
+    if (thin)
+        for (double& d : dashes) {
+            const double whole = std::round(d);
+            if (whole >= 1 && std::fabs(d - whole) <= kWholeDash * whole)
+                d = whole;
+        }
     double period = 0;
     for (double d : dashes) period += d;
+    // Of a pattern finer than a pixel on a wide pen, the even grey line it shows: the
+    // share of the line its dashes cover (flat ends; others close every gap).
+    double grey = 1;
     if (!(period > 0) || !std::isfinite(period)) {
+        dashes.clear();
+    } else if (!thin && PlainCopy(rop2) && period <= kGreyPeriod) {
+        if (pen.cap == 2) {
+            double on = 0;
+            for (size_t i = 0; i < dashes.size(); i += 2) on += dashes[i];
+            // An odd count takes turns: each length is a dash one time, a gap the next.
+            grey = dashes.size() % 2 ? 0.5 : on / period;
+        }
         dashes.clear();
     } else if (period < std::max(kMinDashPeriod, double(dashes.size()))) {
         const double floor = std::max(kMinDashPeriod, double(dashes.size()));
@@ -890,6 +974,8 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
             case CAIRO_PATH_CLOSE_PATH: cairo_close_path(cr); break;
             }
         }
+        if (!dashes.empty())
+            StartDashesBetweenPixels(cr);
     }
 
     // The pen's shape follows the logical units (user space); the path stays in pixels.
@@ -906,6 +992,9 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
     ApplyClip();
     cairo_save(cr);
     SetColour(cr, pen.colour);
+    if (grey < 1)
+        cairo_set_source_rgba(cr, pen.colour.rgbRed / 255.0, pen.colour.rgbGreen / 255.0, pen.colour.rgbBlue / 255.0,
+                              grey);
     if (thin) {
         cairo_set_line_width(cr, 1);
         // Whole pixels, unsmoothed: an outline so drawn bounds a flood fill as its colour alone.
@@ -950,11 +1039,13 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         if (spendOn(segments, m_pathLength, x1 - x0, y1 - y0))
             strokeNow(0);
     } else {
-        // Another raster operation than copy meets each pixel once for the whole path:
-        // the pieces are drawn into one layer (the pixels where they join would
-        // otherwise take the operation twice) and the layer meets the picture after them.
+        // Another raster operation than copy, or a grey line, meets each pixel once for
+        // the whole path: the pieces are drawn into one layer of the path's box (the
+        // pixels where they join would otherwise take the operation, or the grey, twice)
+        // and the layer meets the picture after them.
         int boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
-        const bool oneLayer = !PlainCopy(rop2);
+        const bool oneLayer = !PlainCopy(rop2) || grey < 1;
+        std::unique_ptr<cairo_path_t, CairoFree> flat(cairo_copy_path_flat(cr));
         if (oneLayer) {
             double x0, y0, x1, y1;
             cairo_path_extents(cr, &x0, &y0, &x1, &y1);
@@ -971,11 +1062,14 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
                     cairo_append_path(cr, kept.get());
                 return;
             }
+            cairo_new_path(cr);
+            cairo_rectangle(cr, boxLeft, boxTop, boxRight - boxLeft, boxBottom - boxTop);
+            cairo_clip(cr);
+            SetColour(cr, pen.colour);
             cairo_push_group(cr);
         }
         if (oneLayer)
             strokeRop2 = kRop2Copy;
-        std::unique_ptr<cairo_path_t, CairoFree> flat(cairo_copy_path_flat(cr));
         cairo_new_path(cr);
         // Long paths go unsmoothed, as long fills do: smoothing costs several times more.
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -1089,7 +1183,12 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         cairo_new_path(cr);
         if (oneLayer) {
             OwnedPattern layer(cairo_pop_group(cr));
-            CombineLayer(layer.get(), boxLeft, boxTop, boxRight, boxBottom, rop2);
+            if (PlainCopy(rop2)) {
+                cairo_set_source(cr, layer.get());
+                cairo_paint_with_alpha(cr, grey);
+            } else {
+                CombineLayer(layer.get(), boxLeft, boxTop, boxRight, boxBottom, rop2);
+            }
         }
     }
     cairo_restore(cr);
