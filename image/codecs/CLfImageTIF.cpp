@@ -354,7 +354,10 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         TiffHandle tif(TiffOpenStream(stream, "r"));
         if (!tif) throw TiffError{"Error encountered while opening TIFF file"};
         info.frameCount = static_cast<int32_t>(TIFFNumberOfDirectories(tif.get()) & 0xFFFFu);
-        if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(static_cast<uint16_t>(info.frame))))
+        // Opening has read the first page already; reading it again costs as much
+        // as the opening (libtiff's directory read grows with the declared samples).
+        const auto wanted = static_cast<tdir_t>(static_cast<uint16_t>(info.frame));
+        if (TIFFCurrentDirectory(tif.get()) != wanted && !TIFFSetDirectory(tif.get(), wanted))
             throw TiffError{"Error: page not present in TIFF file"};
 
         const PageTags t = ReadFaxAsOneSample(tif.get(), ReadTags(tif.get()));

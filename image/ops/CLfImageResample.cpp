@@ -200,8 +200,8 @@ struct ColourAccess {
 // they show laid over any background: premultiplied colour alone is the look over
 // black only, where a half clear light pixel and an opaque dark one agree. So the
 // colour is compared unpremultiplied and only as far as both pixels are seen
-// (weighted by both opacities), and the opacity always, weighted strongly, so that a
-// mostly clear pixel never takes an opaque entry nor a mostly covered one a clear one.
+// (weighted by both opacities), the opacity always, and a mostly clear pixel never
+// takes an opaque entry nor a mostly covered one a clear one.
 class EntryMatcher {
 public:
     EntryMatcher(const CLfImage& image, const LfOpacityTable& opacity)
@@ -251,9 +251,12 @@ public:
             }
             const int64_t cover = a - e[3];
             // Both terms in units of 255^2: colour seen through both opacities, and
-            // the opacity difference as seen over a background kOpacityWeight times
-            // as far off as the colours can be.
-            const int64_t d = shade * a * e[3] + kOpacityWeight * 255 * 255 * cover * cover;
+            // the opacity difference as it shows over a background far off.
+            int64_t d = shade * a * e[3] + kOpacityWeight * 255 * 255 * cover * cover;
+            // An entry on the other side of half cover (opaque for a mostly clear
+            // pixel, clear for a mostly covered one) only when there is no other.
+            if (cover >= 128 || cover <= -128)
+                d += kOtherSide;
             if (d < best) {
                 best = d;
                 found = i;
@@ -266,10 +269,11 @@ public:
     }
 
 private:
-    // Strong enough that, between a clear and an opaque entry, a pixel covered 56 %
-    // or more never takes the clear one, however far off the opaque one's colour is
-    // (below half it never takes the opaque one); in between its colour decides.
-    static constexpr int64_t kOpacityWeight = 16;
+    // An opacity step shows, on each of the three channels, as that part of the
+    // distance between the colour and the background: weighed as over a background
+    // as far off as colours can be.
+    static constexpr int64_t kOpacityWeight = 3;
+    static constexpr int64_t kOtherSide = int64_t(1) << 50;  // beyond any distance (< 2^40)
     static constexpr int kCacheBits = 12;
     struct Slot {
         uint32_t key = 0;
