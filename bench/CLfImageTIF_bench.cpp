@@ -1,10 +1,11 @@
 // TIFF decode of a 12-megapixel LZW-compressed RGB page, beside libtiff's own
 // RGBA reader over the same bytes and the same stream procedures: ours should
-// cost no more.
+// cost no more. And a small fax page whose declared sample count must not weigh.
 #include "image/codecs/CLfImageTIF.h"
 #include "bench/BenchPictures.h"
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/LfTiffStream.h"
+#include "tests/image/codecs/FaxPageBuilder.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -87,3 +88,22 @@ static void BM_TiffLzwDecode12MP_LibtiffRgbaReusedRaster(benchmark::State& state
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_TiffLzwDecode12MP_LibtiffRgbaReusedRaster)->Unit(benchmark::kMillisecond);
+
+// A 423-byte-class fax page of 4000 x 250 that declares 65,535 (or 1,281) samples
+// per pixel, beside its twin declaring 2: the fax coder holds one sample whatever
+// the page declares, so the decode should cost about the same (goal: within 10x).
+static void BM_TiffFaxDeclaredSamples(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = lftest::FaxPageDeclaring(uint16_t(state.range(0)), 7);
+    for (auto _ : state) {
+        CLfImageTIF tif;
+        CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+        if (!tif.Decode(&stream)) {
+            state.SkipWithError(tif.GetLastError());
+            break;
+        }
+        benchmark::DoNotOptimize(tif.dib);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_TiffFaxDeclaredSamples)->Arg(2)->Arg(1281)->Arg(65535)->Unit(benchmark::kMillisecond);

@@ -76,6 +76,23 @@ PageTags ReadTags(TIFF* tif)
     return t;
 }
 
+// The fax coders hold one bilevel sample a pixel whatever count the page declares,
+// and libtiff lays their decoded rows out by that count: a tiny file declaring
+// 65,535 samples would cost buffers and time 65,535 times its picture. Such a page
+// is read as the one sample it holds.
+PageTags ReadFaxAsOneSample(TIFF* tif, const PageTags& t)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                     compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+    if (!fax || t.samples <= 1) return t;
+    if (!TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t{0}, nullptr) ||
+        !TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1}))
+        throw TiffError{"Corrupted TIFF file!"};
+    return ReadTags(tif);
+}
+
 Kind ChooseKind(const PageTags& t)
 {
     const bool ownDepth = (t.bits >= 1 && t.bits <= 16) || t.bits == 32;
@@ -337,10 +354,13 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         TiffHandle tif(TiffOpenStream(stream, "r"));
         if (!tif) throw TiffError{"Error encountered while opening TIFF file"};
         info.frameCount = static_cast<int32_t>(TIFFNumberOfDirectories(tif.get()) & 0xFFFFu);
-        if (!TIFFSetDirectory(tif.get(), static_cast<tdir_t>(static_cast<uint16_t>(info.frame))))
+        // Opening has read the first page already; reading it again costs as much
+        // as the opening (libtiff's directory read grows with the declared samples).
+        const auto wanted = static_cast<tdir_t>(static_cast<uint16_t>(info.frame));
+        if (TIFFCurrentDirectory(tif.get()) != wanted && !TIFFSetDirectory(tif.get(), wanted))
             throw TiffError{"Error: page not present in TIFF file"};
 
-        const PageTags t = ReadTags(tif.get());
+        const PageTags t = ReadFaxAsOneSample(tif.get(), ReadTags(tif.get()));
         const Kind kind = ChooseKind(t);
         const uint32_t width = t.width, height = t.height;
 

@@ -1,8 +1,9 @@
 // Resampling: nearest pixel, cubic B-spline, area averaging for reducing true-colour
 // images (the thumbnail and batch path), and bilinear for everything else.
 // A palette picture whose palette carries transparency is mixed as premultiplied
-// colour and opacity and written back as the entry nearest in both, so that no
-// visible pixel turns into an invisible entry of the same colour.
+// colour and opacity and written back as the entry that looks nearest over any
+// background, so that no visible pixel turns into an invisible entry of the same
+// colour and no half clear edge into an opaque dark one.
 
 #include "image/CLfImage.h"
 
@@ -193,10 +194,14 @@ struct ColourAccess {
     void Store(int64_t x, int64_t y, const uint8_t* v) { dst.SetPixelColor(x, y, RGBQUAD{v[0], v[1], v[2], 0}); }
 };
 
-// The entries of a palette that carries transparency, as premultiplied blue, green,
-// red and opacity, and the entry that looks most like a mixed pixel: two pixels look
-// alike over every background when their premultiplied colours and opacities agree,
-// so the distance is taken over all four.
+// The entries of a palette that carries transparency, and the entry that looks most
+// like a mixed pixel. Pixels are mixed as premultiplied blue, green, red and opacity
+// (a clear pixel adds no colour to its neighbours), but they are matched by what
+// they show laid over any background: premultiplied colour alone is the look over
+// black only, where a half clear light pixel and an opaque dark one agree. So the
+// colour is compared unpremultiplied and only as far as both pixels are seen
+// (weighted by both opacities), the opacity always, and a mostly clear pixel never
+// takes an opaque entry nor a mostly covered one a clear one.
 class EntryMatcher {
 public:
     EntryMatcher(const CLfImage& image, const LfOpacityTable& opacity)
@@ -212,6 +217,7 @@ public:
         for (uint32_t i = 0; i < 256; ++i) {
             const RGBQUAD c = i < image.GetNumColors() ? palette[i] : RGBQUAD{};
             const uint32_t a = opacity[i];
+            m_straight[i] = {c.rgbBlue, c.rgbGreen, c.rgbRed, uint8_t(a)};
             m_premul[i] = {uint8_t((c.rgbBlue * a + 127) / 255), uint8_t((c.rgbGreen * a + 127) / 255),
                            uint8_t((c.rgbRed * a + 127) / 255), uint8_t(a)};
             if (i < important || (i < colours && a < 255))
@@ -221,23 +227,36 @@ public:
 
     const uint8_t* Premultiplied(uint8_t index) const { return m_premul[index].data(); }
 
-    // The lowest index at the least distance; mixed pixels repeat, so results are
-    // kept in a small direct-mapped cache.
+    // The lowest index at the least distance for a mixed pixel v (premultiplied);
+    // mixed pixels repeat, so results are kept in a small direct-mapped cache.
     uint8_t Nearest(const uint8_t* v)
     {
         const uint32_t key = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
         Slot& slot = m_cache[(key * 2654435761u) >> (32 - kCacheBits)];
         if (slot.filled && slot.key == key)
             return slot.index;
-        int32_t best = INT32_MAX;
+        const int64_t a = v[3];
+        int64_t colour[3] = {0, 0, 0};
+        for (int c = 0; c < 3 && a > 0; ++c)
+            colour[c] = std::min<int64_t>((v[c] * 255 + a / 2) / a, 255);
+        int64_t best = INT64_MAX;
         uint8_t found = 0;
         for (uint32_t n = 0; n < m_count; ++n) {
             const uint8_t i = m_search[n];
-            int32_t d = 0;
-            for (int c = 0; c < 4; ++c) {
-                const int32_t e = int32_t(m_premul[i][size_t(c)]) - v[c];
-                d += e * e;
+            const std::array<uint8_t, 4>& e = m_straight[i];
+            int64_t shade = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int64_t d = colour[c] - e[size_t(c)];
+                shade += d * d;
             }
+            const int64_t cover = a - e[3];
+            // Both terms in units of 255^2: colour seen through both opacities, and
+            // the opacity difference as it shows over a background far off.
+            int64_t d = shade * a * e[3] + kOpacityWeight * 255 * 255 * cover * cover;
+            // An entry on the other side of half cover (opaque for a mostly clear
+            // pixel, clear for a mostly covered one) only when there is no other.
+            if (cover >= 128 || cover <= -128)
+                d += kOtherSide;
             if (d < best) {
                 best = d;
                 found = i;
@@ -250,6 +269,11 @@ public:
     }
 
 private:
+    // An opacity step shows, on each of the three channels, as that part of the
+    // distance between the colour and the background: weighed as over a background
+    // as far off as colours can be.
+    static constexpr int64_t kOpacityWeight = 3;
+    static constexpr int64_t kOtherSide = int64_t(1) << 50;  // beyond any distance (< 2^40)
     static constexpr int kCacheBits = 12;
     struct Slot {
         uint32_t key = 0;
@@ -257,13 +281,14 @@ private:
         bool filled = false;
     };
     std::array<std::array<uint8_t, 4>, 256> m_premul{};
+    std::array<std::array<uint8_t, 4>, 256> m_straight{};  // blue, green, red, opacity
     std::array<uint8_t, 256> m_search{}; // the entries searched, in index order
     uint32_t m_count = 0;
     std::array<Slot, size_t(1) << kCacheBits> m_cache;
 };
 
 // A transparent palette's pixels as premultiplied colour and opacity, written back
-// as the entry nearest in both.
+// as the entry that looks nearest.
 struct PremultipliedAccess {
     static constexpr int kChannels = 4;
     const CLfImage& src;

@@ -6,6 +6,7 @@
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/LfTiffStream.h"
 #include "tests/image/CodecTestUtil.h"
+#include "tests/image/codecs/FaxPageBuilder.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -643,6 +644,37 @@ TEST(CLfImageTIF, DeclaredPlanesTheDecoderDoesNotUseCostNothing)
     EXPECT_FALSE(Decode(tif, file));  // the strips hold no pixels
     EXPECT_STREQ(tif.GetLastError(), "Corrupted TIFF file!");
     EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << "kilobytes more at the peak";
+}
+
+// A fax-coded page holds one bilevel sample a pixel whatever sample count it
+// declares: it decodes to the same bilevel picture, and its buffers follow the
+// sample that is read. Seven rows a strip of 65,535 declared samples would fill a
+// buffer of 229 MB; a single strip of them (8 GB) would pass the size gate.
+TEST(CLfImageTIF, FaxPagesCostTheirPictureWhateverSampleCountTheyDeclare)
+{
+    struct Case {
+        uint16_t samples;
+        uint32_t rowsPerStrip;
+    };
+    for (const Case c : {Case{1, 7}, Case{2, 7}, Case{1281, 7}, Case{65535, 7}, Case{65535, lftest::kFaxHeight}}) {
+        const std::vector<uint8_t> file = lftest::FaxPageDeclaring(c.samples, c.rowsPerStrip);
+        ASSERT_FALSE(file.empty());
+        EXPECT_LT(file.size(), 1000u);
+        CLfImageTIF tif;
+        ASSERT_TRUE(Decode(tif, file)) << c.samples << " samples, " << c.rowsPerStrip << " rows a strip: "
+                                       << tif.GetLastError();
+        ASSERT_EQ(tif.GetWidth(), int64_t(lftest::kFaxWidth));
+        ASSERT_EQ(tif.GetHeight(), int64_t(lftest::kFaxHeight));
+        EXPECT_EQ(tif.GetBpp(), 1u);
+        EXPECT_EQ(tif.alpha, nullptr) << c.samples;
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < lftest::kFaxHeight; ++y)
+            for (uint32_t x = 0; x < lftest::kFaxWidth; ++x) {
+                const uint8_t want = lftest::FaxInk(x, y) ? 0 : 255;
+                wrong += tif.GetPixelColor(x, lftest::kFaxHeight - 1 - y).rgbRed != want;
+            }
+        EXPECT_EQ(wrong, 0u) << c.samples << " samples, " << c.rowsPerStrip << " rows a strip";
+    }
 }
 
 TEST(CLfImageTIF, EscapeCancelsTheDecode)

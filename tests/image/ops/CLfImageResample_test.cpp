@@ -1,5 +1,8 @@
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageGIF.h"
+#include "image/codecs/CLfImagePNG.h"
 
+#include "tests/image/CodecTestUtil.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
 #include "tests/image/PictureTestUtil.h"
 
@@ -8,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -330,6 +335,142 @@ TEST(Resample, SeeThroughEntriesPastTheImportantColoursAreStillFound)
         }
     }
 }
+
+// ---- Hard-edged transparent palettes, as icons and GIFs keep them ------------------------
+
+// An 8-bit picture whose index 0 is transparent, with the given palette and the
+// index of each pixel (x from the left, y from the bottom).
+CLfImage KeyedPicture(int width, int height, const std::vector<RGBQUAD>& palette,
+                      const std::function<uint8_t(int x, int y)>& index)
+{
+    CLfImage img(width, height, 8);
+    for (size_t i = 0; i < palette.size(); ++i)
+        img.SetPaletteColor(uint8_t(i), palette[i]);
+    img.info.transIndex = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            img.SetPixelIndex(x, y, index(x, y));
+    return img;
+}
+
+// A light drawing on a clear background whose palette also holds the dark colours
+// of an icon's frame and text: index 0 clear (black under it), 1 light grey, 2 a
+// near-black, 3 white.
+const std::vector<RGBQUAD> kIconPalette = {lftest::Rgb(0, 0, 0), lftest::Rgb(211, 215, 207), lftest::Rgb(46, 52, 54),
+                                           lftest::Rgb(255, 255, 255)};
+
+// On that palette a grey field from column 1, a white dot and a dark one on the
+// clear ground, each apart from the others: where two opaque colours meet, a mix of
+// them would be a colour the palette lacks, which is no fault of the matching.
+CLfImage LightOnClear(int width, int height)
+{
+    return KeyedPicture(width, height, kIconPalette, [=](int x, int y) {
+        const bool field = x >= 1 && x < width - 6 && y >= 3 && y < height - 2;
+        const bool dot = x >= width - 4 && x < width - 1;
+        const bool white = dot && y >= 3 && y < 6;
+        const bool dark = dot && y >= height - 6 && y < height - 2;
+        return uint8_t(field ? 1 : white ? 3 : dark ? 2 : 0);
+    });
+}
+
+// A black drawing on a transparent index that is black too: index 0 clear black,
+// 1 opaque black, 2 white; a thick black frame around a white square, clear between
+// them and outside.
+CLfImage BlackOnClearBlack(int width, int height)
+{
+    return KeyedPicture(width, height, {lftest::Rgb(0, 0, 0), lftest::Rgb(0, 0, 0), lftest::Rgb(255, 255, 255)},
+                        [=](int x, int y) {
+                            const int edge = std::min({x - 1, y - 1, width - 2 - x, height - 2 - y});
+                            return uint8_t(edge < 0 ? 0 : edge < 3 ? 1 : edge < 5 ? 0 : 2);
+                        });
+}
+
+// The picture through a palette coder and back, as a file of that kind would come.
+template <class Codec>
+std::unique_ptr<Codec> ThroughFile(const CLfImage& picture)
+{
+    lftest::Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(lftest::EncodeTo<Codec>(picture, bytes, &error)) << error;
+    auto decoded = lftest::DecodeFrom<Codec>(bytes);
+    EXPECT_TRUE(decoded->IsValid()) << decoded->GetLastError();
+    return decoded;
+}
+
+// A scaled picture never shows an opaque pixel where a scaling of its colour and
+// opacity is mostly clear, nor a clear one where that is mostly covered, and laid
+// over magenta and over green it looks like that scaling, within what two opacity
+// levels allow.
+::testing::AssertionResult LooksLikeTrueColourScaling(const CLfImage& src, const CLfImage& out, int mode,
+                                                      double meanLimit)
+{
+    const int nw = int(out.GetWidth()), nh = int(out.GetHeight());
+    const auto reference = lftest::ReferenceScale(src, nw, nh, mode);
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+            const double want = reference[size_t(y) * size_t(nw) + size_t(x)][3];
+            const double got = lftest::PremulPixel(out, x, y)[3];
+            if ((want < 0.4 * 255 && got >= 128) || (want > 0.6 * 255 && got < 128))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " has opacity " << got
+                                                     << " where the true-colour scaling has " << want;
+        }
+    for (const RGBQUAD background : {lftest::Rgb(255, 0, 255), lftest::Rgb(0, 255, 0)}) {
+        const lftest::OverError e = lftest::CompareOver(out, reference, background);
+        if (e.mean > meanLimit || e.excess > 8)
+            return ::testing::AssertionFailure() << "over " << lftest::Str(background) << ": mean error " << e.mean
+                                                 << ", excess " << e.excess;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The smallest case of a mixed edge: a clear column beside a light grey field.
+// Halved, the target column that is half of each must not become the dark entry
+// that no pixel of the picture uses, after the PNG or the GIF coder alike.
+TEST(Resample, HalfClearLightPixelsDoNotTurnIntoAnUnusedDarkEntry)
+{
+    const CLfImage picture = KeyedPicture(4, 4, kIconPalette, [](int x, int) { return uint8_t(x == 0 ? 0 : 1); });
+    const std::unique_ptr<CLfImage> files[] = {ThroughFile<CLfImagePNG>(picture), ThroughFile<CLfImageGIF>(picture)};
+    for (const auto& file : files) {
+        for (const int mode : {0, 2, 3}) {
+            CLfImage out;
+            ASSERT_TRUE(file->Resample(2, 2, mode, &out));
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x)
+                    EXPECT_NE(lftest::Str(out.GetPixelColor(x, y)), lftest::Str(lftest::Rgb(46, 52, 54)))
+                        << "type " << file->GetType() << " mode " << mode << " at " << x << "," << y;
+            EXPECT_TRUE(LooksLikeTrueColourScaling(*file, out, mode, 60)) << "type " << file->GetType() << " mode " << mode;
+        }
+    }
+}
+
+struct HardEdgeCase {
+    const char* picture;
+    int nw, nh;
+};
+void PrintTo(const HardEdgeCase& c, std::ostream* os) { *os << c.picture << " to " << c.nw << "x" << c.nh; }
+
+class ResampleHardEdgedPalette : public ::testing::TestWithParam<HardEdgeCase> {};
+
+TEST_P(ResampleHardEdgedPalette, KeepsItsOpacityInEveryModeAndFile)
+{
+    const HardEdgeCase c = GetParam();
+    const CLfImage picture = std::string(c.picture) == "light" ? LightOnClear(17, 16) : BlackOnClearBlack(17, 16);
+    const std::unique_ptr<CLfImage> files[] = {ThroughFile<CLfImagePNG>(picture), ThroughFile<CLfImageGIF>(picture)};
+    for (const auto& file : files)
+        for (const int mode : {0, 1, 2, 3}) {
+            CLfImage out;
+            ASSERT_TRUE(file->Resample(c.nw, c.nh, mode, &out));
+            // Two opacities only: where the reference is partly covered the result is
+            // wholly in or out, which weighs on the mean (half of a small picture's
+            // pixels are edges); the opacity and excess checks carry the fault.
+            EXPECT_TRUE(LooksLikeTrueColourScaling(*file, out, mode, 45)) << "type " << file->GetType() << " mode " << mode;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ResampleHardEdgedPalette,
+                         ::testing::Values(HardEdgeCase{"light", 8, 8}, HardEdgeCase{"light", 6, 11},
+                                           HardEdgeCase{"light", 30, 24}, HardEdgeCase{"black", 8, 8},
+                                           HardEdgeCase{"black", 6, 11}, HardEdgeCase{"black", 30, 24}));
 
 TEST(Resample, AutomaticModePicksBilinearUnlessBothSidesShrink)
 {

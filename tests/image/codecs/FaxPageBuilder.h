@@ -1,0 +1,71 @@
+#pragma once
+// A CCITT Group 4 page that declares any number of samples per pixel. The fax
+// coder holds one bilevel sample a pixel whatever the page declares, so a tiny
+// file can claim 65,535 samples of a 4000 x 250 page: libtiff writes the page
+// with one sample, then the SamplesPerPixel entry of its directory is rewritten.
+
+#include "image/CLfMemoryStream.h"
+#include "image/codecs/LfTiffStream.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace lftest {
+
+constexpr uint32_t kFaxWidth = 4000;
+constexpr uint32_t kFaxHeight = 250;
+
+// Black (1 under min-is-white) where the page has ink: a 100 x 100 square at
+// (100, 50) and a one-pixel rule along row 200 from column 1000 to 2999.
+inline bool FaxInk(uint32_t x, uint32_t y)
+{
+    return (x >= 100 && x < 200 && y >= 50 && y < 150) || (y == 200 && x >= 1000 && x < 3000);
+}
+
+inline std::vector<uint8_t> FaxPageDeclaring(uint16_t samples, uint32_t rowsPerStrip)
+{
+    CLfMemoryStream stream;
+    TIFF* tif = TiffOpenStream(&stream, "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kFaxWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kFaxHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<uint8_t> row(kFaxWidth / 8);
+    for (uint32_t y = 0; y < kFaxHeight; ++y) {
+        std::fill(row.begin(), row.end(), uint8_t(0));
+        for (uint32_t x = 0; x < kFaxWidth; ++x)
+            if (FaxInk(x, y))
+                row[x / 8] |= uint8_t(0x80u >> (x % 8));
+        if (TIFFWriteScanline(tif, row.data(), y, 0) != 1) {
+            TIFFClose(tif);
+            return {};
+        }
+    }
+    TIFFClose(tif);
+    std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.Size());
+
+    // Little-endian classic TIFF (libtiff writes the machine's order): the first
+    // directory's offset at byte 4, its entry count, then 12-byte entries.
+    auto u16 = [&bytes](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+    const size_t ifd = size_t(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24);
+    const uint16_t entries = u16(ifd);
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t at = ifd + 2 + 12 * e;
+        if (u16(at) == TIFFTAG_SAMPLESPERPIXEL) {
+            bytes[at + 8] = uint8_t(samples & 0xFF);
+            bytes[at + 9] = uint8_t(samples >> 8);
+            return bytes;
+        }
+    }
+    return {};
+}
+
+}  // namespace lftest
