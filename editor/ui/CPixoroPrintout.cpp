@@ -9,6 +9,12 @@ void CPixoroPrintout::GetPageInfo(int* minPage, int* maxPage, int* fromPage, int
     *minPage = *maxPage = *fromPage = *toPage = 1;
 }
 
+void CPixoroPrintout::OnBeginPrinting()
+{
+    m_bJobBegan = true;
+    wxPrintout::OnBeginPrinting();
+}
+
 bool CPixoroPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
@@ -22,5 +28,6 @@ bool CPixoroPrintout::OnPrintPage(int page)
         return false;
     FitThisSizeToPage(wxSize(width, height));
     m_view->DrawForPrint(*dc, {width, height});
+    ++m_nPagesPrinted;
     return true;
 }

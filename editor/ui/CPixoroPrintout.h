@@ -13,7 +13,14 @@ public:
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override { return page == 1; }
     void GetPageInfo(int* minPage, int* maxPage, int* fromPage, int* toPage) override;
+    void OnBeginPrinting() override;
+
+    // True once the printer took the job (the print dialog was confirmed and the job began).
+    bool JobBegan() const { return m_bJobBegan; }
+    int PagesPrinted() const { return m_nPagesPrinted; }
 
 private:
     CPixoroView* m_view;  // not owned; the framework ends the job before the view goes
+    bool m_bJobBegan = false;
+    int m_nPagesPrinted = 0;
 };

@@ -34,6 +34,7 @@ wxBEGIN_EVENT_TABLE(CPixoroView, CZoomView)
     EVT_MENU(ID_VIEW_NEXT, CPixoroView::OnNext)
     EVT_MENU(ID_VIEW_PREVIOUS, CPixoroView::OnPrevious)
     EVT_MENU(ID_EDIT_COPY, CPixoroView::OnEditCopy)
+    EVT_MENU(ID_FILE_PRINT, CPixoroView::OnPrint)
     EVT_MENU(ID_EDIT_PASTE_INTO, CPixoroView::OnPasteNothing)
     EVT_MENU(ID_EDIT_PASTE_NEW_VIEW, CPixoroView::OnPasteNothing)
     EVT_UPDATE_UI(ID_VIEW_BESTFIT, CPixoroView::OnUpdateBestFit)
@@ -220,6 +221,20 @@ void CPixoroView::OnCanvasSize(SIZE client)
 // ---- Printing ------------------------------------------------------------------------
 
 wxPrintout* CPixoroView::OnCreatePrintout() { return new CPixoroPrintout(this); }
+
+// The framework's print command, which would drop the printer's result: a confirmed
+// print that reached no page (a page range without page 1 typed in the dialog) is
+// reported by the printer as a success or a cancel, and must not pass in silence.
+void CPixoroView::OnPrint(wxCommandEvent&)
+{
+    wxDocManager* manager = GetDocumentManager();
+    wxPrintDialogData data(manager ? manager->GetPageSetupDialogData().GetPrintData() : wxPrintData());
+    CPixoroPrintout printout(this);
+    wxPrinter printer(&data);
+    printer.Print(GetFrame(), &printout, true);
+    if (printout.JobBegan() && printout.PagesPrinted() == 0)
+        ShowMessage(estr::kNothingPrinted, estr::kAppTitle);
+}
 
 void CPixoroView::DrawForPrint(wxDC& dc, SIZE page) const
 {

@@ -111,6 +111,7 @@ private:
     void OnNext(wxCommandEvent&) { m_controller->OnNext(); }
     void OnPrevious(wxCommandEvent&) { m_controller->OnPrevious(); }
     void OnEditCopy(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
     void OnPasteNothing(wxCommandEvent&) {}
     void OnUpdateBestFit(wxUpdateUIEvent& event);
     void OnUpdateFitWidth(wxUpdateUIEvent& event);

@@ -30,10 +30,14 @@ void CPrintPageOut::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* 
 {
     const int count = m_cells.PageCount();
     const int current = m_cells.CurrentPage() + 1;
-    *minPage = 1;
-    *maxPage = count;
-    *pageFrom = m_bAllPages ? 1 : current;
-    *pageTo = m_bAllPages ? count : current;
+    // The desktop's print operation numbers a job's pages from its first page and takes a
+    // range of them as a choice among those: a job of pages 1..count with the range
+    // current..current prints nothing beyond page 1. The current page is therefore a job
+    // whose first and only page it is.
+    *minPage = m_bAllPages ? 1 : current;
+    *maxPage = m_bAllPages ? count : current;
+    *pageFrom = *minPage;
+    *pageTo = *maxPage;
 }
 
 bool CPrintPageOut::HasPage(int page)
@@ -41,11 +45,18 @@ bool CPrintPageOut::HasPage(int page)
     return page >= 1 && page <= m_cells.PageCount();
 }
 
+void CPrintPageOut::OnBeginPrinting()
+{
+    m_bJobBegan = true;
+    wxPrintout::OnBeginPrinting();
+}
+
 bool CPrintPageOut::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
     if (!dc)
         return false;
+    ++m_nPagesPrinted;
     int dpiX = 0, dpiY = 0;
     GetPPIPrinter(&dpiX, &dpiY);
     DrawPage(*dc, m_cells, page, m_nScreenDpi, wxSize(dpiX, dpiY));

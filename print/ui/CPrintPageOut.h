@@ -14,9 +14,15 @@ public:
 
     // Measures the printable area of the printer's page.
     void OnPreparePrinting() override;
+    // The current page alone is a job of that one page (see the .cpp).
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
     bool HasPage(int page) override;
+    void OnBeginPrinting() override;
     bool OnPrintPage(int page) override;
+
+    // True once the printer took the job (the print dialog was confirmed and the job began).
+    bool JobBegan() const { return m_bJobBegan; }
+    int PagesPrinted() const { return m_nPagesPrinted; }
 
     // Draws page p (counted from 1) on a device of the given resolution.
     static void DrawPage(wxDC& dc, const PrintCellSequence& cells, int page, int screenDpi, const wxSize& deviceDpi);
@@ -25,4 +31,6 @@ private:
     PrintCellSequence& m_cells;
     bool m_bAllPages;
     int m_nScreenDpi;
+    bool m_bJobBegan = false;
+    int m_nPagesPrinted = 0;
 };

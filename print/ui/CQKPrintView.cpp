@@ -179,6 +179,10 @@ void CQKPrintView::Print(bool allPages)
     m_printData.SetOrientation(orientation);
     if (!printed && error)
         m_frame->ShowMessage(pstr::kInvalidPrinter, false);
+    else if (printout.JobBegan() && printout.PagesPrinted() == 0)
+        // The printer took the job but no page reached it (pages chosen in the dialog
+        // that the job does not have): the printer reports success or a cancel then.
+        m_frame->ShowMessage(pstr::kNothingPrinted, false);
     // The preview now shows the proportions of the printable area.
     Refresh();
 }

@@ -39,6 +39,7 @@ public:
     int GetScreenDpi() const { return m_nScreenDpi; }
     // The page settings the next print dialog starts from (orientation, A4 paper).
     const wxPrintData& GetPrintData() const { return m_printData; }
+    void SetPrintData(const wxPrintData& data) { m_printData = data; }
 
     // Decodes an image of the folder as the cells hold it; null when it does not decode.
     static std::unique_ptr<CLfImage> LoadCellImage(const CImageItem& image);

@@ -1,6 +1,7 @@
 // The image view in a real main frame and child window under the test X server: best
 // fit and zoom limits, crops made with mouse events compared with ImageMagick's crop,
-// undo, copy through the clipboard, printing onto a page in memory, folder steps.
+// undo, copy through the clipboard, printing onto a page in memory and through the
+// desktop's print dialog, folder steps.
 #include "editor/ui/CChildFrame.h"
 #include "editor/ui/CMainFrame.h"
 #include "editor/ui/CPixoroDoc.h"
@@ -12,6 +13,8 @@
 #include "resources/editor/EditorIds.h"
 #include "tests/editor/ScriptedPrompts.h"
 #include "tests/image/PictureTestUtil.h"
+#include "tests/print/PostScriptRun.h"
+#include "tests/print/ToolkitPrintDialog.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestEnv.h"
 
@@ -97,6 +100,16 @@ protected:
                 boxes.emplace_back(t, c);
             });
         return pixoro;
+    }
+    // Writes a picture of one colour as a BMP file and opens it.
+    CPixoroDoc* OpenSolid(const std::filesystem::path& path, int32_t w, int32_t h, RGBQUAD colour)
+    {
+        CLfImage solid(w, h, 24);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                solid.SetPixelColor(x, y, colour);
+        EXPECT_TRUE(solid.Save(path.string().c_str(), 1));
+        return Open(path);
     }
     static CPixoroView* View(CPixoroDoc* doc) { return dynamic_cast<CPixoroView*>(doc->GetFirstView()); }
 
@@ -335,13 +348,7 @@ TEST_F(PixoroViewTest, CopyPutsTheSamePixelsOnTheClipboard)
 
 TEST_F(PixoroViewTest, LandscapePrintedOnAPortraitPageIsCentred)
 {
-    const auto path = dir / "landscape.bmp";
-    CLfImage solid(400, 300, 24);
-    for (int32_t y = 0; y < 300; ++y)
-        for (int32_t x = 0; x < 400; ++x)
-            solid.SetPixelColor(x, y, lftest::Rgb(200, 30, 40));
-    ASSERT_TRUE(solid.Save(path.string().c_str(), 1));
-    CPixoroDoc* doc = Open(path);
+    CPixoroDoc* doc = OpenSolid(dir / "landscape.bmp", 400, 300, lftest::Rgb(200, 30, 40));
     ASSERT_NE(doc, nullptr);
     std::unique_ptr<wxPrintout> printout(View(doc)->OnCreatePrintout());
     ASSERT_NE(printout, nullptr);
@@ -374,6 +381,47 @@ TEST_F(PixoroViewTest, LandscapePrintedOnAPortraitPageIsCentred)
     EXPECT_TRUE(isWhite(425, 869));
     EXPECT_TRUE(isWhite(0, 100));
     EXPECT_TRUE(isWhite(849, 1000));
+}
+
+// File > Print through the desktop's own print dialog and print operation onto its PDF
+// file printer.
+TEST_F(PixoroViewTest, FilePrintPrintsThePictureAndSaysWhenNothingWasPrinted)
+{
+    ASSERT_NE(OpenSolid(dir / "solid.bmp", 300, 200, lftest::Rgb(30, 60, 220)), nullptr);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> typedRanges;  // in the dialog; none: as it opens
+        size_t pages;
+    };
+    const Case cases[] = {{"as-opened", {}, 1}, {"typed-page-1", {{1, 1}}, 1}, {"typed-page-2", {{2, 2}}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const auto pdf = dir / (std::string(c.name) + ".pdf");
+        manager->GetPageSetupDialogData().SetPrintData(lftest::FilePrinterData(pdf.string()));
+        {
+            lftest::PrintDialogAnswer answer(c.typedRanges);
+            wxCommandEvent print(wxEVT_MENU, ID_FILE_PRINT);
+            frame->GetEventHandler()->ProcessEvent(print);
+            EXPECT_TRUE(answer.Answered());
+        }
+        std::vector<wxImage> pages;
+        if (std::filesystem::exists(pdf))
+            pages = lftest::RasterisePostScript(pdf, dir / (std::string(c.name) + "-pages"), 20);
+        ASSERT_EQ(pages.size(), c.pages);
+        if (c.pages) {
+            // The picture fills the page's width, centred.
+            const wxImage& page = pages[0];
+            const int x = page.GetWidth() / 2, y = page.GetHeight() / 2;
+            EXPECT_NEAR(page.GetRed(x, y), 30, 40);
+            EXPECT_NEAR(page.GetBlue(x, y), 220, 40);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << "a print without a page is no success";
+            EXPECT_EQ(boxes[0].first.rfind("Nothing was printed", 0), 0u);
+        }
+    }
 }
 
 TEST_F(PixoroViewTest, StepsStopAtTheEndAndACorruptFileIsSteppedPast)

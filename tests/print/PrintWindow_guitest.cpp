@@ -16,6 +16,7 @@
 #include "tests/manager/FrameTestSupport.h"
 #include "tests/manager/ManagerHarness.h"
 #include "tests/print/PostScriptRun.h"
+#include "tests/print/ToolkitPrintDialog.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestEnv.h"
 
@@ -529,6 +530,106 @@ TEST_F(PrintJobTest, CurrentPageOnlyWithLargeImagesReducedToTheirCell)
     EXPECT_TRUE(Near(shot, cx, cy + quarter / 2 + 3, white, 10));
     const int nextCell = int((0.5 + cellWidth * 1.5 + 0.25) * dpi);
     EXPECT_TRUE(Near(shot, nextCell, cy, white, 10)) << "no more images on page 2";
+}
+
+// Print jobs through the toolkit's print dialog and print operation onto its PDF file
+// printer: the page numbers the printout reports go through the toolkit's page ranges as
+// they do on a real printer.
+class ToolkitPrintTest : public PrintWindowTest {
+protected:
+    struct Job {
+        std::vector<wxImage> pages;
+        bool answered = false;
+    };
+    Job PrintThroughToolkit(CPrintFrame* print, bool allPages, const std::string& name,
+                            std::vector<std::pair<int, int>> typedRanges = {})
+    {
+        const fs::path file = dir / (name + ".pdf");
+        print->GetPageView()->SetPrintData(lftest::FilePrinterData(file.string()));
+        Job job;
+        {
+            lftest::PrintDialogAnswer answer(std::move(typedRanges));
+            if (allPages)
+                print->PrintAllPages();
+            else
+                print->PrintCurrentPage();
+            job.answered = answer.Answered();
+        }
+        if (fs::exists(file))
+            job.pages = lftest::RasterisePostScript(file, dir / (name + "-pages"), kDpi);
+        return job;
+    }
+    // Five pictures in the 2 x 2 portrait layout: two pages. Null when the window fails.
+    CPrintFrame* FivePicturesOnTwoPages()
+    {
+        CFolderItem* folder = MakeFolder(5, 150, 100);
+        Select(folder, {0, 1, 2, 3, 4});
+        CPrintFrame* print = PrintPreview();
+        if (!print)
+            return nullptr;
+        UseLayout(print, 2, 2, 0);
+        EXPECT_EQ(print->GetPageView()->Cells().PageCount(), 2);
+        return print;
+    }
+    // The middle of the first cell of a 2 x 2 portrait page on A4.
+    static wxPoint FirstCellCentre()
+    {
+        const double width = 210 / 25.4, height = 297 / 25.4;
+        return {int((0.5 + (width - 1.25) / 4) * kDpi), int((0.5 + (height - 1.25) / 4) * kDpi)};
+    }
+    static constexpr int kDpi = 30;
+};
+
+TEST_F(ToolkitPrintTest, PrintPageAndPrintAllPrintThePagesTheySay)
+{
+    CPrintFrame* print = FivePicturesOnTwoPages();
+    ASSERT_NE(print, nullptr);
+
+    struct Case {
+        const char* name;
+        bool allPages;
+        int shownPage;                   // 0-based
+        std::vector<size_t> firstImage;  // of each printed page
+    };
+    const Case cases[] = {
+        {"page-2-shown", false, 1, {4}},
+        {"page-1-shown", false, 0, {0}},
+        {"all-from-page-2", true, 1, {0, 4}},
+    };
+    const wxPoint centre = FirstCellCentre();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (print->GetPageView()->Cells().CurrentPage() > c.shownPage)
+            print->PreviousPage();
+        while (print->GetPageView()->Cells().CurrentPage() < c.shownPage)
+            print->NextPage();
+        const Job job = PrintThroughToolkit(print, c.allPages, c.name);
+        EXPECT_TRUE(job.answered);
+        ASSERT_EQ(job.pages.size(), c.firstImage.size());
+        for (size_t p = 0; p < job.pages.size(); ++p)
+            EXPECT_TRUE(Near(job.pages[p], centre.x, centre.y, kColours[c.firstImage[p]]))
+                << "page " << p + 1 << ": " << ColourAt(job.pages[p], centre.x, centre.y);
+        EXPECT_TRUE(app->messages.empty());
+    }
+}
+
+TEST_F(ToolkitPrintTest, PagesChosenInTheDialogThatPrintNothingAreReported)
+{
+    CPrintFrame* print = FivePicturesOnTwoPages();
+    ASSERT_NE(print, nullptr);
+
+    // The toolkit takes a typed range as a choice among the job's pages from its first: a
+    // range not starting there reaches no page of the job.
+    const Job missed = PrintThroughToolkit(print, true, "typed-page-2", {{2, 2}});
+    EXPECT_TRUE(missed.answered);
+    EXPECT_TRUE(missed.pages.empty());
+    ASSERT_EQ(app->messages.size(), 1u) << "a print without a page is no success";
+    EXPECT_EQ(app->messages[0].rfind("Nothing was printed", 0), 0u);
+
+    // A typed range that reaches pages prints them and says nothing.
+    const Job both = PrintThroughToolkit(print, true, "typed-pages-1-2", {{1, 2}});
+    EXPECT_EQ(both.pages.size(), 2u);
+    EXPECT_EQ(app->messages.size(), 1u);
 }
 
 TEST_F(PrintWindowTest, ScreenshotOfAComposedPage)
