@@ -249,7 +249,7 @@ uint64_t CLfExifBlock::PixelPrint(const CLfImage& image)
 {
     uint64_t lanes[4] = {1, 2, 3, 4};
     if (!image.IsValid() || !image.info.bits)
-        return 0;
+        return kNoPrint + 1;
     const uint64_t shape[2] = {uint64_t(uint32_t(image.GetWidth())) << 32 | uint32_t(image.GetHeight()),
                                uint64_t(image.GetBpp()) << 32 | image.GetNumColors()};
     MixBytes(lanes, reinterpret_cast<const uint8_t*>(shape), sizeof shape);
@@ -259,7 +259,7 @@ uint64_t CLfExifBlock::PixelPrint(const CLfImage& image)
     uint64_t h = 0;
     for (uint64_t lane : lanes)
         h = Mix(h, lane);
-    return h;
+    return h == kNoPrint ? kNoPrint + 1 : h;
 }
 
 std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged) const

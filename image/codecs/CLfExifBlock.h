@@ -16,7 +16,11 @@ public:
     // The longest body an APP1 segment holds (its 16-bit length counts itself).
     static constexpr size_t kMaxBody = 65533;
 
-    // body: the APP1 body; pixelPrint: PixelPrint of the picture decoded from it.
+    // A print no picture has: any picture counts as changed against it.
+    static constexpr uint64_t kNoPrint = 0;
+
+    // body: the APP1 body; pixelPrint: PixelPrint of the picture decoded from it, or
+    // kNoPrint when that picture is not the file's (decoded reduced).
     CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint);
 
     const std::vector<uint8_t>& Body() const { return m_body; }
@@ -26,8 +30,8 @@ public:
     // does a change of the pixels matter to it.
     static bool HasThumbnail(const std::vector<uint8_t>& body);
 
-    // A fingerprint of the picture's pixels and palette: a different one means the
-    // picture was changed.
+    // A fingerprint of the picture's pixels and palette, never kNoPrint: a different one
+    // means the picture was changed.
     static uint64_t PixelPrint(const CLfImage& image);
 
     // The body to write for a picture of width x height: PixelXDimension and

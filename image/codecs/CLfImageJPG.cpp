@@ -184,8 +184,10 @@ bool CLfImageJPG::Decode(CLfStream* stream)
             return false;
         if (!m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody) {
             // The fingerprint only matters to a block with a thumbnail, which a changed
-            // picture must not keep; other blocks skip the pass over the pixels.
-            const uint64_t print = CLfExifBlock::HasThumbnail(m_exifBody) ? CLfExifBlock::PixelPrint(*this) : 0;
+            // picture must not keep; other blocks skip the pass over the pixels. A
+            // reduced picture is a changed one from the start.
+            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0;
+            const uint64_t print = keep ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
             info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print);
         }
         return true;

@@ -3,10 +3,14 @@
 // few fields those tests check that walks the written file on its own (marker segments,
 // then the TIFF directories), independent of the library's EXIF reader.
 
+#include "image/CLfImage.h"
 #include "tests/image/ExifBuilder.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +147,33 @@ inline std::vector<uint8_t> WithSegmentAfterJfif(std::vector<uint8_t> jpeg, cons
 {
     jpeg.insert(jpeg.begin() + 20, segment.begin(), segment.end());
     return jpeg;
+}
+
+// Writes a width x height colour JPEG carrying MakeCameraExif's block to path.
+inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint16_t orientation = 6)
+{
+    CLfImage picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 255 / width), uint8_t(y * 255 / height), 128, 0});
+    uint8_t* buffer = nullptr;
+    int64_t size = 0;
+    if (!picture.Encode(buffer, size, 3))
+        return false;
+    const std::vector<uint8_t> plain(buffer, buffer + size);
+    std::free(buffer);
+    const std::vector<uint8_t> jpeg = WithSegmentAfterJfif(plain, MakeCameraExif(false, orientation, uint32_t(width), uint32_t(height)).app1);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    return bool(out);
+}
+
+// The EXIF fields of the JPEG file at path.
+inline ExifFields ExifFieldsOfFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ExifFields(ExifBodyOf(bytes));
 }
 
 }  // namespace lftest

@@ -970,3 +970,17 @@ TEST(CLfImageJPG, FittingToTheGateLeavesSmallerPicturesAsTheyWere)
     EXPECT_EQ(std::memcmp(fitted.dib, plain.dib, plain.GetSize()), 0);
     EXPECT_EQ(fitted.info.fullWidth, 0);
 }
+
+TEST(CLfImageJPG, APictureDecodedReducedLeavesTheOldThumbnailOut)
+{
+    CLfImage img;
+    MakeGradient(img, 64, 48);
+    const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(false, 6, 64, 48).app1);
+    CLfImage half;
+    half.info.neededSide = 32;
+    ASSERT_TRUE(half.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+    ASSERT_EQ(half.GetWidth(), 32);
+    const lftest::ExifFields fields(lftest::ExifBodyOf(EncodeToBytes(half)));
+    EXPECT_EQ(fields.Number(0xA002), 32u);
+    EXPECT_EQ(fields.NextDirectory(), 0u);
+}
