@@ -50,10 +50,14 @@ void AppendBroken(std::string& out, std::string_view run, size_t maxRun)
 // 256000000 as "256,000,000".
 std::string WithThousands(uint64_t n)
 {
-    std::string digits = std::to_string(n);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(size_t(at), ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace
