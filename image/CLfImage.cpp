@@ -100,7 +100,13 @@ bool CLfImage::CheckSize(int64_t width, int64_t height, uint32_t bitsPerPixel, u
         SetLastErrorF("invalid image size %lld x %lld", static_cast<long long>(width),
                       static_cast<long long>(height));
         return false;
-    case lfimg::SizeFault::TooLarge: SetLastError(lfimg::kMaxMemoryError); return false;
+    case lfimg::SizeFault::TooLarge:
+        SetLastError(lfimg::kMaxMemoryError);
+        if (width <= INT32_MAX && height <= INT32_MAX) {
+            info.refusedWidth = int32_t(width);
+            info.refusedHeight = int32_t(height);
+        }
+        return false;
     }
     return false;
 }

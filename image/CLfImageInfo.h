@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CLfImage;
+class CLfExifBlock;
 
 // A 32-bit field that a watcher thread may read while the owning thread writes it
 // (progress and escape of long operations). Relaxed atomics keep that free of data
@@ -65,7 +67,21 @@ struct CLfImageInfo {
     // codec that can decode at a reduced scale (JPEG, by 1/2, 1/4 or 1/8) may then
     // return a smaller picture whose larger side is still at least this long.
     int32_t neededSide = 0;
+    // Decode hint: a picture whose pixels would pass the size gate only when reduced
+    // comes back reduced (as little as the codec can) instead of being refused. Pictures
+    // under the gate decode as without it.
+    bool fitSizeGate = false;
     // The picture's size in the file when a decode returned it reduced; 0 otherwise.
     int32_t fullWidth = 0;
     int32_t fullHeight = 0;
+    // The size that the size gate refused (CheckSize), so a caller can say what was too
+    // large; 0 when nothing was refused. A failed decode hands it to the caller.
+    int32_t refusedWidth = 0;
+    int32_t refusedHeight = 0;
+    // The EXIF block of the JPEG the picture was read from, written again by the JPEG
+    // encoder; null when none. Copies share it; nobody changes it in place.
+    std::shared_ptr<const CLfExifBlock> exif;
+    // Set by rotations and flips: the pixels no longer stand as the block's Orientation
+    // tag says, so the encoder writes Orientation 1 ("as stored").
+    bool exifReoriented = false;
 };

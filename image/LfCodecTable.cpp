@@ -100,8 +100,14 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
         codec.info.frame = target.info.frame;
     }
     codec.info.neededSide = target.info.neededSide;
+    codec.info.fitSizeGate = target.info.fitSizeGate;
     codec.info.fullWidth = 0;
     codec.info.fullHeight = 0;
+    codec.info.refusedWidth = 0;
+    codec.info.refusedHeight = 0;
+    // A picture from another file never carries this one's camera data.
+    codec.info.exif.reset();
+    codec.info.exifReoriented = false;
 }
 
 void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& request, bool decoded)
@@ -113,6 +119,8 @@ void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& reques
     if (request.trial)
         return;  // the trial drops a failed try's message
     target.SetLastError(codec.GetLastError());
+    target.info.refusedWidth = codec.info.refusedWidth;
+    target.info.refusedHeight = codec.info.refusedHeight;
     if (request.frames)
         target.info.frameCount = codec.info.frameCount;
 }

@@ -105,6 +105,9 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
         if (side > 0 && side < std::max(item.width, item.height))
             image.info.neededSide = side;
     }
+    // A photo too large to hold whole decodes reduced: the result is at most
+    // kMaxResizeSide pixels on a side anyway.
+    image.info.fitSizeGate = true;
     image.Load(item.path.c_str(), type);
     if (!image.IsValid()) {
         Report("' " + item.path + " '\n could not be read: " + image.GetLastError(), MessageKind::Information);
@@ -112,7 +115,8 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
     }
     if (!measured) {
         // Without a measured size the picture itself gives it.
-        size = ComputeNewSize(m_settings, image.GetWidth(), image.GetHeight());
+        size = ComputeNewSize(m_settings, image.info.fullWidth > 0 ? image.info.fullWidth : image.GetWidth(),
+                              image.info.fullHeight > 0 ? image.info.fullHeight : image.GetHeight());
     }
     // A picture that was not resized is not written: that would only re-encode it.
     if (size.width > kMaxResizeSide || size.height > kMaxResizeSide) {

@@ -7,6 +7,7 @@
 #include "editor/model/EditDialogs.h"
 #include "editor/model/EditZoomHost.h"
 #include "editor/model/ImageFileTypes.h"
+#include "editor/model/MessageText.h"
 #include "editor/model/ParamFile.h"
 #include "image/CLfImage.h"
 #include "resources/editor/EditorStrings.h"
@@ -69,7 +70,7 @@ std::unique_ptr<CLfImage> CPixoroDocModel::LoadImage(const std::string& path, in
     if (image->IsValid())
         return image;
     if (message)
-        *message = image->GetLastError();
+        *message = pixoro::DecodeFailureText(*image);
     return nullptr;
 }
 
@@ -110,12 +111,16 @@ bool CPixoroDocModel::OpenDocument(const std::string& path)
     }
     OnTitleName(LeafName(path));
     // The command line's image may have been decoded while the windows were being made.
-    if (auto early = m_state.m_pEarlyDecode ? m_state.m_pEarlyDecode->Take(path) : nullptr)
+    // A picture too large to hold whole is not blamed on the file: the message says so.
+    std::string failure;
+    if (auto early = m_state.m_pEarlyDecode ? m_state.m_pEarlyDecode->Take(path) : nullptr) {
+        failure = early->IsValid() ? std::string() : pixoro::DecodeFailureText(*early);
         m_pImage = early->IsValid() ? std::move(early) : nullptr;
-    else
-        m_pImage = LoadImage(path, *type, nullptr);
+    } else {
+        m_pImage = LoadImage(path, *type, &failure);
+    }
     if (!m_pImage) {
-        m_prompts.ShowMessage(estr::kNotValidOnOpen, DocPrompts::Icon::None);
+        m_prompts.ShowMessage(failure.empty() ? std::string(estr::kNotValidOnOpen) : failure, DocPrompts::Icon::None);
         return fail();
     }
     m_nLoadedWidth = m_pImage->GetWidth();
@@ -161,9 +166,10 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
         m_prompts.ShowMessage(NotFoundText(path), DocPrompts::Icon::Information);
         return ListLoad::Refused;
     }
-    auto image = LoadImage(path, *type, nullptr);
+    std::string failure;
+    auto image = LoadImage(path, *type, &failure);
     if (!image) {
-        m_prompts.ShowMessage(estr::kNotValidOnStep, DocPrompts::Icon::Error);
+        m_prompts.ShowMessage(failure.empty() ? std::string(estr::kNotValidOnStep) : failure, DocPrompts::Icon::Error);
         return ListLoad::Refused;
     }
 

@@ -1,5 +1,11 @@
 #include "editor/model/MessageText.h"
 
+#include "image/CLfImage.h"
+#include "image/LfImageSize.h"
+
+#include <cstdio>
+#include <cstring>
+
 namespace pixoro {
 
 namespace {
@@ -41,7 +47,39 @@ void AppendBroken(std::string& out, std::string_view run, size_t maxRun)
     }
 }
 
+// 256000000 as "256,000,000".
+std::string WithThousands(uint64_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string TooLargeToOpenText(int width, int height)
+{
+    char size[96] = {};
+    if (width > 0 && height > 0)
+        std::snprintf(size, sizeof size, ": %d x %d pixels (%.1f megapixels)", width, height,
+                      double(width) * double(height) / 1e6);
+    const uint64_t limit = lfimg::kMaxImageMemory;
+    return "The picture is too large to open" + std::string(size) + ".\nThe editor opens pictures of up to " +
+           WithThousands(limit) + " bytes of pixels: about " + std::to_string(limit / 3 / 1000000) +
+           " megapixels in colour, " + std::to_string(limit / 1000000) + " in grey.";
+}
+
+std::string DecodeFailureText(const CLfImage& failed)
+{
+    if (std::strcmp(failed.GetLastError(), lfimg::kMaxMemoryError) != 0)
+        return {};
+    return TooLargeToOpenText(failed.info.refusedWidth, failed.info.refusedHeight);
+}
 
 std::string BreakLongRuns(std::string_view text, size_t maxRun)
 {

@@ -299,8 +299,12 @@ bool CLfExifReader::DecodeExif(CLfStream* stream)
         } else if (marker == 0xDA) {
             return true;
         } else if (marker == 0xE1) {
-            if (s.size >= 6 && std::memcmp(data + 2, "Exif", 4) == 0)
+            if (s.size >= 6 && std::memcmp(data + 2, "Exif", 4) == 0) {
+                // Kept as read: the parse trims comments in its own copy.
+                if (exifBody.empty())
+                    exifBody.assign(data + 2, data + s.size);
                 info->isExif = ParseExifSegment(data + 2, s.size - 2);
+            }
             else
                 DropLastSection();
         } else if (marker == 0xE0) {

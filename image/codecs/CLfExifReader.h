@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CLfStream;
 
@@ -83,6 +84,9 @@ public:
     static uint16_t ReadBig16(const uint8_t* p);
 
     const ExifInfo* Info() const { return info; }
+    // The first EXIF segment's body as read ("Exif\0\0" and the TIFF data), before the
+    // parse touched it; empty when the scan met none.
+    std::vector<uint8_t> TakeExifBody() { return std::move(exifBody); }
     const char* LastError() const { return lastError; }
     int SectionCount() const { return sectionCount; }
 
@@ -99,6 +103,7 @@ private:
     ExifSection sections[kMaxSections];
     int32_t sectionCount = 0;
     std::unique_ptr<ExifInfo> ownedInfo;  // set when the caller gave no record
+    std::vector<uint8_t> exifBody;
 
     // Directories already walked in this segment (offsets from the TIFF header): a link
     // that loops back is refused, and their number bounds the depth of the walk.

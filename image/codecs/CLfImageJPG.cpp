@@ -1,5 +1,6 @@
 #include "image/codecs/CLfImageJPG.h"
 
+#include "image/codecs/CLfExifBlock.h"
 #include "image/codecs/CLfImageJPG_priv.h"
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -168,6 +170,7 @@ bool CLfImageJPG::ReadExifInfo(CLfStream* stream)
         CLfExifReader reader(&exifInfo);
         reader.DecodeExif(stream);
         found = exifInfo.isExif;
+        m_exifBody = reader.TakeExifBody();
     }
     stream->Seek(start, CLfStream::kSeekSet);
     return found;
@@ -177,7 +180,17 @@ bool CLfImageJPG::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
         const bool haveExif = ReadExifInfo(stream);
-        return DecodeFrame(stream, haveExif);
+        if (!DecodeFrame(stream, haveExif))
+            return false;
+        if (!m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody) {
+            // The fingerprint only matters to a block with a thumbnail, which a changed
+            // picture must not keep; other blocks skip the pass over the pixels. A
+            // reduced picture is a changed one from the start.
+            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0;
+            const uint64_t print = keep ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
+            info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print);
+        }
+        return true;
     });
 }
 
@@ -229,6 +242,34 @@ bool CLfImageJPG::DecodeFrame(CLfStream* stream, bool haveExif)
     return DecodeRows(&wholeStream, whole, haveExif);
 }
 
+bool CLfImageJPG::ChooseScale(jpeg_decompress_struct& cinfo)
+{
+    // A caller that needs less than the whole picture gets it from libjpeg's scaled
+    // inverse DCT, which skips most of the work.
+    const unsigned denominator = ScaleDenominator(cinfo.image_width, cinfo.image_height, info.neededSide);
+    const uint32_t gateBpp = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
+    auto fits = [&] {
+        jpeg_calc_output_dimensions(&cinfo);
+        return lfimg::CheckPixelBuffer(cinfo.output_width, cinfo.output_height, gateBpp, 4).ok();
+    };
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    bool ok = fits();
+    // Over the gate: the mildest reduction in eighths that passes it, when allowed.
+    for (unsigned eighths = 8 / denominator; !ok && info.fitSizeGate && eighths > 1;) {
+        cinfo.scale_num = --eighths;
+        cinfo.scale_denom = 8;
+        ok = fits();
+    }
+    // The coefficients of a file of several scans are held whole, at any scale.
+    if (ok && CoefficientsFit(cinfo))
+        return true;
+    SetLastError(lfimg::kMaxMemoryError);
+    info.refusedWidth = int32_t(cinfo.image_width);
+    info.refusedHeight = int32_t(cinfo.image_height);
+    return false;
+}
+
 bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool haveExif)
 {
     jpeg_decompress_struct cinfo;
@@ -246,21 +287,11 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
     jpeg_read_header(&cinfo, TRUE);
 
     // Gate the size before libjpeg allocates anything for the image.
-    const uint32_t gateBpp = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 8 : 24;
-    if (!CheckSize(cinfo.image_width, cinfo.image_height, gateBpp, 4)) {
+    if (!ChooseScale(cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    if (!CoefficientsFit(cinfo)) {
-        SetLastError(lfimg::kMaxMemoryError);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    // A caller that needs less than the whole picture gets it from libjpeg's scaled
-    // inverse DCT, which skips most of the work.
-    const unsigned scale = ScaleDenominator(cinfo.image_width, cinfo.image_height, info.neededSide);
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = scale;
+    const bool scaled = cinfo.scale_num != cinfo.scale_denom;
 #ifdef JCS_EXTENSIONS
     // libjpeg-turbo writes blue, green, red itself: the DIB's order, with no
     // second pass over the pixels.
@@ -285,8 +316,8 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
         return false;
     }
     TakeResolution(haveExif, cinfo.density_unit, cinfo.X_density, cinfo.Y_density);
-    info.fullWidth = scale > 1 ? int32_t(cinfo.image_width) : 0;
-    info.fullHeight = scale > 1 ? int32_t(cinfo.image_height) : 0;
+    info.fullWidth = scaled ? int32_t(cinfo.image_width) : 0;
+    info.fullHeight = scaled ? int32_t(cinfo.image_height) : 0;
     if (components == 1) {
         SetGrayPalette();
         header.biClrUsed = 256;
@@ -302,7 +333,7 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
                                              static_cast<JDIMENSION>(stride), 1);
 
     const unsigned bands = std::min(kMaxBands, std::thread::hardware_concurrency());
-    if (whole.data && components != 4 && scale == 1 && bands > 1 && !jpeg_has_multiple_scans(&cinfo) &&
+    if (whole.data && components != 4 && !scaled && bands > 1 && !jpeg_has_multiple_scans(&cinfo) &&
         uint64_t(width) * height >= kBandedMinPixels) {
         const LfJpgBandTarget target{whole.data.get(), whole.size, info.bits, rowBytes, width, height, components,
                                 &info.escape};
@@ -360,6 +391,14 @@ bool CLfImageJPG::Encode(CLfStream* stream)
 
 bool CLfImageJPG::EncodeChecked(CLfStream* stream)
 {
+    std::vector<uint8_t> exif;
+    if (info.exif) {
+        // A changed picture leaves out the old thumbnail; the fingerprint is taken only
+        // when there is one.
+        const bool changed = CLfExifBlock::HasThumbnail(info.exif->Body()) &&
+                             CLfExifBlock::PixelPrint(*this) != info.exif->DecodedPrint();
+        exif = info.exif->ForWrite(uint32_t(header.biWidth), uint32_t(header.biHeight), info.exifReoriented, changed);
+    }
     bool grey = false;
     if (header.biClrUsed != 0) {
         // A grey palette is written as one component only at 8 bits, where every
@@ -373,10 +412,10 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
         SetLastError("JPEG can save only RGB or GreyScale images");
         return false;
     }
-    return EncodeFrame(stream, grey);
+    return EncodeFrame(stream, grey, exif.data(), exif.size());
 }
 
-bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey)
+bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize)
 {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -431,6 +470,8 @@ bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey)
         cinfo.Y_density = 1;
     }
     jpeg_start_compress(&cinfo, TRUE);
+    if (exifSize > 0 && exifSize <= CLfExifBlock::kMaxBody)
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, static_cast<unsigned int>(exifSize));
 
     const uint32_t rowBytes = info.rowBytes;
     JSAMPARRAY sample = nullptr;

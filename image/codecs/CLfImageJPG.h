@@ -6,6 +6,8 @@
 #include "image/codecs/CLfExifReader.h"
 #include "image/CLfImage.h"
 
+#include <vector>
+
 // Bits of info.codecOption that the JPEG encoder reads. Without kJpegSetSampling the
 // colour components keep libjpeg's default sampling (chroma halved both ways); with it,
 // the chroma is halved in the directions whose bits are set, and kept whole otherwise.
@@ -22,11 +24,14 @@ public:
     CLfImageJPG();
     ~CLfImageJPG() override = default;
 
-    // Grey files give 8 bits with a grey palette; colour and CMYK files 24 bits.
+    // Grey files give 8 bits with a grey palette; colour and CMYK files 24 bits. The
+    // file's EXIF block stays with the picture (info.exif). The size gate applies to
+    // the picture as decoded: reduced by info.neededSide, or by info.fitSizeGate.
     bool Decode(CLfStream* stream);
     // 8-bit grey-palette images as one-component JPEG, 24-bit images as RGB, at
     // info.quality with the LfJpegOption bits of info.codecOption; other palette
-    // images are refused.
+    // images are refused. A picture read with an EXIF block gets it back, its size and
+    // orientation fields brought in line with the pixels written.
     bool Encode(CLfStream* stream);
     // Scans the stream's segments into exifInfo and seeks back; true when an EXIF
     // block was read.
@@ -41,7 +46,14 @@ private:
     // destructor lives in them. whole holds the stream's bytes when the file was read
     // whole, else nothing.
     bool DecodeRows(CLfStream* stream, const struct LfJpgBytes& whole, bool haveExif);
-    bool EncodeFrame(CLfStream* stream, bool grey);
+    // exif: the APP1 body to write after the JFIF header (exifSize 0: none).
+    bool EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize);
     bool EncodeChecked(CLfStream* stream);
     void TakeResolution(bool haveExif, int densityUnit, int xDensity, int yDensity);
+    // Picks libjpeg's output scale: reduced as neededSide allows, then further while the
+    // picture would not pass the size gate and fitSizeGate allows it. False (with the
+    // gate's message and the refused size) when the picture is too large as decoded.
+    bool ChooseScale(struct jpeg_decompress_struct& cinfo);
+
+    std::vector<uint8_t> m_exifBody;  // the file's EXIF block, from ReadExifInfo
 };

@@ -121,6 +121,8 @@ bool TurnImage(CLfImage& self, Turn turn, CLfImage* destination)
                 SetAlphaAt(result, x, y, AlphaAt(self, sx, sy));
         }
     }
+    // The camera's Orientation tag no longer describes these pixels.
+    result.info.exifReoriented = true;
     lfimg::DeliverResult(self, result, destination);
     return true;
 }
@@ -177,6 +179,7 @@ bool CLfImage::Rotate(float angle, CLfImage* destination)
                 SetAlphaAt(result, i, j, IsInside(sx, sy) ? AlphaAt(*this, sx, sy) : 0);
         }
     }
+    result.info.exifReoriented = true;
     lfimg::DeliverResult(*this, result, destination);
     return true;
 }
@@ -214,6 +217,7 @@ bool CLfImage::Flip()
         AlphaFlip();
     // The selection is not flipped with the pixels: it no longer applies.
     SelectionDelete();
+    info.exifReoriented = true;
     return true;
 }
 
@@ -242,6 +246,7 @@ bool CLfImage::Mirror()
     }
     if (result->alpha && !result->AlphaMirror())
         return false;
+    result->info.exifReoriented = true;
     Transfer(*result);
     return true;
 }

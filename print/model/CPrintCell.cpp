@@ -2,6 +2,15 @@
 
 #include "image/CLfImage.h"
 
+std::unique_ptr<CLfImage> CPrintCell::DecodePicture(const std::string& path, uint32_t type)
+{
+    auto picture = std::make_unique<CLfImage>(type);
+    picture->info.fitSizeGate = true;
+    if (!picture->Load(path.c_str(), type) || !picture->IsValid())
+        return nullptr;
+    return picture;
+}
+
 CPrintCell::CPrintCell(int imageIndex, std::unique_ptr<CLfImage> image)
     : m_nImageIndex(imageIndex), m_pImage(std::move(image))
 {

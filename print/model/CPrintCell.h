@@ -4,7 +4,9 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 class CLfImage;
 
@@ -12,6 +14,11 @@ class CPrintCell {
 public:
     // The image index of a place whose image was removed.
     static constexpr int kEmptyPlace = -1000;
+
+    // The picture of a file for a cell, with the type its extension gives; null when it
+    // does not decode. A photo too large to hold whole comes back reduced: a cell prints
+    // it far smaller than that anyway.
+    static std::unique_ptr<CLfImage> DecodePicture(const std::string& path, uint32_t type);
 
     CPrintCell(int imageIndex, std::unique_ptr<CLfImage> image);
     virtual ~CPrintCell();

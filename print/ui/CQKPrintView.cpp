@@ -67,11 +67,8 @@ std::unique_ptr<CLfImage> CQKPrintView::LoadCellImage(const CImageItem& image)
     const std::string& name = image.m_strName;
     const size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
-    auto picture = std::make_unique<CLfImage>(image.m_strPath.c_str(),
-                                              static_cast<uint32_t>(CQuorixDoc::ImageTypeFromExtension(extension)));
-    if (!picture->IsValid())
-        return nullptr;
-    return picture;
+    return CPrintCell::DecodePicture(image.m_strPath,
+                                     static_cast<uint32_t>(CQuorixDoc::ImageTypeFromExtension(extension)));
 }
 
 void CQKPrintView::InitialUpdate()

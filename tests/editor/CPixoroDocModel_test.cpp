@@ -4,6 +4,8 @@
 #include "image/CLfImage.h"
 #include "resources/editor/EditorStrings.h"
 #include "tests/editor/ScriptedPrompts.h"
+#include "tests/image/ExifFields.h"
+#include "editor/model/MessageText.h"
 #include "tests/image/PictureTestUtil.h"
 #include "tests/support/TestEnv.h"
 
@@ -593,3 +595,57 @@ TEST_F(CPixoroDocModelTest, StatusTexts)
 }
 
 }  // namespace
+
+// A photo the editor cannot hold whole is not blamed on the file: the message gives its
+// size and the limit, on the open road and when stepping to it.
+TEST_F(CPixoroDocModelTest, APhotoOverTheSizeGateIsSaidToBeTooLarge)
+{
+    const std::string large = Path("large.jpg");
+    fs::copy_file(std::string(LF_TEST_DATA_DIR) + "/image/jpeg/photo_12000x8000.jpg", large);
+    const std::string expected = pixoro::TooLargeToOpenText(12000, 8000);
+    EXPECT_NE(expected.find("12000 x 8000 pixels"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("256,000,000 bytes"), std::string::npos) << expected;
+    EXPECT_EQ(expected.find("PIXORO"), std::string::npos) << expected;
+    {
+        RecordingDoc fresh(state, prompts);
+        EXPECT_FALSE(fresh.OpenDocument(large));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].first, expected);
+    }
+    prompts.messages.clear();
+    ASSERT_TRUE(doc.OpenDocument(Path("a.jpg")));
+    EXPECT_FALSE(doc.LoadFromList(large));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].first, expected);
+    EXPECT_EQ(prompts.messages[0].second, Icon::Error);
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 40) << "the picture shown stays";
+}
+
+// Save and Save As keep what the camera wrote; a turn in the editor makes the pixels
+// upright, so the file no longer asks other viewers to turn it again.
+TEST_F(CPixoroDocModelTest, SavesKeepTheCameraDataAndTheirOrientationRight)
+{
+    const std::string photo = Path("camera.jpg");
+    ASSERT_TRUE(lftest::WriteCameraJpeg(photo, 64, 48, 6));
+    ASSERT_TRUE(doc.OpenDocument(photo));
+    ASSERT_TRUE(doc.DoSave(photo, false));  // a plain save
+    {
+        const lftest::ExifFields fields = lftest::ExifFieldsOfFile(photo);
+        EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+        EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+        EXPECT_EQ(fields.Number(0x0112), 6u);
+        EXPECT_EQ(fields.Number(0xA002), 64u);
+        EXPECT_NE(fields.NextDirectory(), 0u) << "the thumbnail still shows the picture";
+    }
+    doc.SubmitUndo();
+    ASSERT_TRUE(doc.GetImage()->RotateRight());
+    prompts.saveName = Path("upright.jpg");
+    ASSERT_TRUE(doc.DoSave("", true));  // Save As
+    const lftest::ExifFields fields = lftest::ExifFieldsOfFile(Path("upright.jpg"));
+    EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+    EXPECT_EQ(fields.Number(0x0112), 1u);
+    EXPECT_EQ(fields.Number(0xA002), 48u);
+    EXPECT_EQ(fields.Number(0xA003), 64u);
+    EXPECT_EQ(fields.NextDirectory(), 0u);
+    EXPECT_EQ(lftest::ExifFieldsOfFile(photo).Number(0x0112), 6u) << "the original is untouched";
+}

@@ -449,3 +449,28 @@ TEST(CImageThreadCells, CellsExtensionsAndTypes)
 }
 
 }  // namespace
+
+// A phone photo over the size gate of a whole decode still gets its thumbnail and its
+// size: the thumbnail decode is a reduced one, and the gate holds for what it decodes.
+TEST(CImageThreadLargePhoto, ThumbnailOfA96MegapixelJpeg)
+{
+    TempDir cache;
+    const std::string path = std::string(LF_TEST_DATA_DIR) + "/image/jpeg/photo_12000x8000.jpg";
+    const CImageThread::Made made = CImageThread::MakeThumbnail(path, "photo_12000x8000.jpg", 3, cache.str());
+    ASSERT_TRUE(made.decoded);
+    ASSERT_TRUE(made.thumbnails.fitted);
+    EXPECT_EQ(made.width, 12000);
+    EXPECT_EQ(made.height, 8000);
+    EXPECT_EQ(made.thumbnails.fitted->width, 88);
+    EXPECT_EQ(made.thumbnails.fitted->height, 59);
+    // Sky above, the sun up right, grass below: the picture, not the placeholder.
+    const struct {
+        int x, y;
+        int rgb[3];
+    } spots[] = {{5, 5, {90, 140, 210}}, {62, 16, {250, 200, 60}}, {5, 55, {60, 130, 60}}};
+    for (const auto& spot : spots) {
+        const uint8_t* p = made.thumbnails.fitted->rgb.data() + (size_t(spot.y) * 88 + size_t(spot.x)) * 3;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], spot.rgb[c], 6) << PixelAt(*made.thumbnails.fitted, spot.x, spot.y);
+    }
+}

@@ -1,6 +1,7 @@
 #include "upload/model/CUploadCopies.h"
 
 #include "image/CLfImage.h"
+#include "tests/image/ExifFields.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,44 @@ TEST(CUploadCopies, FilesThatCannotBeCopiedAreNotUploaded)
     const auto kept = copies.Make(Jpeg(dir, "b.jpg", 700).string(), 0);
     ASSERT_TRUE(kept);
     EXPECT_EQ(fs::path(kept->path), dir / "resized_b.jpg");
+}
+
+}  // namespace
+
+namespace {
+
+// A phone photo over the size gate of a whole decode is copied, reduced, instead of
+// being left out of the upload; a camera's data stays in a copy.
+TEST(CUploadCopies, PhotoOverTheSizeGateIsCopiedReduced)
+{
+    lftest::TempDir dir;
+    const fs::path source = dir / "large.jpg";
+    fs::copy_file(std::string(LF_TEST_DATA_DIR) + "/image/jpeg/photo_12000x8000.jpg", source);
+    CUploadCopies copies;
+    for (int height : {int(CUploadCopies::kReducedHeight), 0}) {
+        SCOPED_TRACE(height);
+        const auto file = copies.Make(source.string(), height);
+        ASSERT_TRUE(file);
+        CLfImage copy;
+        ASSERT_TRUE(copy.Load(file->path.c_str(), lfimg::kTypeJPG));
+        EXPECT_EQ(copy.GetHeight(), height > 0 ? height : 7000);
+        EXPECT_EQ(copy.GetWidth(), height > 0 ? 900 : 10500);
+        copies.RemoveAll();
+    }
+}
+
+TEST(CUploadCopies, CameraDataStaysInTheCopy)
+{
+    lftest::TempDir dir;
+    const std::string source = (dir / "camera.jpg").string();
+    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 40, 700));
+    CUploadCopies copies;
+    const auto file = copies.Make(source, CUploadCopies::kReducedHeight);
+    ASSERT_TRUE(file);
+    const lftest::ExifFields fields = lftest::ExifFieldsOfFile(file->path);
+    EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+    EXPECT_EQ(fields.Number(0xA002), 34u);
+    EXPECT_EQ(fields.Number(0xA003), 600u);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
     if (type == 0)
         return std::nullopt;
     CLfImage image;
+    // A photo too large to hold whole is copied reduced rather than not at all.
+    image.info.fitSizeGate = true;
     if (!image.Load(sourcePath.c_str(), type))
         return std::nullopt;
     const int height = image.GetHeight() < 0 ? -image.GetHeight() : image.GetHeight();

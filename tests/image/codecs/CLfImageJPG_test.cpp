@@ -1,6 +1,8 @@
 #include "image/codecs/CLfImageJPG.h"
 #include "image/codecs/CLfImageJPG_priv.h"
+#include "image/codecs/CLfExifBlock.h"
 #include "tests/image/ExifBuilder.h"
+#include "tests/image/ExifFields.h"
 #include "tests/image/CodecTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -783,4 +785,202 @@ TEST(CLfImageJPG, LargePicturesDecodeExactlyAsOneDecompressorDoes)
         ASSERT_TRUE(decoded->IsValid()) << decoded->GetLastError();
         EXPECT_EQ(FirstDifferentRow(*decoded, expected), -1);
     }
+}
+
+namespace {
+
+Bytes InsertedAfterJfif(Bytes jpeg, const Bytes& segment)
+{
+    InsertAfterJfif(jpeg, segment);
+    return jpeg;
+}
+
+// A 64 x 48 photo carrying a camera's EXIF block (orientation 6), decoded.
+CLfImage CameraPhoto(bool motorola = false)
+{
+    CLfImage img;
+    MakeGradient(img, 64, 48);
+    const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(motorola, 6, 64, 48).app1);
+    CLfImage photo;
+    EXPECT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+    return photo;
+}
+
+}  // namespace
+
+// What a camera wrote stays in a JPEG written from its picture: the fields that describe
+// the pixels follow them, the old thumbnail goes when the pixels changed.
+TEST(CLfImageJPG, CameraExifIsWrittenAgainWithThePicture)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(CLfImage&);
+        int width, height;
+        uint32_t orientation;
+        bool thumbnailKept;
+    } cases[] = {
+        {"saved as read", [](CLfImage&) {}, 64, 48, 6, true},
+        {"an undo copy saved", [](CLfImage& p) { p = CLfImage(CLfImage(p)); }, 64, 48, 6, true},
+        {"turned right", [](CLfImage& p) { ASSERT_TRUE(p.RotateRight()); }, 48, 64, 1, false},
+        {"turned into another image", [](CLfImage& p) { CLfImage t; ASSERT_TRUE(p.RotateLeft(&t)); p = t; }, 48, 64, 1, false},
+        {"flipped", [](CLfImage& p) { ASSERT_TRUE(p.Flip()); }, 64, 48, 1, false},
+        {"mirrored", [](CLfImage& p) { ASSERT_TRUE(p.Mirror()); }, 64, 48, 1, false},
+        {"resized", [](CLfImage& p) { ASSERT_TRUE(p.Resample(32, 24, 3)); }, 32, 24, 6, false},
+        {"cropped", [](CLfImage& p) { ASSERT_TRUE(p.Crop(0, 0, 40, 30)); }, 40, 30, 6, false},
+        {"one pixel painted", [](CLfImage& p) { p.GetBits(0)[0] ^= 0xFF; }, 64, 48, 6, false},
+    };
+    for (bool motorola : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (motorola ? " MM" : " II"));
+            CLfImage photo = CameraPhoto(motorola);
+            ASSERT_TRUE(photo.info.exif);
+            c.edit(photo);
+            bool ok = false;
+            const Bytes written = EncodeToBytes(photo, &ok);
+            ASSERT_TRUE(ok);
+            const lftest::ExifFields fields(lftest::ExifBodyOf(written));
+            ASSERT_TRUE(fields.Present());
+            EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+            EXPECT_EQ(fields.Text(0x0110), "LC-1");
+            EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+            EXPECT_TRUE(fields.Number(0x8825).has_value());
+            EXPECT_EQ(fields.Number(0x0112), c.orientation);
+            EXPECT_EQ(fields.Number(0xA002), uint32_t(c.width));
+            EXPECT_EQ(fields.Number(0xA003), uint32_t(c.height));
+            EXPECT_EQ(fields.NextDirectory() != 0, c.thumbnailKept);
+            // The library reads its own file back as a camera file.
+            const auto again = Decode(written);
+            ASSERT_TRUE(again->IsValid());
+            EXPECT_EQ(again->exifInfo.orientation, int(c.orientation));
+            EXPECT_STREQ(again->exifInfo.cameraMake, "Lanterncam");
+            EXPECT_EQ(again->exifInfo.thumbnailSize != 0, c.thumbnailKept);
+        }
+    }
+}
+
+TEST(CLfImageJPG, ExifStaysWithItsOwnPicture)
+{
+    CLfImage photo = CameraPhoto();
+    ASSERT_TRUE(photo.info.exif);
+    // Another file decoded into the same image, by type and by trial, brings none.
+    CLfImage plain;
+    MakeGradient(plain, 8, 8);
+    uint8_t* buffer = nullptr;
+    int64_t size = 0;
+    ASSERT_TRUE(plain.Encode(buffer, size, lfimg::kTypeBMP));
+    const Bytes bmp(buffer, buffer + size);
+    std::free(buffer);
+    const Bytes jpeg = EncodeToBytes(plain);
+    const struct {
+        const Bytes* file;
+        uint32_t type;
+    } others[] = {{&jpeg, lfimg::kTypeJPG}, {&jpeg, lfimg::kTypeUnknown}, {&bmp, lfimg::kTypeBMP}, {&bmp, lfimg::kTypeUnknown}};
+    for (const auto& other : others) {
+        CLfImage target = CameraPhoto();
+        ASSERT_TRUE(target.Decode(other.file->data(), int64_t(other.file->size()), other.type));
+        EXPECT_FALSE(target.info.exif);
+        EXPECT_TRUE(lftest::ExifBodyOf(EncodeToBytes(target)).empty());
+    }
+    // A failed decode keeps the picture and its block.
+    const Bytes junk(100, 0x55);
+    EXPECT_FALSE(photo.Decode(junk.data(), int64_t(junk.size()), lfimg::kTypeJPG));
+    EXPECT_TRUE(photo.info.exif);
+}
+
+TEST(CLfImageJPG, HostileExifIsLeftOutOfTheWrittenFile)
+{
+    ExifBuilder loop(false);
+    const uint32_t dir = loop.AddDirectory({loop.Short(0x0112, 6), loop.Long(0x8769, 0)});
+    loop.Patch32(ExifBuilder::ValueOffset(dir, 1), dir);
+    loop.Patch32(ExifBuilder::NextLinkOffset(dir, 2), dir);
+    ExifBuilder past(true);
+    past.AddDirectory({past.Short(0x0112, 6), past.Long(0x8769, 0xFFFFFF00u)});
+    for (const Bytes& segment : {loop.App1(), past.App1()}) {
+        CLfImage photo;
+        const Bytes jpeg = InsertedAfterJfif(SmallJpeg(), segment);
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+        ASSERT_TRUE(photo.RotateRight());
+        bool ok = false;
+        const Bytes written = EncodeToBytes(photo, &ok);
+        ASSERT_TRUE(ok);
+        const Bytes body = lftest::ExifBodyOf(written);
+        // Either written with orientation 1 or left out; never the old orientation.
+        if (!body.empty()) {
+            EXPECT_EQ(lftest::ExifFields(body).Number(0x0112), 1u);
+        }
+        EXPECT_TRUE(Decode(written)->IsValid());
+    }
+}
+
+// The size gate holds for the picture as decoded: a photo over it comes back reduced
+// where the caller allows that, and is refused with its size otherwise.
+TEST(CLfImageJPG, PhotosOverTheSizeGateDecodeReducedWhenAllowed)
+{
+    const std::string path = lftest::OwnData("jpeg/photo_12000x8000.jpg").string();
+    struct Case {
+        const char* name;
+        int neededSide;
+        bool fit;
+        int width, height;  // 0: refused
+    } cases[] = {
+        {"whole picture", 0, false, 0, 0},
+        {"thumbnail", 352, false, 1500, 1000},
+        {"fitted to the gate", 0, true, 10500, 7000},
+        {"needed side still over the gate, fitted", 7000, true, 10500, 7000},
+        {"needed side still over the gate", 7000, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImage img;
+        img.info.neededSide = c.neededSide;
+        img.info.fitSizeGate = c.fit;
+        const bool loaded = img.Load(path.c_str(), lfimg::kTypeJPG);
+        if (c.width == 0) {
+            EXPECT_FALSE(loaded);
+            EXPECT_STREQ(img.GetLastError(), lfimg::kMaxMemoryError);
+            EXPECT_EQ(img.info.refusedWidth, 12000);
+            EXPECT_EQ(img.info.refusedHeight, 8000);
+            continue;
+        }
+        ASSERT_TRUE(loaded) << img.GetLastError();
+        EXPECT_EQ(img.GetWidth(), c.width);
+        EXPECT_EQ(img.GetHeight(), c.height);
+        EXPECT_EQ(img.info.fullWidth, 12000);
+        EXPECT_EQ(img.info.fullHeight, 8000);
+        EXPECT_EQ(img.info.refusedWidth, 0);
+        // The picture, not noise: the sun's yellow up right, the grass green below.
+        const RGBQUAD sun = img.GetPixelColor(c.width * 17 / 24, c.height - 1 - c.height * 11 / 40);
+        EXPECT_GT(sun.rgbRed, 200);
+        EXPECT_LT(sun.rgbBlue, 120);
+        const RGBQUAD grass = img.GetPixelColor(c.width / 10, c.height / 10);
+        EXPECT_GT(grass.rgbGreen, grass.rgbRed + 40);
+    }
+}
+
+TEST(CLfImageJPG, FittingToTheGateLeavesSmallerPicturesAsTheyWere)
+{
+    CLfImage img;
+    MakeGradient(img, 64, 48);
+    const Bytes jpeg = EncodeToBytes(img);
+    CLfImage plain, fitted;
+    fitted.info.fitSizeGate = true;
+    ASSERT_TRUE(plain.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+    ASSERT_TRUE(fitted.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+    ASSERT_EQ(fitted.GetSize(), plain.GetSize());
+    EXPECT_EQ(std::memcmp(fitted.dib, plain.dib, plain.GetSize()), 0);
+    EXPECT_EQ(fitted.info.fullWidth, 0);
+}
+
+TEST(CLfImageJPG, APictureDecodedReducedLeavesTheOldThumbnailOut)
+{
+    CLfImage img;
+    MakeGradient(img, 64, 48);
+    const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(false, 6, 64, 48).app1);
+    CLfImage half;
+    half.info.neededSide = 32;
+    ASSERT_TRUE(half.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+    ASSERT_EQ(half.GetWidth(), 32);
+    const lftest::ExifFields fields(lftest::ExifBodyOf(EncodeToBytes(half)));
+    EXPECT_EQ(fields.Number(0xA002), 32u);
+    EXPECT_EQ(fields.NextDirectory(), 0u);
 }

@@ -1,0 +1,314 @@
+#include "image/codecs/CLfExifBlock.h"
+
+#include "image/CLfImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr size_t kHeaderSize = 6;  // "Exif\0\0"
+constexpr uint32_t kEntrySize = 12;
+
+constexpr uint16_t kTagImageWidth = 0x0100;
+constexpr uint16_t kTagImageLength = 0x0101;
+constexpr uint16_t kTagStripOffsets = 0x0111;
+constexpr uint16_t kTagOrientation = 0x0112;
+constexpr uint16_t kTagStripByteCounts = 0x0117;
+constexpr uint16_t kTagThumbnailOffset = 0x0201;
+constexpr uint16_t kTagThumbnailLength = 0x0202;
+constexpr uint16_t kTagExifOffset = 0x8769;
+constexpr uint16_t kTagPixelXDimension = 0xA002;
+constexpr uint16_t kTagPixelYDimension = 0xA003;
+
+constexpr uint16_t kFormatShort = 3;
+constexpr uint16_t kFormatLong = 4;
+
+struct Range {
+    uint64_t begin = 0;
+    uint64_t end = 0;  // exclusive
+    bool Overlaps(const Range& o) const { return begin < o.end && o.begin < end; }
+};
+
+// One directory of the TIFF data: where its entries lie and where its link to the
+// next directory is (none when the directory ends the data without one).
+struct Directory {
+    uint32_t offset = 0;
+    uint32_t entries = 0;
+    bool hasLink = false;
+    Range Bytes() const { return {offset, offset + 2 + uint64_t(kEntrySize) * entries + (hasLink ? 4 : 0)}; }
+    uint32_t Entry(uint32_t n) const { return offset + 2 + kEntrySize * n; }
+    uint32_t Link() const { return offset + 2 + kEntrySize * entries; }
+};
+
+// The TIFF data of a block in its own byte order. Every access is checked against the
+// data's size: the block comes from a file.
+class TiffData {
+public:
+    TiffData(uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool ReadHeader()
+    {
+        if (m_size < 8)
+            return false;
+        if (m_data[0] == 'I' && m_data[1] == 'I')
+            m_motorola = false;
+        else if (m_data[0] == 'M' && m_data[1] == 'M')
+            m_motorola = true;
+        else
+            return false;
+        uint32_t magic = 0;
+        return Get16(2, magic) && magic == 42;
+    }
+
+    bool Fits(uint64_t at, uint64_t bytes) const { return at <= m_size && bytes <= m_size - at; }
+
+    bool Get16(uint64_t at, uint32_t& v) const
+    {
+        if (!Fits(at, 2))
+            return false;
+        const uint8_t* p = m_data + at;
+        v = m_motorola ? (uint32_t(p[0]) << 8 | p[1]) : (uint32_t(p[1]) << 8 | p[0]);
+        return true;
+    }
+
+    bool Get32(uint64_t at, uint32_t& v) const
+    {
+        if (!Fits(at, 4))
+            return false;
+        const uint8_t* p = m_data + at;
+        v = m_motorola ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+                       : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+        return true;
+    }
+
+    bool Put16(uint64_t at, uint32_t v)
+    {
+        if (!Fits(at, 2) || v > 0xFFFF)
+            return false;
+        uint8_t* p = m_data + at;
+        p[m_motorola ? 0 : 1] = uint8_t(v >> 8);
+        p[m_motorola ? 1 : 0] = uint8_t(v);
+        return true;
+    }
+
+    bool Put32(uint64_t at, uint32_t v)
+    {
+        if (!Fits(at, 4))
+            return false;
+        uint8_t* p = m_data + at;
+        for (int i = 0; i < 4; ++i)
+            p[m_motorola ? i : 3 - i] = uint8_t(v >> (24 - 8 * i));
+        return true;
+    }
+
+    void Clear(const Range& r)
+    {
+        if (r.begin < r.end && Fits(r.begin, r.end - r.begin))
+            std::memset(m_data + r.begin, 0, size_t(r.end - r.begin));
+    }
+
+    bool ReadDirectory(uint32_t offset, Directory& d) const
+    {
+        uint32_t entries = 0;
+        if (offset < 8 || !Get16(offset, entries) || !Fits(uint64_t(offset) + 2, uint64_t(kEntrySize) * entries))
+            return false;
+        d.offset = offset;
+        d.entries = entries;
+        d.hasLink = Fits(uint64_t(offset) + 2 + uint64_t(kEntrySize) * entries, 4);
+        return true;
+    }
+
+    // The entry of tag in d, or 0 when there is none (no entry lies at offset 0).
+    uint32_t Find(const Directory& d, uint16_t tag) const
+    {
+        for (uint32_t n = 0; n < d.entries; ++n) {
+            uint32_t t = 0;
+            if (Get16(d.Entry(n), t) && t == tag)
+                return d.Entry(n);
+        }
+        return 0;
+    }
+
+    // Where the first value of a SHORT or LONG entry lies: in the entry when all its
+    // values fit four bytes, else at the offset the entry gives. False for other
+    // formats, no values, or a value outside the data.
+    bool ValueAt(uint32_t entry, uint16_t& format, uint64_t& at) const
+    {
+        uint32_t f = 0, count = 0;
+        if (!Get16(uint64_t(entry) + 2, f) || !Get32(uint64_t(entry) + 4, count) || count == 0)
+            return false;
+        if (f != kFormatShort && f != kFormatLong)
+            return false;
+        format = uint16_t(f);
+        const uint64_t size = f == kFormatShort ? 2 : 4;
+        at = uint64_t(entry) + 8;
+        if (size * count > 4) {
+            uint32_t offset = 0;
+            if (!Get32(at, offset))
+                return false;
+            at = offset;
+        }
+        return Fits(at, size);
+    }
+
+    bool GetNumber(uint32_t entry, uint32_t& v) const
+    {
+        uint16_t format = 0;
+        uint64_t at = 0;
+        if (!ValueAt(entry, format, at))
+            return false;
+        return format == kFormatShort ? Get16(at, v) : Get32(at, v);
+    }
+
+    bool SetNumber(uint32_t entry, uint32_t v)
+    {
+        uint16_t format = 0;
+        uint64_t at = 0;
+        if (!ValueAt(entry, format, at))
+            return false;
+        return format == kFormatShort ? Put16(at, v) : Put32(at, v);
+    }
+
+    // Sets tag's first value in d when d has the tag; false only when it has it but
+    // the value cannot be written.
+    bool SetIfPresent(const Directory& d, uint16_t tag, uint32_t v)
+    {
+        const uint32_t entry = Find(d, tag);
+        return entry == 0 || SetNumber(entry, v);
+    }
+
+    // The byte range of the data that two tags of d give as offset and length.
+    bool DataRange(const Directory& d, uint16_t offsetTag, uint16_t lengthTag, Range& r) const
+    {
+        const uint32_t offsetEntry = Find(d, offsetTag);
+        const uint32_t lengthEntry = Find(d, lengthTag);
+        uint32_t offset = 0, length = 0;
+        if (offsetEntry == 0 || lengthEntry == 0 || !GetNumber(offsetEntry, offset) || !GetNumber(lengthEntry, length))
+            return false;
+        if (!Fits(offset, length))
+            return false;
+        r = {offset, uint64_t(offset) + length};
+        return true;
+    }
+
+private:
+    uint8_t* m_data;
+    size_t m_size;
+    bool m_motorola = false;
+};
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    h ^= v;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Four independent lanes keep the multiplies from waiting on each other: a large
+// picture is fingerprinted at close to memory speed.
+void MixBytes(uint64_t (&lanes)[4], const uint8_t* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = Mix(lanes[k], Load64(p + i + 8 * k));
+    uint8_t tail[32] = {};
+    std::memcpy(tail, p + i, n - i);
+    for (int k = 0; k < 4; ++k)
+        lanes[k] = Mix(lanes[k], Load64(tail + 8 * k) ^ (n - i));
+}
+
+}  // namespace
+
+CLfExifBlock::CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint) : m_body(std::move(body)), m_print(pixelPrint)
+{
+}
+
+bool CLfExifBlock::HasThumbnail(const std::vector<uint8_t>& body)
+{
+    if (body.size() < kHeaderSize)
+        return false;
+    std::vector<uint8_t> copy(body.begin() + kHeaderSize, body.end());
+    TiffData tiff(copy.data(), copy.size());
+    Directory first;
+    uint32_t offset = 0, next = 0;
+    return tiff.ReadHeader() && tiff.Get32(4, offset) && tiff.ReadDirectory(offset, first) && first.hasLink &&
+           tiff.Get32(first.Link(), next) && next != 0;
+}
+
+uint64_t CLfExifBlock::PixelPrint(const CLfImage& image)
+{
+    uint64_t lanes[4] = {1, 2, 3, 4};
+    if (!image.IsValid() || !image.info.bits)
+        return kNoPrint + 1;
+    const uint64_t shape[2] = {uint64_t(uint32_t(image.GetWidth())) << 32 | uint32_t(image.GetHeight()),
+                               uint64_t(image.GetBpp()) << 32 | image.GetNumColors()};
+    MixBytes(lanes, reinterpret_cast<const uint8_t*>(shape), sizeof shape);
+    if (image.GetNumColors() != 0 && image.GetPalette())
+        MixBytes(lanes, reinterpret_cast<const uint8_t*>(image.GetPalette()), size_t(image.GetNumColors()) * 4);
+    MixBytes(lanes, image.info.bits, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));
+    uint64_t h = 0;
+    for (uint64_t lane : lanes)
+        h = Mix(h, lane);
+    return h == kNoPrint ? kNoPrint + 1 : h;
+}
+
+std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged) const
+{
+    if (m_body.size() < kHeaderSize + 8 || m_body.size() > kMaxBody ||
+        std::memcmp(m_body.data(), "Exif\0\0", kHeaderSize) != 0)
+        return {};
+    std::vector<uint8_t> out = m_body;
+    TiffData tiff(out.data() + kHeaderSize, out.size() - kHeaderSize);
+    Directory first;
+    uint32_t firstOffset = 0;
+    if (!tiff.ReadHeader() || !tiff.Get32(4, firstOffset) || !tiff.ReadDirectory(firstOffset, first))
+        return {};
+
+    if (!tiff.SetIfPresent(first, kTagImageWidth, width) || !tiff.SetIfPresent(first, kTagImageLength, height))
+        return {};
+    if (reoriented && !tiff.SetIfPresent(first, kTagOrientation, 1))
+        return {};
+
+    std::vector<Range> kept{first.Bytes()};
+    if (const uint32_t link = tiff.Find(first, kTagExifOffset)) {
+        uint32_t offset = 0;
+        Directory exif;
+        if (!tiff.GetNumber(link, offset) || !tiff.ReadDirectory(offset, exif))
+            return {};
+        if (!tiff.SetIfPresent(exif, kTagPixelXDimension, width) || !tiff.SetIfPresent(exif, kTagPixelYDimension, height))
+            return {};
+        kept.push_back(exif.Bytes());
+    }
+
+    uint32_t next = 0;
+    if (pixelsChanged && first.hasLink && tiff.Get32(first.Link(), next) && next != 0) {
+        // The thumbnail shows the picture as it was: unlink its directory, then clear
+        // what it held (a cropped-away part of the picture must not stay in the file).
+        // Bytes that the kept directories use are never cleared.
+        tiff.Put32(first.Link(), 0);
+        Directory thumb;
+        if (tiff.ReadDirectory(next, thumb)) {
+            auto clear = [&](const Range& r) {
+                if (std::none_of(kept.begin(), kept.end(), [&](const Range& k) { return k.Overlaps(r); }))
+                    tiff.Clear(r);
+            };
+            Range data;
+            if (tiff.DataRange(thumb, kTagThumbnailOffset, kTagThumbnailLength, data))
+                clear(data);
+            if (tiff.DataRange(thumb, kTagStripOffsets, kTagStripByteCounts, data))
+                clear(data);
+            clear(thumb.Bytes());
+        }
+    }
+    return out;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The EXIF block of a JPEG as it was read (the APP1 body: "Exif\0\0", then the
+// TIFF-structured tags), kept with the decoded picture so that a JPEG written from it
+// keeps the camera's data: make, model, dates, exposure, GPS. Before it is written
+// again the few fields that describe the pixels are brought in line with them, in
+// place: they are fixed-size fields, so no offset of the block moves.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CLfImage;
+
+class CLfExifBlock {
+public:
+    // The longest body an APP1 segment holds (its 16-bit length counts itself).
+    static constexpr size_t kMaxBody = 65533;
+
+    // A print no picture has: any picture counts as changed against it.
+    static constexpr uint64_t kNoPrint = 0;
+
+    // body: the APP1 body; pixelPrint: PixelPrint of the picture decoded from it, or
+    // kNoPrint when that picture is not the file's (decoded reduced).
+    CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint);
+
+    const std::vector<uint8_t>& Body() const { return m_body; }
+    uint64_t DecodedPrint() const { return m_print; }
+
+    // Whether the block links a second directory (the embedded thumbnail's): only then
+    // does a change of the pixels matter to it.
+    static bool HasThumbnail(const std::vector<uint8_t>& body);
+
+    // A fingerprint of the picture's pixels and palette, never kNoPrint: a different one
+    // means the picture was changed.
+    static uint64_t PixelPrint(const CLfImage& image);
+
+    // The body to write for a picture of width x height: PixelXDimension and
+    // PixelYDimension (and the first directory's ImageWidth and ImageLength) set to the
+    // written size; Orientation 1 when the picture was turned or flipped; when the
+    // pixels changed, the thumbnail's directory unlinked and its bytes cleared, so no
+    // reader finds the old picture in it. Empty when the directories the edit walks are
+    // damaged (offsets past the end, a directory that does not fit): such a block is
+    // left out rather than written half right.
+    std::vector<uint8_t> ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged) const;
+
+private:
+    std::vector<uint8_t> m_body;
+    uint64_t m_print;
+};

@@ -1,0 +1,115 @@
+// Batch jobs that write JPEGs from JPEGs keep the camera's data in them, with the
+// fields that describe the pixels brought in line; and a photo over the size gate of a
+// whole decode is still resized.
+#include "batch/model/BatchResizeJob.h"
+#include "batch/model/GraphicTextJob.h"
+
+#include "FakeRasterizer.h"
+#include "TextTestImages.h"
+#include "image/CLfImage.h"
+#include "tests/image/ExifFields.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace batch;
+namespace fs = std::filesystem;
+
+namespace {
+
+void ExpectCameraKept(const std::string& path, uint32_t width, uint32_t height, bool thumbnail)
+{
+    SCOPED_TRACE(path);
+    const lftest::ExifFields fields = lftest::ExifFieldsOfFile(path);
+    ASSERT_TRUE(fields.Present());
+    EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+    EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+    EXPECT_EQ(fields.Number(0x0112), 6u);
+    EXPECT_EQ(fields.Number(0xA002), width);
+    EXPECT_EQ(fields.Number(0xA003), height);
+    EXPECT_EQ(fields.NextDirectory() != 0, thumbnail);
+}
+
+std::vector<std::string> Messages(const std::vector<std::pair<std::string, MessageKind>>& list)
+{
+    std::vector<std::string> texts;
+    for (const auto& m : list)
+        texts.push_back(m.first);
+    return texts;
+}
+
+}  // namespace
+
+TEST(BatchJpegExif, ResizeKeepsTheCameraDataIntoAFolderAndInPlace)
+{
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "copy");
+        lftest::TempDir dir;
+        const std::string source = (dir / "photo.jpg").string();
+        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 160, 120));
+        fs::create_directory(dir / "out");
+        ResizeSettings settings;
+        settings.mode = kResizeWidth;
+        settings.width = 80;
+        settings.replace = replace;
+        settings.outputFolder = (dir / "out").string();
+        std::vector<std::pair<std::string, MessageKind>> messages;
+        BatchResizeJob job({{source, "photo.jpg", 160, 120, true}}, settings,
+                           [&](const std::string& text, MessageKind kind) { messages.emplace_back(text, kind); });
+        std::atomic<bool> cancel{false};
+        const ResizeResult result = job.Run(cancel, 1, nullptr);
+        EXPECT_EQ(result.saved, 1) << testing::PrintToString(Messages(messages));
+        ExpectCameraKept(replace ? source : (dir / "out" / "photo.jpg").string(), 80, 60, false);
+    }
+}
+
+TEST(BatchJpegExif, ResizeOfAPhotoOverTheSizeGate)
+{
+    const std::string large = std::string(LF_TEST_DATA_DIR) + "/image/jpeg/photo_12000x8000.jpg";
+    struct Case {
+        const char* name;
+        int width, height;  // the measured size; 0 when the list did not measure it
+    } cases[] = {{"measured", 12000, 8000}, {"not measured", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lftest::TempDir out;
+        ResizeSettings settings;
+        settings.mode = kResizePercentage;
+        settings.percentage = 25;
+        settings.outputFolder = out.str();
+        std::vector<std::pair<std::string, MessageKind>> messages;
+        BatchResizeJob job({{large, "photo_12000x8000.jpg", c.width, c.height, true}}, settings,
+                           [&](const std::string& text, MessageKind kind) { messages.emplace_back(text, kind); });
+        std::atomic<bool> cancel{false};
+        EXPECT_EQ(job.Run(cancel, 1, nullptr).saved, 1) << testing::PrintToString(Messages(messages));
+        CLfImage resized;
+        ASSERT_TRUE(resized.Load((out / "photo_12000x8000.jpg").c_str(), lfimg::kTypeJPG));
+        EXPECT_EQ(resized.GetWidth(), 3000);
+        EXPECT_EQ(resized.GetHeight(), 2000);
+    }
+}
+
+TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
+{
+    lftest::TempDir dir;
+    const std::string source = (dir / "photo.jpg").string();
+    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200));
+    GraphicTextSettings settings;
+    settings.text = "T";
+    settings.unit = "Pixels";
+    settings.heightText = "20";
+    settings.colour = RGB(255, 0, 0);
+    settings.visibility = 100;
+    const std::string output = (dir / "watermark").string();
+    GraphicTextJob job(settings, TextPosition{}, 50, output, {{source, true}}, source);
+    FakeRasterizer rasterizer;
+    std::atomic<bool> stop{false};
+    const GraphicTextJobResult result = job.Run(rasterizer, stop);
+    ASSERT_EQ(result.written.size(), 1u);
+    ExpectCameraKept(result.written[0], 100, 200, false);
+}
