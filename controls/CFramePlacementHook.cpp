@@ -176,11 +176,15 @@ void CFramePlacementHook::Track()
     } else if (m_maximised && !m_minimised) {
         // The first rectangle after the maximised state went is a passing one (the
         // toolkit's natural size, or a step of the window manager's restore): the window
-        // comes back to its normal size, which stays as it was. A window that was shown
-        // maximised never had that size for the window manager, which restores it to
-        // the toolkit's natural strip: it is given its normal size here.
+        // comes back to its normal size, which stays as it was.
         m_maximised = false;
-        if (!m_normal.IsEmpty() && rect != m_normal)
+        // A window given its size within the window manager's frame before it first
+        // showed has had that size for the window manager, which restores it: asked for
+        // it now, the toolkit would still count the smaller frame of a maximised window
+        // and the window would grow by the difference at each restore. Otherwise the
+        // window manager may restore a window shown maximised to the toolkit's natural
+        // strip: it is given its normal size here.
+        if (m_frameAdds == wxSize() && !m_normal.IsEmpty() && rect != m_normal)
             m_frame->SetSize(m_normal);
     } else if (!m_minimised && !KeepGivenSize(rect)) {
         if (rect != m_normal) {

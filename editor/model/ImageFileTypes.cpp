@@ -44,6 +44,9 @@ const std::vector<ImageFileTypeEntry>& Table()
         {lfimg::kTypeBMP, true, true, "BMP files", "*.bmp"},
         {lfimg::kTypeJPG, true, true, "JPG files", "*.jpg;*.jpeg"},
         {lfimg::kTypePNG, true, true, "PNG files", "*.png"},
+        // Saving only: the TIFF writer compresses with JPEG, which the user is told
+        // before choosing it.
+        {lfimg::kTypeTIF, false, true, "TIFF files (JPEG-compressed, lossy)", "*.tif;*.tiff", false},
     };
     return table;
 }
@@ -74,7 +77,7 @@ std::string GetExtFromType(int type)
 bool GetTypeFlag(int type)
 {
     const ImageFileTypeEntry* row = Row(type);
-    return row && row->canSave;
+    return row && row->canSave && row->savedInPlace;
 }
 
 std::string GetFilterString(bool open)
@@ -101,6 +104,14 @@ std::string GetWildcard(bool open)
     return wildcard;
 }
 
+std::vector<std::string> GetFilterPatterns(bool open)
+{
+    std::vector<std::string> patterns;
+    for (const ImageFileTypeEntry* row : Rows(open))
+        patterns.emplace_back(row->patterns);
+    return patterns;
+}
+
 std::string DefaultExtension(int type)
 {
     std::string patterns = GetExtFromType(type);
@@ -108,6 +119,40 @@ std::string DefaultExtension(int type)
         return "";
     const size_t end = patterns.find(';');
     return patterns.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+}
+
+std::vector<std::string> SplitPatterns(std::string_view patterns)
+{
+    std::vector<std::string> list;
+    while (!patterns.empty()) {
+        const size_t end = patterns.find(';');
+        if (end != 0)
+            list.emplace_back(patterns.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        patterns.remove_prefix(end + 1);
+    }
+    return list;
+}
+
+std::string AnyCasePattern(std::string_view pattern)
+{
+    // A pattern with brackets of its own already chooses its characters.
+    if (pattern.find('[') != std::string_view::npos)
+        return std::string(pattern);
+    std::string out;
+    for (const char c : pattern) {
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower >= 'a' && lower <= 'z') {
+            out += '[';
+            out += lower;
+            out += static_cast<char>(lower - 'a' + 'A');
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string GetFileExtension(std::string_view path)

@@ -14,6 +14,9 @@ struct ImageFileTypeEntry {
     bool canSave;
     const char* description;
     const char* patterns;  // "*.a;*.b"
+    // Saved under its own name without asking (BMP, JPG, PNG); a format that changes a
+    // picture on the way (TIFF is written JPEG-compressed) always asks for the name.
+    bool savedInPlace = true;
 };
 
 namespace ImageFileTypes {
@@ -32,8 +35,15 @@ bool GetTypeFlag(int type);
 std::string GetFilterString(bool open);
 // The same rows as a toolkit wildcard: "description|patterns|...".
 std::string GetWildcard(bool open);
+// The pattern list of each of those rows, in the same order.
+std::vector<std::string> GetFilterPatterns(bool open);
 // The extension a name gets for a type's row: the first pattern without "*." ("jpg").
 std::string DefaultExtension(int type);
+// The patterns of a "*.a;*.b" list, one by one.
+std::vector<std::string> SplitPatterns(std::string_view patterns);
+// A pattern that matches the same names in any letter case: "*.jpg" -> "*.[jJ][pP][gG]".
+// The file dialog of the toolkit matches patterns with case.
+std::string AnyCasePattern(std::string_view pattern);
 
 // The text after the last '.' of the file name (not of a folder), "" when none.
 std::string GetFileExtension(std::string_view path);

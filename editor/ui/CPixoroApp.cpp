@@ -7,6 +7,7 @@
 #include "editor/model/CPixoroCommandLineInfo.h"
 #include "editor/ui/CPixoroDocTemplate.h"
 #include "editor/ui/CPixoroPrompts.h"
+#include "editor/ui/FileDialogFilters.h"
 #include "editor/model/CPixoroState.h"
 #include "editor/model/ImageFileTypes.h"
 #include "controls/CFramePlacementHook.h"
@@ -236,6 +237,8 @@ std::unique_ptr<wxFileDialog> CPixoroApp::MakeFileDialog(wxWindow* parent, const
         parent, open ? estr::kOpenDialogTitle : estr::kSaveDialogTitle,
         slash == std::string::npos ? wxString() : pixoro::PathToWx(proposed.substr(0, slash)),
         pixoro::PathToWx(proposedLeaf), wxString::FromUTF8(ImageFileTypes::GetWildcard(open)), style);
+    // Camera files are named in capitals: every filter lists its names in any case.
+    pixoro::MatchFiltersInAnyCase(*dialog, ImageFileTypes::GetFilterPatterns(open));
     dialog->SetFilterIndex(filterIndex);
     // Choosing the filter may have given the name the first filter's extension: the
     // proposal is set again after it.

@@ -51,7 +51,9 @@ void CDlgWaterImageView::Render(wxDC& dc)
             unsigned char* p = rgb + (static_cast<size_t>(y) * m_draw.width + x) * 3;
             p[0] = c.rgbRed, p[1] = c.rgbGreen, p[2] = c.rgbBlue;
         }
-    if (m_hasRaster) {
+    // A preview's picture holds the text as Apply draws it; the overlay is drawn only
+    // over the clean image (while and after a drag), so the text is blended once.
+    if (m_hasRaster && !m_shownHoldsText) {
         // Pane point (relative to the drawn image) of raster point (x, r): only the points
         // strictly inside the image are walked, however far the block reaches past it.
         const long long top = static_cast<long long>(h) - m_position.originY - m_rasterHeight;
@@ -101,7 +103,7 @@ void CDlgWaterImageView::PointerMove(const wxPoint& point)
     if (m_dragDisabled || !m_dragging)
         return;
     if (m_clean)
-        m_shown = m_clean;
+        SetShownImage(m_clean);
     // The block's right edge stays inside the image, then its left edge (which wins
     // for a block wider than the image).
     int left = point.x - m_grabX;

@@ -19,8 +19,14 @@ public:
     // box: the pane's place in its dialog; draw: where the reduced image lies in the pane.
     CDlgWaterImageView(wxWindow* parent, const wxRect& box, const wxRect& draw, BlendRule rule);
 
-    // Neither image is owned: the dialog keeps them for the pane's life.
-    void SetShownImage(const CLfImage* image) { m_shown = image; }
+    // Neither image is owned: the dialog keeps them for the pane's life. holdsText: the
+    // image already carries the text of the raster set next (a preview rendering), which
+    // the pane then shows as it is instead of blending the text over it once more.
+    void SetShownImage(const CLfImage* image, bool holdsText = false)
+    {
+        m_shown = image;
+        m_shownHoldsText = holdsText;
+    }
     void SetCleanImage(const CLfImage* image) { m_clean = image; }
     // The raster of the last preview, with the block's size and rows, colour and visibility.
     void SetRaster(const TextRaster& raster, int width, int height, const BlockMetrics& metrics, COLORREF colour,
@@ -53,6 +59,7 @@ private:
 
     const CLfImage* m_shown = nullptr;
     const CLfImage* m_clean = nullptr;
+    bool m_shownHoldsText = false;
     TextRaster m_raster;
     bool m_hasRaster = false;
     COLORREF m_colour = 0;

@@ -293,7 +293,7 @@ void CGraphicTextDlg::RenderAtPosition()
     }
     // The percentage cap may have rewritten the height.
     WriteControls();
-    m_pane->SetShownImage(&m_working);
+    m_pane->SetShownImage(&m_working, true);
     m_pane->SetRaster(out.raster, out.blockWidth, out.blockHeight, out.metrics, m_settings.colour,
                       m_settings.visibility);
     m_pane->RenderPreview();

@@ -9,6 +9,7 @@
 #include "tests/batch/TextTestImages.h"
 #include "tests/manager/DocTestSupport.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WaterPanePicture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -160,6 +161,40 @@ TEST_F(WizardTest, TheJobWritesEveryTickedImageWithTheText)
         EXPECT_GE(x, 12);
         EXPECT_GE(y, 12);
         EXPECT_LE(y, 31);
+    }
+}
+
+// The preview pane shows what the job writes, pixel for pixel, at any visibility: the
+// previewed picture already holds the text and is not blended over again. The template
+// (b.bmp, 120 x 90) is previewed at its own size.
+TEST_F(WizardTest, ThePaneShowsWhatTheJobWritesAtEveryVisibility)
+{
+    for (const char* visibility : {"50", "30", "100"}) {
+        SCOPED_TRACE(std::string("visibility ") + visibility);
+        fs::remove_all(dir / "watermark");
+        CLfImage shown;
+        ASSERT_EQ(Run([&](CWatermarkDlg* dialog) {
+                      Type(dialog, IDC_WM_EDIT, "TEXT");
+                      Type(dialog, IDC_WM_HEIGHT, "30");
+                      dynamic_cast<wxComboBox*>(dialog->FindWindow(DialogControlId(IDC_WM_UNIT)))->SetValue("Pixels");
+                      Type(dialog, IDC_WM_VISIBILITY, visibility);
+                      Press(dialog, IDC_WM_PREVIEW);
+                      shown = lftest::PanePicture(*dialog->GetPane());
+                      Press(dialog, IDC_WM_NEXT);
+                      Press(dialog, IDC_WM_APPLY);
+                  }),
+                  wxID_OK);
+        EXPECT_EQ(reducedHeight, 90);
+        CLfImage written;
+        ASSERT_TRUE(written.Load(Output("b.bmp").c_str(), lfimg::kTypeBMP));
+        EXPECT_FALSE(Changed(written, kWhite).empty()) << "the text was written";
+        ASSERT_EQ(shown.GetWidth(), written.GetWidth());
+        ASSERT_EQ(shown.GetHeight(), written.GetHeight());
+        EXPECT_EQ(Changed(shown, kWhite), Changed(written, kWhite));
+        int differing = 0;
+        for (const auto& [x, y] : Changed(written, kWhite))
+            differing += Same(shown.GetPixelColor(x, y), written.GetPixelColor(x, y)) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << "text points shown otherwise than written";
     }
 }
 

@@ -208,6 +208,19 @@ protected:
             return std::nullopt;
         return placement->Normal();
     }
+    // Puts text in place of the stored placement that a run of the program wrote.
+    bool ReplaceStoredPlacement(const std::string& text)
+    {
+        const fs::path file = config / "Lanternfolio/settings.ini";
+        std::string content = lftest::ReadText(file);
+        const size_t at = content.find("MainWndPos=");
+        if (at == std::string::npos)
+            return false;
+        const size_t end = content.find('\n', at);
+        content.replace(at + 11, end - at - 11, text);
+        lftest::WriteText(file, content);
+        return true;
+    }
 };
 
 TEST_P(PlacementUnderWindowManager, AWindowClosedMaximisedKeepsItsNormalSize)
@@ -272,6 +285,66 @@ TEST_P(PlacementUnderWindowManager, AWindowClosedMaximisedKeepsItsNormalSize)
                                     << " x " << normalSize.second;
         x.AskToClose(*window);
         ASSERT_EQ(program.WaitExit(30s), 0);
+    }
+}
+
+// Maximised, closed, started (maximised again), taken out of that state: the window has
+// its normal size and place, and stores them unchanged, however many such runs there are.
+TEST_P(PlacementUnderWindowManager, TheNormalSizeSurvivesMaximisedRuns)
+{
+    DisplayWithWindowManager display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb or openbox did not start";
+    lftest::XWatch x;
+    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(WaitForWindowManager(x));
+
+    // A first run stores a placement, made then maximised over 902 x 675 at (60, 40).
+    {
+        Program program(Exe(), {}, work);
+        const auto window = x.WaitForOne(program.Pid(), kTitle);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(WaitSettled(x, *window));
+        x.AskToClose(*window);
+        ASSERT_EQ(program.WaitExit(30s), 0);
+    }
+    WindowPlacement maximised;
+    maximised.flags = WindowPlacement::kRestoreToMaximized;
+    maximised.showCmd = WindowPlacement::kShowMaximized;
+    maximised.SetNormal({60, 40, 902, 675});
+    ASSERT_TRUE(ReplaceStoredPlacement(maximised.Format()));
+
+    std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> firstRestored;
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("maximised run " + std::to_string(run + 1));
+        Program program(Exe(), {}, work);
+        const auto window = x.WaitForOne(program.Pid(), kTitle);
+        ASSERT_TRUE(window);
+        auto waitMaximised = [&](bool state) {
+            const auto until = std::chrono::steady_clock::now() + 30s;
+            while (x.IsMaximised(*window) != state && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(20ms);
+            return x.IsMaximised(*window) == state;
+        };
+        ASSERT_TRUE(waitMaximised(true));
+        ASSERT_TRUE(WaitSettled(x, *window));
+        x.SetMaximised(*window, false);
+        ASSERT_TRUE(waitMaximised(false));
+        ASSERT_TRUE(WaitSettled(x, *window));
+        const auto restored = std::make_pair(x.Position(*window), x.Size(*window));
+        if (!firstRestored)
+            firstRestored = restored;
+        EXPECT_EQ(restored, *firstRestored) << "restored to " << restored.second.first << " x "
+                                            << restored.second.second << " at (" << restored.first.first << ", "
+                                            << restored.first.second << ")";
+        x.SetMaximised(*window, true);
+        ASSERT_TRUE(waitMaximised(true));
+        ASSERT_TRUE(WaitSettled(x, *window));
+        x.AskToClose(*window);
+        ASSERT_EQ(program.WaitExit(30s), 0);
+        const auto stored = StoredNormal();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(std::make_pair(stored->x, stored->y), std::make_pair(60, 40));
+        EXPECT_EQ(std::make_pair(stored->width, stored->height), std::make_pair(902, 675));
     }
 }
 

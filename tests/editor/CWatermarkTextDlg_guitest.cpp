@@ -13,6 +13,7 @@
 #include "tests/editor/ScriptedPrompts.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WaterPanePicture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -170,6 +171,39 @@ TEST_F(TextCommandTest, ThePreviewIsThePictureApplyMakes)
         }));
         EXPECT_FALSE(dlgtest::SamePixels(previewed, picture)) << "the text shows in the preview";
         EXPECT_TRUE(dlgtest::SamePixels(*doc.GetImage(), previewed));
+    }
+}
+
+// What the pane shows after Preview is what Apply writes, pixel for pixel, at any
+// visibility: the previewed picture already holds the text and is not blended again;
+// while a drag shows the text over the clean picture, it is blended once.
+TEST_F(TextCommandTest, ThePaneShowsWhatApplyWritesAtEveryVisibility)
+{
+    const CLfImage picture = dlgtest::MakeImage(280, 200, [](int x, int y) { return dlgtest::Rgb(200, x % 256, y); });
+    for (const int visibility : {50, 25, 80, 100}) {
+        SCOPED_TRACE("visibility " + std::to_string(visibility));
+        doc.SetImage(std::make_unique<CLfImage>(picture));
+        CLfImage shown, dragged, clean;
+        ASSERT_TRUE(RunText([&](CWatermarkTextDlg* dialog) {
+            ASSERT_EQ(dialog->GetReducedImage().GetWidth(), 280) << "shown at its own size";
+            CDlgWaterImageView* pane = dialog->GetPane();
+            clean = lftest::PanePicture(*pane);
+            SetUpText(dialog, "TEXT", visibility);
+            shown = lftest::PanePicture(*pane);
+            // Grabbed and moved by nothing: the clean picture with the text laid over it.
+            const wxRect draw = pane->GetDrawRect();
+            const wxPoint grab(draw.x + pane->Position().originX + 1,
+                               draw.y + draw.height - pane->Position().originY - 1);
+            pane->ButtonDown(grab);
+            pane->PointerMove(grab);
+            dragged = lftest::PanePicture(*pane);
+            pane->ButtonUp();
+            Press(dialog, IDC_TEXT_APPLY);
+        }));
+        EXPECT_TRUE(dlgtest::SamePixels(clean, picture)) << "before Preview the pane shows the picture";
+        EXPECT_FALSE(dlgtest::SamePixels(*doc.GetImage(), picture)) << "the text was applied";
+        EXPECT_TRUE(dlgtest::SamePixels(shown, *doc.GetImage())) << "after Preview";
+        EXPECT_TRUE(dlgtest::SamePixels(dragged, *doc.GetImage())) << "while dragging";
     }
 }
 

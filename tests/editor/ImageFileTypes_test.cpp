@@ -19,19 +19,24 @@ TEST(ImageFileTypes, FilterRowsAndTheirPositions)
     EXPECT_EQ(GetFilterIndex(1, true), 1);
     EXPECT_EQ(GetFilterIndex(3, false), 2);
     EXPECT_EQ(GetFilterIndex(4, false), 3);
-    EXPECT_EQ(GetFilterIndex(6, true), -1) << "TIFF has no row of its own";
+    EXPECT_EQ(GetFilterIndex(6, true), -1) << "TIFF is opened through the first row only";
+    EXPECT_EQ(GetFilterIndex(6, false), 4);
+    EXPECT_EQ(GetTypeFromIndex(4, false), 6);
     EXPECT_EQ(GetTypeFromIndex(2, true), 3);
     EXPECT_EQ(GetTypeFromIndex(4, true), -1);
     EXPECT_EQ(GetTypeFromIndex(-1, true), -1);
     EXPECT_EQ(GetExtFromType(3), "*.jpg;*.jpeg");
-    EXPECT_EQ(GetExtFromType(6), "");
+    EXPECT_EQ(GetExtFromType(6), "*.tif;*.tiff");
+    EXPECT_EQ(GetExtFromType(2), "");
     EXPECT_TRUE(GetTypeFlag(1));
     EXPECT_TRUE(GetTypeFlag(3));
     EXPECT_TRUE(GetTypeFlag(4));
-    EXPECT_FALSE(GetTypeFlag(6));
+    EXPECT_FALSE(GetTypeFlag(6)) << "a TIFF is written JPEG-compressed only under a name the user chose";
+    EXPECT_FALSE(GetTypeFlag(2));
     EXPECT_EQ(DefaultExtension(3), "jpg");
     EXPECT_EQ(DefaultExtension(-1), "bmp");
-    EXPECT_EQ(DefaultExtension(6), "");
+    EXPECT_EQ(DefaultExtension(6), "tif");
+    EXPECT_EQ(DefaultExtension(2), "");
 }
 
 TEST(ImageFileTypes, FilterStringEndsInADoubleZero)
@@ -42,10 +47,27 @@ TEST(ImageFileTypes, FilterStringEndsInADoubleZero)
         "Supported files\0*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff\0BMP files\0*.bmp\0JPG files\0*.jpg;*.jpeg\0PNG "
         "files\0*.png\0\0"s;
     EXPECT_EQ(filter, expected);
-    EXPECT_EQ(GetFilterString(false), filter);
+    // Saving also offers TIFF, saying how it is written.
+    EXPECT_EQ(GetFilterString(false),
+              filter.substr(0, filter.size() - 1) + "TIFF files (JPEG-compressed, lossy)\0*.tif;*.tiff\0\0"s);
     EXPECT_EQ(GetWildcard(true),
               "Supported files|*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff|BMP files|*.bmp|JPG files|*.jpg;*.jpeg|PNG "
               "files|*.png");
+    EXPECT_EQ(GetFilterPatterns(false).back(), "*.tif;*.tiff");
+    EXPECT_EQ(GetFilterPatterns(true).size(), 4u);
+}
+
+TEST(ImageFileTypes, PatternsInAnyLetterCase)
+{
+    EXPECT_EQ(SplitPatterns("*.jpg;*.jpeg"), (std::vector<std::string>{"*.jpg", "*.jpeg"}));
+    EXPECT_EQ(SplitPatterns("*.bmp"), (std::vector<std::string>{"*.bmp"}));
+    EXPECT_EQ(SplitPatterns(";*.a;;"), (std::vector<std::string>{"*.a"}));
+    EXPECT_TRUE(SplitPatterns("").empty());
+    EXPECT_EQ(AnyCasePattern("*.jpg"), "*.[jJ][pP][gG]");
+    EXPECT_EQ(AnyCasePattern("*.TIFF"), "*.[tT][iI][fF][fF]");
+    EXPECT_EQ(AnyCasePattern("*.*"), "*.*");
+    EXPECT_EQ(AnyCasePattern("*.j2k"), "*.[jJ]2[kK]");
+    EXPECT_EQ(AnyCasePattern("*.[ab]"), "*.[ab]") << "brackets of its own are kept";
 }
 
 TEST(ImageFileTypes, ExtensionsOpenedAndSaved)
