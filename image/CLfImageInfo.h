@@ -68,4 +68,7 @@ struct CLfImageInfo {
     // The picture's size in the file when a decode returned it reduced; 0 otherwise.
     int32_t fullWidth = 0;
     int32_t fullHeight = 0;
+    // Set by a decode that composited or left out transparency the file held, which a
+    // save of this image therefore cannot write back.
+    bool transparencyDropped = false;
 };

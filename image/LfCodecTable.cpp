@@ -102,6 +102,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.neededSide = target.info.neededSide;
     codec.info.fullWidth = 0;
     codec.info.fullHeight = 0;
+    codec.info.transparencyDropped = false;
 }
 
 void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& request, bool decoded)
