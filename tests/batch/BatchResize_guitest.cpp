@@ -26,14 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Clicks a button, chooses an option or ticks a check box.
 void Press(wxWindow* dialog, int id)
 {
     wxWindow* button = dialog->FindWindow(id);
     auto* radio = dynamic_cast<wxRadioButton*>(button);
-    wxCommandEvent click(radio ? wxEVT_RADIOBUTTON : wxEVT_BUTTON, id);
+    auto* check = dynamic_cast<wxCheckBox*>(button);
+    wxCommandEvent click(radio ? wxEVT_RADIOBUTTON : check ? wxEVT_CHECKBOX : wxEVT_BUTTON, id);
     click.SetEventObject(button);
     if (radio)
         radio->SetValue(true);
+    if (check)
+        check->SetValue(true);
     button->GetEventHandler()->ProcessEvent(click);
 }
 
@@ -201,11 +205,7 @@ TEST_F(BatchResizeGuiTest, ReplacingReportsPicturesItWouldFlattenInsteadOfComple
     std::vector<std::string> messages;
     dialog.SetMessageSink([&](const std::string& text, batch::MessageKind) { messages.push_back(text); });
     wxTheApp->CallAfter([&] {
-        auto* replace = dynamic_cast<wxCheckBox*>(dialog.FindWindow(mdlg::kResizeReplace));
-        replace->SetValue(true);
-        wxCommandEvent tick(wxEVT_CHECKBOX, mdlg::kResizeReplace);
-        tick.SetEventObject(replace);
-        replace->GetEventHandler()->ProcessEvent(tick);
+        Press(&dialog, mdlg::kResizeReplace);
         Press(&dialog, wxID_OK);
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_ABORT);
