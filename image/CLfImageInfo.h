@@ -84,4 +84,7 @@ struct CLfImageInfo {
     // Set by rotations and flips: the pixels no longer stand as the block's Orientation
     // tag says, so the encoder writes Orientation 1 ("as stored").
     bool exifReoriented = false;
+    // Set by a decode that composited or left out transparency the file held, which a
+    // save of this image therefore cannot write back.
+    bool transparencyDropped = false;
 };

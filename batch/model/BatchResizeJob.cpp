@@ -4,6 +4,7 @@
 #include "batch/model/FileTransfer.h"
 #include "batch/model/ImageTypeOfName.h"
 #include "batch/model/OutputFolder.h"
+#include "batch/model/ReplaceLoss.h"
 #include "image/CLfImage.h"
 #include "platform/FolderPaths.h"
 
@@ -113,6 +114,8 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
         Report("' " + item.path + " '\n could not be read: " + image.GetLastError(), MessageKind::Information);
         return false;
     }
+    if (!KeepsAllOnReplace(item, target, image))
+        return false;
     if (!measured) {
         // Without a measured size the picture itself gives it.
         size = ComputeNewSize(m_settings, image.info.fullWidth > 0 ? image.info.fullWidth : image.GetWidth(),
@@ -139,6 +142,19 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
         return false;
     }
     return true;
+}
+
+bool BatchResizeJob::KeepsAllOnReplace(const ResizeItem& item, const std::string& target, const CLfImage& image) const
+{
+    // Copies into another folder take what the library writes; an original is replaced
+    // only by all it held, smaller.
+    if (!m_settings.replace && !IsSameFile(item.path, target))
+        return true;
+    const std::string loss = WhatAReplaceWouldLose(image);
+    if (loss.empty())
+        return true;
+    Report("' " + item.path + " '\n was not replaced: " + loss + ".", MessageKind::Error);
+    return false;
 }
 
 void BatchResizeJob::ReportTooLarge(const ResizeItem& item, NewSize size) const

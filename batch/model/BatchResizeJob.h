@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CLfImage;
+
 namespace batch {
 
 enum ResizeMode : int { kResizePercentage = 0, kResizeWidth = 1, kResizeHeight = 2 };
@@ -82,6 +84,8 @@ public:
 private:
     void Report(const std::string& text, MessageKind kind) const;
     void ReportTooLarge(const ResizeItem& item, NewSize size) const;
+    // False, told, when saving image over its original would drop frames or transparency.
+    bool KeepsAllOnReplace(const ResizeItem& item, const std::string& target, const CLfImage& image) const;
 
     std::vector<ResizeItem> m_items;
     ResizeSettings m_settings;

@@ -63,6 +63,21 @@ bool CFindThread::InitInstance()
 
 void CFindThread::SearchFolder(const std::string& folder, bool includeSubfolders)
 {
+    // The real folders first, then the links to folders in the order met: a folder that
+    // is in the tree both as itself and through a link is listed under its own path, and
+    // one that only a link reaches (outside the tree) under the link's path, where the
+    // user saw it.
+    m_linkedFolders.clear();
+    WalkFolder(folder, includeSubfolders);
+    for (size_t i = 0; i < m_linkedFolders.size() && !m_summary.stopped; ++i) {
+        const std::string link = m_linkedFolders[i];  // the walk may add to the list
+        WalkFolder(link, true);
+    }
+    m_linkedFolders.clear();
+}
+
+void CFindThread::WalkFolder(const std::string& folder, bool includeSubfolders)
+{
     if (Stopping()) {
         m_summary.stopped = true;
         return;
@@ -78,16 +93,21 @@ void CFindThread::SearchFolder(const std::string& folder, bool includeSubfolders
     if (!dir)
         return;  // an unreadable subfolder is passed over
     std::vector<std::string> folders;
+    std::vector<std::string> linked;  // links to folders, walked after the real ones
     std::vector<std::pair<std::string, int>> files;  // name and image type
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
         struct stat st {};
-        if (::stat(JoinPath(folder, name).c_str(), &st) != 0)
+        const std::string path = JoinPath(folder, name);
+        if (::lstat(path.c_str(), &st) != 0)
             continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::stat(path.c_str(), &st) != 0)
+            continue;  // a dangling link
         if (S_ISDIR(st.st_mode)) {
-            folders.push_back(name);
+            (link ? linked : folders).push_back(name);
         } else if (S_ISREG(st.st_mode)) {
             // Only regular files: opening a pipe or a device could block the walk.
             if (const uint32_t type = batch::ImageTypeOfName(name); type != 0)
@@ -96,15 +116,19 @@ void CFindThread::SearchFolder(const std::string& folder, bool includeSubfolders
     }
     ::closedir(dir);
     std::sort(folders.begin(), folders.end());
+    std::sort(linked.begin(), linked.end());
     std::sort(files.begin(), files.end());
 
     if (includeSubfolders) {
+        const auto& skip = m_request.skipFolders;
+        for (const std::string& name : linked)
+            if (const std::string path = JoinPath(folder, name); std::find(skip.begin(), skip.end(), path) == skip.end())
+                m_linkedFolders.push_back(path);
         for (const std::string& name : folders) {
             const std::string path = JoinPath(folder, name);
-            const auto& skip = m_request.skipFolders;
             if (std::find(skip.begin(), skip.end(), path) != skip.end())
                 continue;
-            SearchFolder(path, true);
+            WalkFolder(path, true);
             if (m_summary.stopped)
                 return;
         }

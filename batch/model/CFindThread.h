@@ -50,7 +50,9 @@ public:
 
     bool InitInstance() override;
 
-    // Walks folder (the walk's own folders need no trailing "/").
+    // Walks folder (the walk's own folders need no trailing "/"). Every folder is walked
+    // once: links to folders are followed after the real folders, so a folder the tree
+    // holds is listed under its real path, and a link loop ends.
     void SearchFolder(const std::string& folder, bool includeSubfolders);
 
     // The mount points of the pseudo file systems of the running system.
@@ -58,6 +60,9 @@ public:
 
 private:
     bool Stopping();
+    // One folder and its real subfolders, depth first; links to folders are noted in
+    // m_linkedFolders.
+    void WalkFolder(const std::string& folder, bool includeSubfolders);
     // One matching file; false when a stop came while it was read.
     bool AddFile(const std::string& path, int type);
     std::unique_ptr<CLfImage> LoadPlaceholder() const;
@@ -69,4 +74,5 @@ private:
     DoneSink m_done;
     Summary m_summary;
     std::set<std::pair<uint64_t, uint64_t>> m_seenFolders;  // device and inode
+    std::vector<std::string> m_linkedFolders;               // links met, still to walk
 };

@@ -93,6 +93,7 @@ int CBatchRenameDlg::ShowModal()
 void CBatchRenameDlg::OnInit()
 {
     m_options = batch::RenameOptions();
+    m_strShownPattern.clear();
     m_list->DeleteAllItems();
     m_nListed = 0;
     for (CImageItem* image : Participants()) {
@@ -109,8 +110,10 @@ void CBatchRenameDlg::OnInit()
 
 void CBatchRenameDlg::ReadControls()
 {
-    // The pattern may hold bytes of an old name that are not UTF-8: carried as they are.
-    m_options.pattern = lfplat::PathFromText(Control<wxTextCtrl>(this, kRenamePattern)->GetValue());
+    // The pattern may hold bytes of an old name that are not UTF-8: the box shows each as
+    // U+FFFD, and those the user left turn back into the name's bytes.
+    m_options.pattern =
+        lfplat::NameFromDisplay(Control<wxTextCtrl>(this, kRenamePattern)->GetValue(), m_strShownPattern);
     m_options.startValue = Control<wxTextCtrl>(this, kRenameStart)->GetValue().utf8_string();
     m_options.counterKind =
         Control<wxRadioButton>(this, kRenameLetters)->GetValue() ? batch::kCounterLetters : batch::kCounterNumber;
@@ -131,8 +134,10 @@ void CBatchRenameDlg::WriteControls()
 {
     m_bWriting = true;
     auto* pattern = Control<wxTextCtrl>(this, kRenamePattern);
-    if (lfplat::PathFromText(pattern->GetValue()) != m_options.pattern)
-        pattern->ChangeValue(lfplat::PathToText(m_options.pattern));
+    if (lfplat::NameFromDisplay(pattern->GetValue(), m_strShownPattern) != m_options.pattern) {
+        pattern->ChangeValue(lfplat::NameToDisplay(m_options.pattern));
+        m_strShownPattern = m_options.pattern;
+    }
     Control<wxTextCtrl>(this, kRenameStart)->ChangeValue(wxString::FromUTF8(m_options.startValue));
     Control<wxRadioButton>(this, m_options.counterKind == batch::kCounterLetters ? kRenameLetters : kRenameNumbers)
         ->SetValue(true);

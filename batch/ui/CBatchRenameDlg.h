@@ -78,6 +78,9 @@ private:
     size_t m_nListed = 0;
     std::vector<std::string> m_arrNewNames;
     batch::RenameOptions m_options;
+    // The bytes of the pattern the box was last given: the text it shows stands for them,
+    // so the characters the user leaves keep these bytes.
+    std::string m_strShownPattern;
     bool m_bReplace = false;
     std::string m_strOutputFolder;
     bool m_bWriting = false;  // the controls are being written: their notices are ignored

@@ -17,8 +17,10 @@ using lfcodec::Fail;
 
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kOs2HeaderSize = 64;
-// Headers of 52 bytes and more carry the colour masks at offset 40.
+// Headers of 52 bytes and more carry the colour masks at offset 40, those of 56 bytes
+// and more an alpha mask after them.
 constexpr uint32_t kMaskHeaderSize = 52;
+constexpr uint32_t kAlphaMaskHeaderSize = 56;
 // The longest header defined is 124 bytes; far longer "headers" are other data.
 constexpr uint32_t kMaxHeaderSize = 1024;
 
@@ -27,6 +29,7 @@ struct HeaderExtras {
     uint32_t fileHeaderSize = 0;  // the length field as found in the file
     bool hasMasks = false;
     uint32_t masks[3] = {};  // red, green, blue
+    uint32_t alphaMask = 0;
 };
 
 bool ReadExact(CLfStream& s, void* buffer, size_t size)
@@ -37,7 +40,7 @@ bool ReadExact(CLfStream& s, void* buffer, size_t size)
 // Reads the header at the stream position and normalises it to the Windows layout.
 bool ReadHeader(CLfStream& s, BITMAPINFOHEADER& h, HeaderExtras& extras)
 {
-    uint8_t raw[kMaskHeaderSize] = {};
+    uint8_t raw[kAlphaMaskHeaderSize] = {};
     if (!ReadExact(s, raw, 4))
         return false;
     const uint32_t length = lfdib::GetLE32(raw);
@@ -54,7 +57,7 @@ bool ReadHeader(CLfStream& s, BITMAPINFOHEADER& h, HeaderExtras& extras)
         h.biPlanes = core.bcPlanes;
         h.biBitCount = core.bcBitCount;
     } else if (length >= kBitmapInfoHeaderSize && length <= kMaxHeaderSize) {
-        const uint32_t kept = std::min(length, kMaskHeaderSize);
+        const uint32_t kept = std::min(length, kAlphaMaskHeaderSize);
         if (!ReadExact(s, raw + 4, kept - 4))
             return false;
         h = lfdib::ReadInfoHeader(raw);
@@ -64,6 +67,8 @@ bool ReadHeader(CLfStream& s, BITMAPINFOHEADER& h, HeaderExtras& extras)
             extras.hasMasks = true;
             for (int i = 0; i < 3; ++i)
                 extras.masks[i] = lfdib::GetLE32(raw + 40 + 4 * i);
+            if (length >= kAlphaMaskHeaderSize)
+                extras.alphaMask = lfdib::GetLE32(raw + 52);
         }
         if (length > kept && !s.Seek(int64_t(length) - kept, CLfStream::kSeekCur))
             return false;
@@ -385,6 +390,8 @@ bool CLfImageBMP::Decode(CLfStream* stream)
             }
             if (!MasksUsable(masks, fileBits))
                 Fail("BMP colour masks %08X %08X %08X are not usable", masks[0], masks[1], masks[2]);
+            // The image keeps colour only: an alpha channel the masks name is left out.
+            info.transparencyDropped = extras.alphaMask != 0;
         }
         // Seeking past the end succeeds on most streams: the size decides.
         const int64_t size = s.Size();

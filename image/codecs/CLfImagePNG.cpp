@@ -319,6 +319,7 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
                             (colorType == PNG_COLOR_TYPE_GRAY_ALPHA && bitDepth == 16);
     const bool composite = (hasTrnsColor && greyOrRgb) || (colorType == PNG_COLOR_TYPE_GRAY_ALPHA && bitDepth == 8) ||
                            (colorType == PNG_COLOR_TYPE_RGB_ALPHA && bitDepth == 16);
+    info.transparencyDropped = composite;
     if (composite) {
         if (hasBackground) {
             png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);

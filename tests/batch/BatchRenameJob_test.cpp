@@ -1,4 +1,5 @@
 #include "batch/model/BatchRenameJob.h"
+#include "batch/model/BatchRenameNames.h"
 
 #include "tests/support/TestEnv.h"
 
@@ -53,6 +54,32 @@ TEST_F(BatchRenameJobTest, RenamesInPlaceAndNeverReplacesAnExistingFile)
     EXPECT_EQ(messages[0].text,
               "Cannot rename b.jpg: A file with the name you specified already exists.\nSpecify a different file name.");
     EXPECT_EQ(job.Handled(), (std::vector<std::string>{a, b, c}));
+}
+
+// Names whose bytes are not UTF-8 (Latin-1 "ÿþ") go through the proposed pattern, every
+// case choice and the job with their bytes, in place and into a folder.
+TEST_F(BatchRenameJobTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const std::string old = "\xFF\xFE.jpg";
+    RenameOptions options;
+    options.pattern = DefaultPattern(old);
+    EXPECT_EQ(options.pattern, "\xFF\xFE???");
+    for (const int foldCase : {kCaseUnchanged, kCaseLower, kCaseUpper}) {
+        options.nameCase = foldCase;
+        EXPECT_EQ(BuildNewNames(options, {old})[0].substr(0, 5), "\xFF\xFE" "000") << foldCase;
+    }
+    options.nameCase = kCaseUnchanged;
+    const std::string renamed = BuildNewNames(options, {old})[0];
+    fs::create_directory(dir / "out");
+    const std::string source = Make(old, "bytes");
+    BatchRenameJob copy({{source, renamed}}, false, (dir / "out").string(), CopyWithFileCopier, Sink());
+    EXPECT_EQ(copy.Run(), std::nullopt);
+    EXPECT_EQ(lftest::ReadText(dir / "out" / "\xFF\xFE" "000.jpg"), "bytes");
+    BatchRenameJob inPlace({{source, renamed}}, true, "", CopyWithFileCopier, Sink());
+    EXPECT_EQ(inPlace.Run(), std::nullopt);
+    EXPECT_EQ(lftest::ReadText(dir / "\xFF\xFE" "000.jpg"), "bytes");
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(BatchRenameJobTest, MissingFilesAndUnusableNamesAreReportedAndTheJobGoesOn)

@@ -41,13 +41,20 @@ std::vector<std::string> PreviewColumn(wxDialog* dialog, int column)
     return texts;
 }
 
+// Clicks a button, chooses an option or ticks a check box.
 void Press(wxWindow* dialog, int id)
 {
     wxWindow* button = dialog->FindWindow(id);
-    wxCommandEvent click(button->IsKindOf(wxCLASSINFO(wxRadioButton)) ? wxEVT_RADIOBUTTON : wxEVT_BUTTON, id);
+    auto* check = dynamic_cast<wxCheckBox*>(button);
+    wxCommandEvent click(button->IsKindOf(wxCLASSINFO(wxRadioButton)) ? wxEVT_RADIOBUTTON
+                         : check                                      ? wxEVT_CHECKBOX
+                                                                      : wxEVT_BUTTON,
+                         id);
     click.SetEventObject(button);
     if (auto* radio = dynamic_cast<wxRadioButton*>(button))
         radio->SetValue(true);
+    if (check)
+        check->SetValue(true);
     button->GetEventHandler()->ProcessEvent(click);
 }
 
@@ -108,11 +115,7 @@ TEST_F(BatchRenameGuiTest, ThreeSelectedImagesAreRenamedAsPreviewedThroughTheSer
         // Three groups of option buttons: each keeps its own choice.
         for (int id : {mdlg::kRenameNumbers, mdlg::kRenameNameUpper, mdlg::kRenameExtLower})
             EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dialog->FindWindow(id))->GetValue()) << id;
-        auto* replace = dynamic_cast<wxCheckBox*>(dialog->FindWindow(mdlg::kRenameReplace));
-        replace->SetValue(true);
-        wxCommandEvent tick(wxEVT_CHECKBOX, mdlg::kRenameReplace);
-        tick.SetEventObject(replace);
-        replace->GetEventHandler()->ProcessEvent(tick);
+        Press(dialog, mdlg::kRenameReplace);
         EXPECT_FALSE(dialog->FindWindow(mdlg::kBatchOutputFolder)->IsEnabled());
         previewed = PreviewColumn(dialog, 1);
         EXPECT_EQ(PreviewColumn(dialog, 0), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"}));
@@ -195,4 +198,42 @@ TEST_F(BatchRenameGuiTest, LetterModeStartsAtAAndAPatternWithoutCounterGetsOne)
     EXPECT_EQ(pattern, "day?") << "the counter shows once the user has left the box";
     EXPECT_EQ(appended, (std::vector<std::string>{"daya.JPG", "dayb.JPG", "dayc.JPG"}));
     EXPECT_TRUE(fs::exists(dir / "IMG_1.JPG"));
+}
+
+// A name whose bytes are not UTF-8 (Latin-1 "ÿþ"): the pattern and the lists show each
+// such byte as U+FFFD, and where the user left the pattern's text the new name keeps the
+// old name's bytes; what the user typed is taken as typed.
+TEST_F(BatchRenameGuiTest, ANameThatIsNotUtf8KeepsItsBytesWhereThePatternWasLeft)
+{
+    const std::string name = "f\xFF\xFE.jpg";
+    const std::string shownStem = "f\xEF\xBF\xBD\xEF\xBF\xBD";  // f and two U+FFFD
+    lftest::WriteText(dir / name, Bytes("latin"));
+    doc->SetCurrentFolder(lftest::TestDoc::MakeFolder(dir.str(), {name.c_str(), "other.jpg"}));
+    doc->GetCurrentFolder()->Image(0)->m_bSelected = true;
+    CBatchRenameDlg dialog;
+    dialog.SetDocument(doc.get());
+    std::vector<std::string> messages;
+    dialog.SetMessageSink([&](const std::string& text, batch::MessageKind) { messages.push_back(text); });
+    std::string shown, edited;
+    std::vector<std::string> oldNames, proposed, previewed;
+    wxTheApp->CallAfter([&] {
+        auto* box = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(mdlg::kRenamePattern));
+        shown = box->GetValue().utf8_string();
+        oldNames = PreviewColumn(&dialog, 0);
+        proposed = PreviewColumn(&dialog, 1);
+        box->SetValue(box->GetValue() + "_x");  // the user adds to the end
+        edited = box->GetValue().utf8_string();
+        previewed = PreviewColumn(&dialog, 1);
+        Press(&dialog, mdlg::kRenameReplace);
+        Press(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(shown, shownStem + "???");
+    EXPECT_EQ(oldNames, std::vector<std::string>{shownStem + ".jpg"});
+    EXPECT_EQ(proposed, std::vector<std::string>{shownStem + "000.jpg"});
+    EXPECT_EQ(edited, shownStem + "???_x");
+    EXPECT_EQ(previewed, std::vector<std::string>{shownStem + "000_x.jpg"});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG", "f\xFF\xFE" "000_x.jpg", "other.jpg"}));
+    EXPECT_EQ(lftest::ReadText(dir / ("f\xFF\xFE" "000_x.jpg")), Bytes("latin"));
 }

@@ -1,5 +1,6 @@
 #include "batch/model/BatchResizeJob.h"
 
+#include "batch/model/ImageTypeOfName.h"
 #include "image/CLfImage.h"
 #include "tests/batch/FileFixtures.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -314,6 +316,105 @@ TEST(BatchResize, PalettePicturesKeepTheirTransparencyWhenReplaced)
             EXPECT_LE(e.excess, 8) << c.name << " over " << lftest::Str(background);
         }
     }
+}
+
+// "Replace original" writes back what the user had, only smaller: a picture whose frames,
+// pages or transparency the library would drop is not replaced and is told with the
+// reason; transparency the library keeps through a resize does not stop a replace.
+TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
+{
+    const fs::path own = fs::path(LF_TEST_DATA_DIR) / "batch";
+    const fs::path corpora = lftest::CorporaDir();
+    struct Case {
+        fs::path source;
+        const char* refused;  // the reason told, or null when the picture is replaced
+    };
+    const Case cases[] = {
+        {own / "six-frames.gif", "it has 6 frames"},
+        {own / "rgba16.png", "its transparency would be lost"},
+        {corpora / "pngsuite/png/basn4a08.png", "its transparency would be lost"},  // 8-bit grey and alpha
+        {corpora / "pngsuite/png/tbrn2c08.png", "its transparency would be lost"},  // RGB, a transparent colour
+        {corpora / "pngsuite/png/tbbn0g04.png", "its transparency would be lost"},  // grey, a transparent colour
+        {corpora / "bmpsuite/q/rgba32-1.bmp", "its transparency would be lost"},
+        {corpora / "generated/tiff/multipage_2.tif", "it has 2 pages"},
+        {corpora / "generated/ico/multi_16-256.ico", "it has 4 icons"},
+        {own / "rgba8.png", nullptr},
+        {own / "palette-trns.png", nullptr},
+        {corpora / "pngsuite/png/basn4a16.png", nullptr},  // 16-bit grey and alpha: kept as a plane
+        {corpora / "generated/gif/transparent.gif", nullptr},
+        {corpora / "generated/tiff/rgba_unassoc.tif", nullptr},
+        {corpora / "generated/ico/single_32.ico", nullptr},
+    };
+    lftest::TempDir dir;
+    std::vector<ResizeItem> items;
+    for (const Case& c : cases) {
+        fs::copy_file(c.source, dir / c.source.filename());
+        items.push_back(Item(dir / c.source.filename(), 0, 0));
+    }
+    ResizeSettings settings;
+    settings.replace = true;
+    settings.percentage = 50;
+    Messages messages;
+    std::atomic<bool> cancel{false};
+    const ResizeResult result = BatchResizeJob(items, settings, messages.Sink()).Run(cancel, 3);
+    EXPECT_FALSE(result.Complete());
+    std::map<std::string, std::string> told;  // path -> message
+    for (const Message& m : messages.List())
+        for (const ResizeItem& item : items)
+            if (m.text.rfind("' " + item.path + " '", 0) == 0)
+                told[item.path] = m.text;
+    int refused = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const fs::path copy = items[i].path;
+        const std::string name = c.source.filename().string();
+        const CLfImage before(c.source.c_str(), ImageTypeOfName(name));
+        const CLfImage after(copy.c_str(), ImageTypeOfName(name));
+        ASSERT_TRUE(before.IsValid() && after.IsValid()) << name;
+        if (c.refused) {
+            ++refused;
+            EXPECT_TRUE(lftest::ReadBytes(copy) == lftest::ReadBytes(c.source)) << name << " is left as it was";
+            EXPECT_EQ(told[copy.string()], "' " + copy.string() + " '\n was not replaced: " + c.refused + ".") << name;
+            continue;
+        }
+        EXPECT_EQ(told.count(copy.string()), 0u) << name << ": " << told[copy.string()];
+        EXPECT_EQ(after.GetWidth(), before.GetWidth() / 2) << name;
+        EXPECT_EQ(after.GetHeight(), before.GetHeight() / 2) << name;
+        // See-through somewhere exactly when the original was.
+        auto seeThrough = [](const CLfImage& picture) {
+            for (int y = 0; y < picture.GetHeight(); ++y)
+                for (int x = 0; x < picture.GetWidth(); ++x)
+                    if (picture.IsTransparent(x, y) || (picture.alpha && picture.AlphaGet(x, y) < 255))
+                        return true;
+            return false;
+        };
+        EXPECT_EQ(seeThrough(after), seeThrough(before)) << name;
+    }
+    EXPECT_EQ(result.failed, refused);
+    EXPECT_EQ(result.saved, int(std::size(cases)) - refused);
+}
+
+// Copies into another folder go on as before: only an original is protected.
+TEST(BatchResize, CopiesOfAnimationsStillGoIntoAnotherFolder)
+{
+    const fs::path gif = fs::path(LF_TEST_DATA_DIR) / "batch" / "six-frames.gif";
+    lftest::TempDir dir;
+    fs::create_directory(dir / "out");
+    fs::copy_file(gif, dir / "a.gif");
+    ResizeSettings settings;
+    settings.outputFolder = (dir / "out").string();
+    std::atomic<bool> cancel{false};
+    EXPECT_TRUE(BatchResizeJob({Item(dir / "a.gif", 24, 16)}, settings, {}).Run(cancel, 1).Complete());
+    EXPECT_EQ(CLfImage((dir / "out" / "a.gif").c_str(), lfimg::kTypeGIF).GetWidth(), 12);
+
+    // The pictures' own folder as the output folder, agreed to: that is a replace.
+    settings.outputFolder = dir.str();
+    settings.replaceInOutputFolder = true;
+    Messages messages;
+    EXPECT_EQ(BatchResizeJob({Item(dir / "a.gif", 24, 16)}, settings, messages.Sink()).Run(cancel, 1).failed, 1);
+    ASSERT_EQ(messages.List().size(), 1u);
+    EXPECT_NE(messages.List()[0].text.find("was not replaced: it has 6 frames."), std::string::npos);
+    EXPECT_TRUE(lftest::ReadBytes(dir / "a.gif") == lftest::ReadBytes(gif));
 }
 
 TEST(BatchResize, ReadOnlyFilesAreNeverReplacedAndAreReported)

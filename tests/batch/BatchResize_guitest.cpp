@@ -26,14 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Clicks a button, chooses an option or ticks a check box.
 void Press(wxWindow* dialog, int id)
 {
     wxWindow* button = dialog->FindWindow(id);
     auto* radio = dynamic_cast<wxRadioButton*>(button);
-    wxCommandEvent click(radio ? wxEVT_RADIOBUTTON : wxEVT_BUTTON, id);
+    auto* check = dynamic_cast<wxCheckBox*>(button);
+    wxCommandEvent click(radio ? wxEVT_RADIOBUTTON : check ? wxEVT_CHECKBOX : wxEVT_BUTTON, id);
     click.SetEventObject(button);
     if (radio)
         radio->SetValue(true);
+    if (check)
+        check->SetValue(true);
     button->GetEventHandler()->ProcessEvent(click);
 }
 
@@ -181,6 +185,39 @@ TEST_F(BatchResizeGuiTest, IntoThePicturesOwnFolderOnlyWhenTheUserSaysSo)
     EXPECT_NE(lftest::ReadBytes(dir / "p0.jpg"), original);
     CLfImage resized((dir / "p0.jpg").c_str(), lfimg::kTypeJPG);
     EXPECT_EQ(resized.GetWidth(), 200) << "half of 400";
+}
+
+// "Replace original" on an animation and a 16-bit RGBA picture among pictures it can
+// write back: the job does not end as complete (so no "Resize operation complete."), and
+// the two are left as they were and listed with the reason.
+TEST_F(BatchResizeGuiTest, ReplacingReportsPicturesItWouldFlattenInsteadOfCompleting)
+{
+    const fs::path own = fs::path(LF_TEST_DATA_DIR) / "batch";
+    const auto names = {"six-frames.gif", "rgba16.png", "rgba8.png", "palette-trns.png"};
+    for (const char* name : names)
+        fs::copy_file(own / name, dir / name);
+    doc->SetCurrentFolder(lftest::TestDoc::MakeFolder(dir.str(), names));
+    for (size_t i = 0; i < names.size(); ++i)
+        doc->GetCurrentFolder()->Image(i)->m_bSelected = true;
+    CBatchResizeDlg dialog;
+    dialog.SetDocument(doc.get());
+    dialog.SetThreads(1);  // the failures in list order
+    std::vector<std::string> messages;
+    dialog.SetMessageSink([&](const std::string& text, batch::MessageKind) { messages.push_back(text); });
+    wxTheApp->CallAfter([&] {
+        Press(&dialog, mdlg::kResizeReplace);
+        Press(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_ABORT);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dialog.GetFailures(),
+              (std::vector<std::string>{"' " + (dir / "six-frames.gif").string() + " '\n was not replaced: it has 6 frames.",
+                                        "' " + (dir / "rgba16.png").string() +
+                                            " '\n was not replaced: its transparency would be lost."}));
+    for (const char* kept : {"six-frames.gif", "rgba16.png"})
+        EXPECT_TRUE(lftest::ReadBytes(dir / kept) == lftest::ReadBytes(own / kept)) << kept;
+    EXPECT_EQ(CLfImage((dir / "rgba8.png").c_str(), lfimg::kTypePNG).GetWidth(), 16);
+    EXPECT_EQ(CLfImage((dir / "palette-trns.png").c_str(), lfimg::kTypePNG).GetWidth(), 16);
 }
 
 TEST_F(BatchResizeGuiTest, APictureThatDoesNotDecodeIsListedAsUnreadableAndToldOnce)

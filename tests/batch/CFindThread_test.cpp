@@ -136,6 +136,47 @@ TEST_F(FindThreadTest, WalksSubfoldersFirstOnceEachAndMakesRecords)
     EXPECT_GT(broken.GetThumbnail()->width, 0) << "the placeholder picture";
 }
 
+// Links to folders: a folder the tree holds itself is listed under its real path even
+// when a link to it comes first in the walk; a folder only a link reaches (outside the
+// tree) is listed under the link, where the user saw it; loops through links end.
+TEST(FindThreadLinks, AFolderIsListedOnceUnderItsRealPathAndOutsideOnesUnderTheLink)
+{
+    lftest::TempDir dir;
+    const fs::path root = dir / "root";
+    fs::create_directories(root / "real" / "sub");
+    fs::create_directories(root / "b");
+    fs::create_directories(dir / "outside");
+    for (const fs::path& picture : {root / "real" / "sub" / "cat.jpg", dir / "outside" / "out.jpg"}) {
+        CLfImage gradient = lftest::GradientPicture(20, 10);
+        lftest::SavePicture(gradient, picture, lfimg::kTypeJPG);
+    }
+    fs::create_directory_symlink(root / "real", root / "a_link");           // met before "real"
+    fs::create_directory_symlink(root / "real" / "sub", root / "b" / "in");  // deeper in the tree
+    fs::create_directory_symlink(dir / "outside", root / "c_out");
+    fs::create_directory_symlink(root, dir / "outside" / "back");  // from outside back in: a loop
+    fs::create_directory_symlink(root, root / "loop");
+    fs::create_directory_symlink(dir / "gone", root / "dangling");
+
+    CThreadList threads;
+    std::vector<std::string> found;
+    std::mutex mutex;
+    CFindThread::Summary summary;
+    CMainThread* started = threads.Start(std::make_unique<CFindThread>(
+        Ask(root.string(), true, ""), nullptr, nullptr,
+        [&](std::unique_ptr<CImageItem> record) {
+            std::lock_guard lock(mutex);
+            found.push_back(record->m_strPath);
+        },
+        [&](const CFindThread::Summary& s) { summary = s; }));
+    ASSERT_TRUE(started);
+    started->WaitUntilEnded();
+    threads.StopAndWait(false);
+    EXPECT_EQ(found, (std::vector<std::string>{(root / "real" / "sub" / "cat.jpg").string(),
+                                               (root / "c_out" / "out.jpg").string()}));
+    EXPECT_EQ(summary.found, 2);
+    EXPECT_FALSE(summary.stopped);
+}
+
 TEST_F(FindThreadTest, TermsPickNamesInAnyCaseAndOnceForEachMatchingTerm)
 {
     Search(Ask(dir.str(), true, "cat"));
