@@ -1,12 +1,19 @@
 #include "editor/ui/CPixoroPrintout.h"
 
 #include "editor/ui/CPixoroView.h"
+#include "platform/gui/ToolkitPageRanges.h"
 
 CPixoroPrintout::CPixoroPrintout(CPixoroView* view) : wxPrintout("Lanternfolio Photo Editor"), m_view(view) {}
 
 void CPixoroPrintout::GetPageInfo(int* minPage, int* maxPage, int* fromPage, int* toPage)
 {
     *minPage = *maxPage = *fromPage = *toPage = 1;
+}
+
+void CPixoroPrintout::OnPreparePrinting()
+{
+    lfplat::KeepTypedPageRanges(*this);
+    wxPrintout::OnPreparePrinting();
 }
 
 void CPixoroPrintout::OnBeginPrinting()

@@ -10,6 +10,8 @@ class CPixoroPrintout : public wxPrintout {
 public:
     explicit CPixoroPrintout(CPixoroView* view);
 
+    // Pages typed in the print dialog are kept as typed: "1" prints the page, "1,2" prints it once.
+    void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override { return page == 1; }
     void GetPageInfo(int* minPage, int* maxPage, int* fromPage, int* toPage) override;

@@ -1,6 +1,7 @@
 #include "print/ui/CPrintPageOut.h"
 
 #include "image/CLfImage.h"
+#include "platform/gui/ToolkitPageRanges.h"
 #include "print/model/PageComposition.h"
 #include "print/model/PrintCellSequence.h"
 #include "resources/print/PrintStrings.h"
@@ -15,6 +16,7 @@ CPrintPageOut::CPrintPageOut(PrintCellSequence& cells, bool allPages, int screen
 
 void CPrintPageOut::OnPreparePrinting()
 {
+    lfplat::KeepTypedPageRanges(*this);
     int width = 0, height = 0, dpiX = 0, dpiY = 0;
     GetPageSizePixels(&width, &height);
     GetPPIPrinter(&dpiX, &dpiY);

@@ -12,7 +12,8 @@ class CPrintPageOut : public wxPrintout {
 public:
     CPrintPageOut(PrintCellSequence& cells, bool allPages, int screenDpi);
 
-    // Measures the printable area of the printer's page.
+    // Measures the printable area of the printer's page; pages typed in the print dialog
+    // are kept as typed.
     void OnPreparePrinting() override;
     // The current page alone is a job of that one page (see the .cpp).
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;

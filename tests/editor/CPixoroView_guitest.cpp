@@ -394,7 +394,10 @@ TEST_F(PixoroViewTest, FilePrintPrintsThePictureAndSaysWhenNothingWasPrinted)
         std::vector<std::pair<int, int>> typedRanges;  // in the dialog; none: as it opens
         size_t pages;
     };
-    const Case cases[] = {{"as-opened", {}, 1}, {"typed-page-1", {{1, 1}}, 1}, {"typed-page-2", {{2, 2}}, 0}};
+    const Case cases[] = {{"as-opened", {}, 1},
+                          {"typed-page-1", {{1, 1}}, 1},
+                          {"typed-pages-1-and-2", {{1, 1}, {2, 2}}, 1},
+                          {"typed-page-2", {{2, 2}}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();

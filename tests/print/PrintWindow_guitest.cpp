@@ -28,8 +28,10 @@
 #include <wx/display.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -559,16 +561,19 @@ protected:
             job.pages = lftest::RasterisePostScript(file, dir / (name + "-pages"), kDpi);
         return job;
     }
-    // Five pictures in the 2 x 2 portrait layout: two pages. Null when the window fails.
-    CPrintFrame* FivePicturesOnTwoPages()
+    // `count` pictures in the 2 x 2 portrait layout, four to a page: page p begins with
+    // picture 4 (p - 1). Null when the window fails.
+    CPrintFrame* PicturesFourToAPage(int count)
     {
-        CFolderItem* folder = MakeFolder(5, 150, 100);
-        Select(folder, {0, 1, 2, 3, 4});
+        CFolderItem* folder = MakeFolder(count, 150, 100);
+        std::vector<int> all(static_cast<size_t>(count));
+        std::iota(all.begin(), all.end(), 0);
+        Select(folder, all);
         CPrintFrame* print = PrintPreview();
         if (!print)
             return nullptr;
         UseLayout(print, 2, 2, 0);
-        EXPECT_EQ(print->GetPageView()->Cells().PageCount(), 2);
+        EXPECT_EQ(print->GetPageView()->Cells().PageCount(), (count + 3) / 4);
         return print;
     }
     // The middle of the first cell of a 2 x 2 portrait page on A4.
@@ -582,7 +587,7 @@ protected:
 
 TEST_F(ToolkitPrintTest, PrintPageAndPrintAllPrintThePagesTheySay)
 {
-    CPrintFrame* print = FivePicturesOnTwoPages();
+    CPrintFrame* print = PicturesFourToAPage(5);
     ASSERT_NE(print, nullptr);
 
     struct Case {
@@ -615,12 +620,11 @@ TEST_F(ToolkitPrintTest, PrintPageAndPrintAllPrintThePagesTheySay)
 
 TEST_F(ToolkitPrintTest, PagesChosenInTheDialogThatPrintNothingAreReported)
 {
-    CPrintFrame* print = FivePicturesOnTwoPages();
+    CPrintFrame* print = PicturesFourToAPage(5);
     ASSERT_NE(print, nullptr);
 
-    // The toolkit takes a typed range as a choice among the job's pages from its first: a
-    // range not starting there reaches no page of the job.
-    const Job missed = PrintThroughToolkit(print, true, "typed-page-2", {{2, 2}});
+    // A page the job does not have reaches nothing.
+    const Job missed = PrintThroughToolkit(print, true, "typed-page-3", {{3, 3}});
     EXPECT_TRUE(missed.answered);
     EXPECT_TRUE(missed.pages.empty());
     ASSERT_EQ(app->messages.size(), 1u) << "a print without a page is no success";
@@ -630,6 +634,41 @@ TEST_F(ToolkitPrintTest, PagesChosenInTheDialogThatPrintNothingAreReported)
     const Job both = PrintThroughToolkit(print, true, "typed-pages-1-2", {{1, 2}});
     EXPECT_EQ(both.pages.size(), 2u);
     EXPECT_EQ(app->messages.size(), 1u);
+}
+
+TEST_F(ToolkitPrintTest, PagesTypedInTheDialogPrintExactlyThosePages)
+{
+    CPrintFrame* print = PicturesFourToAPage(9);
+    ASSERT_NE(print, nullptr);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> typedRanges;
+        std::vector<int> pages;  // printed, in order
+    };
+    const Case cases[] = {
+        {"pages-2-3", {{2, 3}}, {2, 3}},
+        {"page-3", {{3, 3}}, {3}},
+        {"pages-1-and-3", {{1, 1}, {3, 3}}, {1, 3}},
+        {"page-2", {{2, 2}}, {2}},
+        {"pages-2-to-9", {{2, 9}}, {2, 3}},
+    };
+    const int shown = print->GetPageView()->Cells().CurrentPage();
+    const wxPoint centre = FirstCellCentre();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = PrintThroughToolkit(print, true, c.name, c.typedRanges);
+        EXPECT_TRUE(job.answered);
+        EXPECT_EQ(job.pages.size(), c.pages.size());
+        for (size_t p = 0; p < std::min(job.pages.size(), c.pages.size()); ++p) {
+            const Colour first = kColours[(4 * (c.pages[p] - 1)) % 6];
+            EXPECT_TRUE(Near(job.pages[p], centre.x, centre.y, first))
+                << "printed page " << p + 1 << " is not page " << c.pages[p] << ": "
+                << ColourAt(job.pages[p], centre.x, centre.y);
+        }
+    }
+    EXPECT_TRUE(app->messages.empty());
+    EXPECT_EQ(print->GetPageView()->Cells().CurrentPage(), shown) << "printing leaves the page shown";
 }
 
 TEST_F(PrintWindowTest, ScreenshotOfAComposedPage)
