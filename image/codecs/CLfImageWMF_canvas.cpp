@@ -42,6 +42,12 @@ constexpr uint64_t kRasterWork = 3;
 constexpr uint64_t kClipRunWork = 50;
 constexpr uint64_t kClipRectWork = 100;
 constexpr uint64_t kMaxClipRects = uint64_t(1) << 20;
+// A flood fill: reading each pixel of the picture, each run of pixels it finds, and
+// each pixel of its box made into a mask and painted. Runs are charged in groups.
+constexpr double kFloodPixelWork = 0.5;
+constexpr uint64_t kFloodRunWork = 4;
+constexpr double kFloodMaskWork = 0.5;
+constexpr uint64_t kFloodRunsCharged = 4096;
 // A font match, and the most matches for characters a face lacks one picture makes.
 constexpr uint64_t kMatchWork = 100000;
 constexpr uint32_t kMaxFallbacks = 64;
@@ -1309,17 +1315,17 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
         return;
     if (m_clip && !cairo_region_contains_point(m_clip.get(), int(x), int(y)))
         return;
-    if (!Spend(uint64_t(m_width) * uint64_t(m_height)))
+    const int w = int(m_width), h = int(m_height);
+    if (!Spend(uint64_t(kCallWork + double(w) * double(h) * kFloodPixelWork)))
         return;
     cairo_surface_flush(m_surface.get());
     const uint8_t* data = cairo_image_surface_get_data(m_surface.get());
     if (!data)
         return;
-    const int w = int(m_width), h = int(m_height);
     const size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
     // A byte a pixel (a quarter of the picture): 1 where the fill may go, 2 where it
     // went, 0 elsewhere and after each row, so that runs are found by the C library's
-    // byte searches; the seeds waiting are one point a span.
+    // byte searches.
     constexpr uint8_t kOpen = 1, kFound = 2;
     const size_t line = size_t(w) + 1;
     std::vector<uint8_t> state(line * size_t(h), 0);
@@ -1334,46 +1340,70 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
     const auto openRun = [](const uint8_t* p) { return int(std::strspn(reinterpret_cast<const char*>(p), kOpenRun)); };
     if (state[size_t(y) * line + size_t(x)] != kOpen)
         return;
+    // Run by run: a run is marked found when first seen and waits once to have the
+    // rows above and below searched. Its work (growing it, marking it, the searches it
+    // starts) is what a fill of many short runs costs beyond reading the picture: it
+    // is charged as the runs are found, and a fill whose runs outrun the budget stops
+    // there and paints nothing.
+    struct Run {
+        int l, r, y;
+    };
+    std::vector<Run> waiting;
     int left = w, top = h, right = 0, bottom = 0;
-    // Span by span: each seed grows left and right, then seeds the rows above and below.
-    std::vector<std::pair<int, int>> seeds{{int(x), int(y)}};
-    while (!seeds.empty()) {
-        const auto [sx, sy] = seeds.back();
-        seeds.pop_back();
-        uint8_t* row = state.data() + size_t(sy) * line;
-        if (row[sx] != kOpen)
-            continue;
-        int l = sx;
-        while (l > 0 && row[l - 1] == kOpen) --l;
-        const int r = sx + openRun(row + sx);
+    uint64_t unpaid = 0;
+    const auto found = [&](uint8_t* row, int l, int r, int ry) {
         std::memset(row + l, kFound, size_t(r - l));
+        waiting.push_back({l, r, ry});
         left = std::min(left, l), right = std::max(right, r);
-        top = std::min(top, sy), bottom = std::max(bottom, sy + 1);
-        for (const int ny : {sy - 1, sy + 1}) {
+        top = std::min(top, ry), bottom = std::max(bottom, ry + 1);
+        ++unpaid;
+    };
+    {
+        uint8_t* row = state.data() + size_t(y) * line;
+        int l = int(x);
+        while (l > 0 && row[l - 1] == kOpen) --l;
+        found(row, l, int(x) + openRun(row + x), int(y));
+    }
+    while (!waiting.empty()) {
+        const Run run = waiting.back();
+        waiting.pop_back();
+        for (const int ny : {run.y - 1, run.y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
-            const uint8_t* next = state.data() + size_t(ny) * line;
-            for (int px = l; px < r;) {
-                const void* open = std::memchr(next + px, kOpen, size_t(r - px));
+            uint8_t* next = state.data() + size_t(ny) * line;
+            for (int px = run.l; px < run.r;) {
+                const void* open = std::memchr(next + px, kOpen, size_t(run.r - px));
                 if (!open)
                     break;
                 px = int(static_cast<const uint8_t*>(open) - next);
-                seeds.emplace_back(px, ny);
-                px += openRun(next + px);
+                int l = px;
+                // Only a run met at the left end may reach further left.
+                if (px == run.l)
+                    while (l > 0 && next[l - 1] == kOpen) --l;
+                const int r = px + openRun(next + px);
+                found(next, l, r, ny);
+                px = r;
             }
         }
+        if (unpaid >= kFloodRunsCharged) {
+            CheckCancel();
+            if (!Spend(unpaid * kFloodRunWork))
+                return;
+            unpaid = 0;
+        }
     }
-    if (right <= left || bottom <= top)
+    if (right <= left || bottom <= top ||
+        !Spend(unpaid * kFloodRunWork + uint64_t(double(right - left) * double(bottom - top) * kFloodMaskWork)))
         return;
     OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
     cairo_surface_flush(mask.get());
-    uint8_t* found = cairo_image_surface_get_data(mask.get());
-    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !found)
+    uint8_t* mark = cairo_image_surface_get_data(mask.get());
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !mark)
         return;
     const size_t maskStride = size_t(cairo_image_surface_get_stride(mask.get()));
     for (int py = top; py < bottom; ++py) {
         const uint8_t* in = state.data() + size_t(py) * line + size_t(left);
-        uint8_t* out = found + size_t(py - top) * maskStride;
+        uint8_t* out = mark + size_t(py - top) * maskStride;
         for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
     }
     state = {};

@@ -168,6 +168,8 @@ public:
     // False once the work budget ran out or the work was cancelled (the picture then
     // holds what was drawn until then).
     bool WithinBudget() const { return m_budget > 0; }
+    // The work the budget still allows.
+    uint64_t WorkLeft() const { return m_budget; }
     bool Cancelled() const { return m_cancelled; }
     // Charges work done outside the canvas (decoding a bitmap); false once the budget is spent.
     bool Charge(uint64_t work)
