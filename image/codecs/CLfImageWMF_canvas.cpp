@@ -1522,75 +1522,6 @@ void Canvas::WidenPath(const Pen& pen, const Affine& toDevice)
 
 namespace {
 
-using OwnedFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-
-// The face fontconfig gives for a family name (or none) at a weight and slant, after
-// the system's substitutions, as its own matching tool gives it; null when none.
-// characters: the characters the face should have (fontconfig prefers the face that
-// lacks the fewest, before the family).
-OwnedFcPattern Matched(const char* family, int weight, bool italic, const FcCharSet* characters = nullptr)
-{
-    OwnedFcPattern pattern(FcPatternCreate(), FcPatternDestroy);
-    if (!pattern)
-        return {nullptr, FcPatternDestroy};
-    if (family)
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    if (characters)
-        FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
-        return {nullptr, FcPatternDestroy};
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    return {FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy};
-}
-
-bool SameFile(const FcPattern* a, const FcPattern* b)
-{
-    FcChar8* fa = nullptr;
-    FcChar8* fb = nullptr;
-    int ia = 0, ib = 0;
-    FcPatternGetInteger(a, FC_INDEX, 0, &ia);
-    FcPatternGetInteger(b, FC_INDEX, 0, &ib);
-    return FcPatternGetString(a, FC_FILE, 0, &fa) == FcResultMatch &&
-           FcPatternGetString(b, FC_FILE, 0, &fb) == FcResultMatch && FcStrCmp(fa, fb) == 0 && ia == ib;
-}
-
-// Family names compare as fontconfig compares them: without spaces, in any case.
-std::string Folded(const char* name)
-{
-    std::string out;
-    for (; *name; ++name)
-        if (*name != ' ')
-            out += char(std::tolower(static_cast<unsigned char>(*name)));
-    return out;
-}
-
-bool NamesFamily(const FcPattern* font, const std::string& family)
-{
-    const std::string wanted = Folded(family.c_str());
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (Folded(reinterpret_cast<const char*>(name)) == wanted)
-            return true;
-    return false;
-}
-
-// The generic family that stands in for a face by its pitch and family bits.
-const char* Generic(uint8_t pitchAndFamily)
-{
-    if ((pitchAndFamily & 3) == 1)
-        return "monospace";
-    switch (pitchAndFamily & 0xF0) {
-    case 0x10: return "serif";
-    case 0x30: return "monospace";
-    case 0x40: return "cursive";
-    case 0x50: return "fantasy";
-    default: return "sans-serif";
-    }
-}
-
 // Text with right-to-left letters as the system draws it: the bidirectional
 // algorithm puts its runs in reading order, and each run is shaped (letters joined,
 // brackets mirrored). Each cluster of glyphs takes the advances the record gives its
@@ -1724,7 +1655,7 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
 {
     const std::string key = font.face + '\n' + std::to_string(font.weight) + (font.italic ? "i" : "") + '\n' +
                             std::to_string(font.pitchAndFamily);
-    const auto store = [&](const std::string& slot, const FcPattern* match, const std::string& request) -> FaceChoice* {
+    const auto store = [&](const std::string& slot, const FcPattern* match, const FaceRequest& request) -> FaceChoice* {
         cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(const_cast<FcPattern*>(match));
         if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
             cairo_font_face_destroy(face);
@@ -1749,23 +1680,10 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
     if (const auto found = m_faces.find(key); found != m_faces.end()) {
         choice = &found->second;
     } else {
-        // The face the system's substitution gives for the name (an installed face of
-        // that name, or one it is an alias of); where nothing answers the name but the
-        // default face, a face of its pitch and family stands in.
         if (!Spend(kMatchWork))
             return nullptr;
-        std::string request = font.face;
-        OwnedFcPattern match(nullptr, FcPatternDestroy);
-        if (!font.face.empty()) {
-            match = Matched(font.face.c_str(), font.weight, font.italic);
-            const OwnedFcPattern fallback = Matched(nullptr, font.weight, font.italic);
-            if (match && fallback && SameFile(match.get(), fallback.get()) && !NamesFamily(match.get(), font.face))
-                match.reset();
-        }
-        if (!match) {
-            request = Generic(font.pitchAndFamily);
-            match = Matched(request.c_str(), font.weight, font.italic);
-        }
+        FaceRequest request;
+        const OwnedFcPattern match = MatchFace(font, request);
         if (!match || !(choice = store(key, match.get(), request)))
             return nullptr;
     }
@@ -1791,12 +1709,12 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
     if (m_fallbacks >= kMaxFallbacks || m_failedFallbacks.count(slot) != 0 || !Spend(kMatchWork))
         return choice->face.get();
     ++m_fallbacks;
-    const std::string request = choice->request;
+    const FaceRequest request = choice->request;
     const std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> set(FcCharSetCreate(), FcCharSetDestroy);
     if (!set)
         return choice->face.get();
     for (char32_t c : chars) FcCharSetAddChar(set.get(), FcChar32(c));
-    const OwnedFcPattern match = Matched(request.c_str(), font.weight, font.italic, set.get());
+    const OwnedFcPattern match = Matched(request.family.c_str(), request.weight, request.italic, set.get());
     FaceChoice* wider = match ? store(slot, match.get(), request) : nullptr;
     if (!wider)
         m_failedFallbacks.insert(slot);
