@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace lfwmf {
 
@@ -56,13 +59,76 @@ const char* Generic(uint8_t pitchAndFamily)
     }
 }
 
+// Matches made, kept for the process: a match takes as long as drawing a small page,
+// and pages of one program use the same few fonts over and over. Faces installed while
+// the process runs are seen by fonts not asked for before.
+class MatchCache {
+public:
+    // The match kept under key, else made by match() and kept (null too), with what
+    // was asked.
+    template <class Match>
+    OwnedFcPattern Get(const std::string& key, FaceRequest& request, Match match)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            if (const auto found = m_matches.find(key); found != m_matches.end()) {
+                request = found->second.second;
+                return Shared(found->second.first);
+            }
+        }
+        OwnedFcPattern made = match(request);
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (m_matches.size() >= kMostKept)
+            Clear();
+        m_matches[key] = {made ? Shared(made.get()).release() : nullptr, request};
+        return made;
+    }
+    ~MatchCache() { Clear(); }
+
+private:
+    static constexpr size_t kMostKept = 512;
+    static OwnedFcPattern Shared(FcPattern* p)
+    {
+        if (p)
+            FcPatternReference(p);
+        return {p, FcPatternDestroy};
+    }
+    void Clear()
+    {
+        for (auto& entry : m_matches)
+            if (entry.second.first)
+                FcPatternDestroy(entry.second.first);
+        m_matches.clear();
+    }
+    std::mutex m_lock;
+    std::map<std::string, std::pair<FcPattern*, FaceRequest>> m_matches;
+};
+
+MatchCache& Matches()
+{
+    static MatchCache cache;
+    return cache;
+}
+
+// The default face at a weight and slant: what fontconfig gives for no name.
+OwnedFcPattern DefaultFace(int weight, bool italic)
+{
+    FaceRequest request{"", weight, italic};
+    // A font's key holds two line ends at least, this one one.
+    std::string key(1, '\n');
+    key += std::to_string(weight);
+    if (italic)
+        key += 'i';
+    return Matches().Get(key, request, [](FaceRequest& r) { return Matched(nullptr, r.weight, r.italic); });
+}
+
 // The face the system's substitution gives for a family name (an installed face of
 // that name, or one it is an alias of); null when nothing but the default face answers
 // the name.
 OwnedFcPattern Answered(const std::string& family, int weight, bool italic)
 {
     OwnedFcPattern match = Matched(family.c_str(), weight, italic);
-    const OwnedFcPattern fallback = Matched(nullptr, weight, italic);
+    const OwnedFcPattern fallback = DefaultFace(weight, italic);
     if (match && fallback && SameFile(match.get(), fallback.get()) && !NamesFamily(match.get(), family))
         match.reset();
     return match;
@@ -151,7 +217,10 @@ bool SplitPostScriptName(const std::string& name, FaceRequest& request)
     return false;
 }
 
-OwnedFcPattern MatchFace(const Font& font, FaceRequest& request)
+namespace {
+
+// MatchFace's choice, made afresh.
+OwnedFcPattern MatchName(const Font& font, FaceRequest& request)
 {
     request = {font.face, font.weight, font.italic};
     OwnedFcPattern match(nullptr, FcPatternDestroy);
@@ -171,6 +240,15 @@ OwnedFcPattern MatchFace(const Font& font, FaceRequest& request)
         match = Matched(request.family.c_str(), request.weight, request.italic);
     }
     return match;
+}
+
+}  // namespace
+
+OwnedFcPattern MatchFace(const Font& font, FaceRequest& request)
+{
+    const std::string key = font.face + '\n' + std::to_string(font.weight) + (font.italic ? "i" : "") + '\n' +
+                            std::to_string(font.pitchAndFamily);
+    return Matches().Get(key, request, [&font](FaceRequest& r) { return MatchName(font, r); });
 }
 
 }  // namespace lfwmf

@@ -123,3 +123,20 @@ TEST(CLfImageWMFFaces, NamesThatAnswerAsTheyStandAreNotSplit)
     ASSERT_TRUE(lfwmf::MatchFace(font, request));
     EXPECT_EQ(request.family, "serif");
 }
+
+TEST(CLfImageWMFFaces, AFontAskedForAgainIsNotMatchedAgain)
+{
+    // Matching takes as long as drawing a small page: a font asked for again, by any
+    // picture, gets the face found the first time, with what was asked.
+    lfwmf::Font font;
+    font.face = "Helvetica-BoldOblique";
+    font.weight = 300;
+    FaceRequest first, again;
+    const lfwmf::OwnedFcPattern a = lfwmf::MatchFace(font, first);
+    const lfwmf::OwnedFcPattern b = lfwmf::MatchFace(font, again);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(again.family, first.family);
+    EXPECT_EQ(again.weight, 700);
+    EXPECT_TRUE(again.italic);
+}
