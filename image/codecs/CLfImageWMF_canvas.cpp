@@ -1328,7 +1328,10 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
     // byte searches.
     constexpr uint8_t kOpen = 1, kFound = 2;
     const size_t line = size_t(w) + 1;
-    std::vector<uint8_t> state(line * size_t(h), 0);
+    // Kept for the picture's next fill: memory the system hands out afresh costs about
+    // as much again as the fill's own reading of it.
+    std::vector<uint8_t>& state = m_floodState;
+    state.assign(line * size_t(h), 0);
     const uint32_t key = Pack(colour);
     for (int py = 0; py < h; ++py) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(py) * stride);
@@ -1406,7 +1409,6 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
         uint8_t* out = mark + size_t(py - top) * maskStride;
         for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
     }
-    state = {};
     cairo_surface_mark_dirty(mask.get());
     ApplyClip();
     cairo_t* cr = m_cr.get();

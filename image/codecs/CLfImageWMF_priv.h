@@ -249,6 +249,8 @@ private:
     // Per raster operation, its result for every pen and destination byte; made when
     // the operation is first used.
     std::map<int, std::vector<uint8_t>> m_rop2Tables;
+    // A flood fill's byte a pixel, kept from one fill to the next.
+    std::vector<uint8_t> m_floodState;
     Region m_clip;
     bool m_clipDirty = false;
     double m_pathLength = 0;  // pixels
