@@ -1,12 +1,14 @@
 // Metafiles whose work grows with the file (drawing pages of 1 to 10 MB, which are
 // drawn whole) beside single records whose work could grow faster: self-crossing
-// fills and clip paths of many points, and a flood fill over a striped picture.
+// fills and clip paths of many points, and flood fills over striped pictures.
 #include "bench/MetafileDecodeBench.h"
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageWMF_priv.h"
 #include "tests/image/codecs/CadPageBuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +122,74 @@ void BM_EmfFloodFillStripes(benchmark::State& state)
                            {53, Ints({0, 0, 0xFFFFFF, 1})}}));
 }
 
+// 40 surface flood fills over a 4000 x 4000 comb: stripes range(0) pixels wide and
+// as far apart (a pattern brush), joined by their top rows; the fills turn it red and
+// white again in turn, each finding every stripe's run of every row.
+void BM_EmfFloodFillComb(benchmark::State& state)
+{
+    const int stripe = int(state.range(0));
+    const Bytes tile = Dib1(2 * stripe, 8, [stripe](int x, int) { return x < stripe; });
+    const Bytes patternBrush = EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, tile).params;
+    std::vector<EmfRecord> records = {{94, patternBrush},
+                                      {37, Ints({1})},
+                                      {37, Ints({int64_t(0x80000008)})},
+                                      {43, Ints({0, 0, 4001, 4001})},
+                                      {39, Ints({2, 0, 0xFFFFFF, 0})},
+                                      {39, Ints({3, 0, 0x0000FF, 0})},
+                                      {37, Ints({2})},
+                                      {43, Ints({0, 0, 4001, 3})}};
+    for (int n = 0; n < 40; ++n) {
+        records.push_back({37, Ints({n % 2 ? 2 : 3})});
+        records.push_back({53, Ints({0, 0, n % 2 ? 0x0000FF : 0xFFFFFF, 1})});
+    }
+    DecodeEach(state, Emf(0, 0, 4000, 4000, records));
+}
+
+// One flood fill of a 4000 x 4000 canvas of black stripes range(0) pixels wide and as
+// far apart (0: none), the white between them joined by the top row. ns/work: the
+// time of one unit of the work the budget counts for the fill, which should be about
+// that of the other painting (2 s for the 250 million of a small file).
+void BM_CanvasFloodFill(benchmark::State& state)
+{
+    const int side = 4000, stripe = int(state.range(0));
+    const RGBQUAD white{255, 255, 255, 0};
+    lfwmf::Brush black, red;
+    black.colour = RGBQUAD{0, 0, 0, 0};
+    red.colour = RGBQUAD{0, 0, 255, 0};
+    double seconds = 0, work = 0;
+    uint64_t filled = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        canvas.NewPath();
+        for (int x = stripe; stripe > 0 && x < side; x += 2 * stripe) {
+            canvas.MoveTo({double(x), 1});
+            canvas.LineTo({double(x + stripe), 1});
+            canvas.LineTo({double(x + stripe), side});
+            canvas.LineTo({double(x), side});
+            canvas.ClosePath();
+        }
+        canvas.Fill(black, true, white, white, false);
+        canvas.NewPath();
+        const uint64_t before = canvas.WorkLeft();
+        const auto start = std::chrono::steady_clock::now();
+        canvas.FloodFill(0, 0, white, true, red, white, white, false);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+        work += double(before - canvas.WorkLeft());
+        // The pixels filled, a check that the fill went everywhere it should.
+        std::vector<uint8_t> row(size_t(side) * 3);
+        filled = 0;
+        for (int y = 0; y < side; ++y) {
+            canvas.CopyRow(uint32_t(y), row.data());
+            for (int x = 0; x < side; ++x) filled += row[size_t(x) * 3 + 2] == 255 && row[size_t(x) * 3] == 0;
+        }
+    }
+    state.counters["Mpx"] = double(filled) / 1e6;
+    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
+    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_CadPage)
@@ -155,3 +225,5 @@ BENCHMARK(BM_EmfSlantedStripeClip)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfFloodFillStripes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfFloodFillComb)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CanvasFloodFill)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

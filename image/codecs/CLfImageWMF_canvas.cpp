@@ -42,6 +42,12 @@ constexpr uint64_t kRasterWork = 3;
 constexpr uint64_t kClipRunWork = 50;
 constexpr uint64_t kClipRectWork = 100;
 constexpr uint64_t kMaxClipRects = uint64_t(1) << 20;
+// A flood fill: reading each pixel of the picture, each run of pixels it finds, and
+// each pixel of its box made into a mask and painted. Runs are charged in groups.
+constexpr double kFloodPixelWork = 0.5;
+constexpr uint64_t kFloodRunWork = 4;
+constexpr double kFloodMaskWork = 0.5;
+constexpr uint64_t kFloodRunsCharged = 4096;
 // A font match, and the most matches for characters a face lacks one picture makes.
 constexpr uint64_t kMatchWork = 100000;
 constexpr uint32_t kMaxFallbacks = 64;
@@ -1408,20 +1414,23 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
         return;
     if (m_clip && !cairo_region_contains_point(m_clip.get(), int(x), int(y)))
         return;
-    if (!Spend(uint64_t(m_width) * uint64_t(m_height)))
+    const int w = int(m_width), h = int(m_height);
+    if (!Spend(uint64_t(kCallWork + double(w) * double(h) * kFloodPixelWork)))
         return;
     cairo_surface_flush(m_surface.get());
     const uint8_t* data = cairo_image_surface_get_data(m_surface.get());
     if (!data)
         return;
-    const int w = int(m_width), h = int(m_height);
     const size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
     // A byte a pixel (a quarter of the picture): 1 where the fill may go, 2 where it
     // went, 0 elsewhere and after each row, so that runs are found by the C library's
-    // byte searches; the seeds waiting are one point a span.
+    // byte searches.
     constexpr uint8_t kOpen = 1, kFound = 2;
     const size_t line = size_t(w) + 1;
-    std::vector<uint8_t> state(line * size_t(h), 0);
+    // Kept for the picture's next fill: memory the system hands out afresh costs about
+    // as much again as the fill's own reading of it.
+    std::vector<uint8_t>& state = m_floodState;
+    state.assign(line * size_t(h), 0);
     const uint32_t key = Pack(colour);
     for (int py = 0; py < h; ++py) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(py) * stride);
@@ -1433,49 +1442,72 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
     const auto openRun = [](const uint8_t* p) { return int(std::strspn(reinterpret_cast<const char*>(p), kOpenRun)); };
     if (state[size_t(y) * line + size_t(x)] != kOpen)
         return;
+    // Run by run: a run is marked found when first seen and waits once to have the
+    // rows above and below searched. Its work (growing it, marking it, the searches it
+    // starts) is what a fill of many short runs costs beyond reading the picture: it
+    // is charged as the runs are found, and a fill whose runs outrun the budget stops
+    // there and paints nothing.
+    struct Run {
+        int l, r, y;
+    };
+    std::vector<Run> waiting;
     int left = w, top = h, right = 0, bottom = 0;
-    // Span by span: each seed grows left and right, then seeds the rows above and below.
-    std::vector<std::pair<int, int>> seeds{{int(x), int(y)}};
-    while (!seeds.empty()) {
-        const auto [sx, sy] = seeds.back();
-        seeds.pop_back();
-        uint8_t* row = state.data() + size_t(sy) * line;
-        if (row[sx] != kOpen)
-            continue;
-        int l = sx;
-        while (l > 0 && row[l - 1] == kOpen) --l;
-        const int r = sx + openRun(row + sx);
+    uint64_t unpaid = 0;
+    const auto found = [&](uint8_t* row, int l, int r, int ry) {
         std::memset(row + l, kFound, size_t(r - l));
+        waiting.push_back({l, r, ry});
         left = std::min(left, l), right = std::max(right, r);
-        top = std::min(top, sy), bottom = std::max(bottom, sy + 1);
-        for (const int ny : {sy - 1, sy + 1}) {
+        top = std::min(top, ry), bottom = std::max(bottom, ry + 1);
+        ++unpaid;
+    };
+    {
+        uint8_t* row = state.data() + size_t(y) * line;
+        int l = int(x);
+        while (l > 0 && row[l - 1] == kOpen) --l;
+        found(row, l, int(x) + openRun(row + x), int(y));
+    }
+    while (!waiting.empty()) {
+        const Run run = waiting.back();
+        waiting.pop_back();
+        for (const int ny : {run.y - 1, run.y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
-            const uint8_t* next = state.data() + size_t(ny) * line;
-            for (int px = l; px < r;) {
-                const void* open = std::memchr(next + px, kOpen, size_t(r - px));
+            uint8_t* next = state.data() + size_t(ny) * line;
+            for (int px = run.l; px < run.r;) {
+                const void* open = std::memchr(next + px, kOpen, size_t(run.r - px));
                 if (!open)
                     break;
                 px = int(static_cast<const uint8_t*>(open) - next);
-                seeds.emplace_back(px, ny);
-                px += openRun(next + px);
+                int l = px;
+                // Only a run met at the left end may reach further left.
+                if (px == run.l)
+                    while (l > 0 && next[l - 1] == kOpen) --l;
+                const int r = px + openRun(next + px);
+                found(next, l, r, ny);
+                px = r;
             }
         }
+        if (unpaid >= kFloodRunsCharged) {
+            CheckCancel();
+            if (!Spend(unpaid * kFloodRunWork))
+                return;
+            unpaid = 0;
+        }
     }
-    if (right <= left || bottom <= top)
+    if (right <= left || bottom <= top ||
+        !Spend(unpaid * kFloodRunWork + uint64_t(double(right - left) * double(bottom - top) * kFloodMaskWork)))
         return;
     OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
     cairo_surface_flush(mask.get());
-    uint8_t* found = cairo_image_surface_get_data(mask.get());
-    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !found)
+    uint8_t* mark = cairo_image_surface_get_data(mask.get());
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS || !mark)
         return;
     const size_t maskStride = size_t(cairo_image_surface_get_stride(mask.get()));
     for (int py = top; py < bottom; ++py) {
         const uint8_t* in = state.data() + size_t(py) * line + size_t(left);
-        uint8_t* out = found + size_t(py - top) * maskStride;
+        uint8_t* out = mark + size_t(py - top) * maskStride;
         for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
     }
-    state = {};
     cairo_surface_mark_dirty(mask.get());
     ApplyClip();
     cairo_t* cr = m_cr.get();
@@ -1590,75 +1622,6 @@ void Canvas::WidenPath(const Pen& pen, const Affine& toDevice)
 }
 
 namespace {
-
-using OwnedFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
-
-// The face fontconfig gives for a family name (or none) at a weight and slant, after
-// the system's substitutions, as its own matching tool gives it; null when none.
-// characters: the characters the face should have (fontconfig prefers the face that
-// lacks the fewest, before the family).
-OwnedFcPattern Matched(const char* family, int weight, bool italic, const FcCharSet* characters = nullptr)
-{
-    OwnedFcPattern pattern(FcPatternCreate(), FcPatternDestroy);
-    if (!pattern)
-        return {nullptr, FcPatternDestroy};
-    if (family)
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    if (characters)
-        FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
-        return {nullptr, FcPatternDestroy};
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    return {FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy};
-}
-
-bool SameFile(const FcPattern* a, const FcPattern* b)
-{
-    FcChar8* fa = nullptr;
-    FcChar8* fb = nullptr;
-    int ia = 0, ib = 0;
-    FcPatternGetInteger(a, FC_INDEX, 0, &ia);
-    FcPatternGetInteger(b, FC_INDEX, 0, &ib);
-    return FcPatternGetString(a, FC_FILE, 0, &fa) == FcResultMatch &&
-           FcPatternGetString(b, FC_FILE, 0, &fb) == FcResultMatch && FcStrCmp(fa, fb) == 0 && ia == ib;
-}
-
-// Family names compare as fontconfig compares them: without spaces, in any case.
-std::string Folded(const char* name)
-{
-    std::string out;
-    for (; *name; ++name)
-        if (*name != ' ')
-            out += char(std::tolower(static_cast<unsigned char>(*name)));
-    return out;
-}
-
-bool NamesFamily(const FcPattern* font, const std::string& family)
-{
-    const std::string wanted = Folded(family.c_str());
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (Folded(reinterpret_cast<const char*>(name)) == wanted)
-            return true;
-    return false;
-}
-
-// The generic family that stands in for a face by its pitch and family bits.
-const char* Generic(uint8_t pitchAndFamily)
-{
-    if ((pitchAndFamily & 3) == 1)
-        return "monospace";
-    switch (pitchAndFamily & 0xF0) {
-    case 0x10: return "serif";
-    case 0x30: return "monospace";
-    case 0x40: return "cursive";
-    case 0x50: return "fantasy";
-    default: return "sans-serif";
-    }
-}
 
 // Text with right-to-left letters as the system draws it: the bidirectional
 // algorithm puts its runs in reading order, and each run is shaped (letters joined,
@@ -1793,7 +1756,7 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
 {
     const std::string key = font.face + '\n' + std::to_string(font.weight) + (font.italic ? "i" : "") + '\n' +
                             std::to_string(font.pitchAndFamily);
-    const auto store = [&](const std::string& slot, const FcPattern* match, const std::string& request) -> FaceChoice* {
+    const auto store = [&](const std::string& slot, const FcPattern* match, const FaceRequest& request) -> FaceChoice* {
         cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(const_cast<FcPattern*>(match));
         if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
             cairo_font_face_destroy(face);
@@ -1818,23 +1781,10 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
     if (const auto found = m_faces.find(key); found != m_faces.end()) {
         choice = &found->second;
     } else {
-        // The face the system's substitution gives for the name (an installed face of
-        // that name, or one it is an alias of); where nothing answers the name but the
-        // default face, a face of its pitch and family stands in.
         if (!Spend(kMatchWork))
             return nullptr;
-        std::string request = font.face;
-        OwnedFcPattern match(nullptr, FcPatternDestroy);
-        if (!font.face.empty()) {
-            match = Matched(font.face.c_str(), font.weight, font.italic);
-            const OwnedFcPattern fallback = Matched(nullptr, font.weight, font.italic);
-            if (match && fallback && SameFile(match.get(), fallback.get()) && !NamesFamily(match.get(), font.face))
-                match.reset();
-        }
-        if (!match) {
-            request = Generic(font.pitchAndFamily);
-            match = Matched(request.c_str(), font.weight, font.italic);
-        }
+        FaceRequest request;
+        const OwnedFcPattern match = MatchFace(font, request);
         if (!match || !(choice = store(key, match.get(), request)))
             return nullptr;
     }
@@ -1860,12 +1810,12 @@ cairo_font_face_t* Canvas::FaceFor(const Font& font, const std::u32string* text)
     if (m_fallbacks >= kMaxFallbacks || m_failedFallbacks.count(slot) != 0 || !Spend(kMatchWork))
         return choice->face.get();
     ++m_fallbacks;
-    const std::string request = choice->request;
+    const FaceRequest request = choice->request;
     const std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> set(FcCharSetCreate(), FcCharSetDestroy);
     if (!set)
         return choice->face.get();
     for (char32_t c : chars) FcCharSetAddChar(set.get(), FcChar32(c));
-    const OwnedFcPattern match = Matched(request.c_str(), font.weight, font.italic, set.get());
+    const OwnedFcPattern match = Matched(request.family.c_str(), request.weight, request.italic, set.get());
     FaceChoice* wider = match ? store(slot, match.get(), request) : nullptr;
     if (!wider)
         m_failedFallbacks.insert(slot);

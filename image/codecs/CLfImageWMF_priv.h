@@ -84,6 +84,30 @@ struct Font {
     uint8_t pitchAndFamily = 0;  // what stands in when no installed face answers the name
 };
 
+// Font matching.
+using OwnedFcPattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+// What is asked of fontconfig for a font: a family name and the weight (OpenType
+// scale) and slant.
+struct FaceRequest {
+    std::string family;
+    int weight = 400;
+    bool italic = false;
+};
+// The face fontconfig gives for a family name (or none) at a weight and slant, after
+// the system's substitutions, as its own matching tool gives it; null when none.
+// characters: the characters the face should have (fontconfig prefers the face that
+// lacks the fewest, before the family).
+OwnedFcPattern Matched(const char* family, int weight, bool italic, const FcCharSet* characters = nullptr);
+// A PostScript name, family and style joined by a hyphen ("Times-Roman",
+// "Helvetica-BoldOblique"): the family (inner hyphens as spaces) with the weight and
+// slant its style names, over those of request; false when no hyphen is followed by
+// style words alone.
+bool SplitPostScriptName(const std::string& name, FaceRequest& request);
+// The face that draws a font: the system's substitution for its name, else for its
+// name read as a PostScript name, else a face of its pitch and family; request
+// receives what was asked. Null when fontconfig gives nothing.
+OwnedFcPattern MatchFace(const Font& font, FaceRequest& request);
+
 // What the text of one record needs besides its characters.
 struct TextRun {
     std::u32string text;
@@ -168,6 +192,8 @@ public:
     // False once the work budget ran out or the work was cancelled (the picture then
     // holds what was drawn until then).
     bool WithinBudget() const { return m_budget > 0; }
+    // The work the budget still allows.
+    uint64_t WorkLeft() const { return m_budget; }
     bool Cancelled() const { return m_cancelled; }
     // Charges work done outside the canvas (decoding a bitmap); false once the budget is spent.
     bool Charge(uint64_t work)
@@ -223,6 +249,8 @@ private:
     // Per raster operation, its result for every pen and destination byte; made when
     // the operation is first used.
     std::map<int, std::vector<uint8_t>> m_rop2Tables;
+    // A flood fill's byte a pixel, kept from one fill to the next.
+    std::vector<uint8_t> m_floodState;
     Region m_clip;
     bool m_clipDirty = false;
     double m_pathLength = 0;  // pixels
@@ -234,7 +262,7 @@ private:
     struct FaceChoice {
         std::unique_ptr<cairo_font_face_t, CairoFree> face;
         std::shared_ptr<FcCharSet> characters;  // the characters the face has
-        std::string request;                    // the family asked of fontconfig
+        FaceRequest request;                    // what was asked of fontconfig
     };
     std::map<std::string, FaceChoice> m_faces;
     // Matches made for characters a face lacks, and the slots none was found for.

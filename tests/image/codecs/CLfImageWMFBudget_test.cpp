@@ -2,7 +2,7 @@
 // are drawn whole at ten megabytes, long fills and clip paths cover exactly the
 // pixel centres their rule holds, long strokes keep every join and dash where their
 // pieces meet, whole-pixel dashes keep their lengths and a flood fill fills the
-// connected area within the clip.
+// connected area within the clip, charged for every run of it.
 
 #include "image/codecs/CLfImageWMF_priv.h"
 #include "tests/image/CodecTestUtil.h"
@@ -257,6 +257,78 @@ TEST(CLfImageWMFBudget, FloodFillFillsTheConnectedAreaWithinTheClip)
             wrong += want != std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
         }
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// A comb on a side x side canvas: black teeth stripe pixels wide and as far apart from
+// the second row down (none for stripe 0), the white between them joined by the top
+// row; flood-filled red from the top-left corner. Gives the work the drawing and the
+// fill were charged and the runs of red the fill left.
+struct CombFill {
+    uint64_t drawing = 0, fill = 0, runs = 0;
+    bool anyRed = false;
+};
+CombFill FillComb(int side, int stripe, uint64_t budget)
+{
+    Canvas canvas(static_cast<uint32_t>(side), static_cast<uint32_t>(side), kWhite, budget);
+    lfwmf::Brush black, red;
+    black.colour = RGBQUAD{0, 0, 0, 0};
+    red.colour = RGBQUAD{0, 0, 255, 0};
+    canvas.NewPath();
+    for (int x = stripe; stripe > 0 && x < side; x += 2 * stripe) {
+        canvas.MoveTo({double(x), 1});
+        canvas.LineTo({double(x + stripe), 1});
+        canvas.LineTo({double(x + stripe), double(side)});
+        canvas.LineTo({double(x), double(side)});
+        canvas.ClosePath();
+    }
+    canvas.Fill(black, true, kWhite, kWhite, false);
+    canvas.NewPath();
+    CombFill result;
+    result.drawing = budget - canvas.WorkLeft();
+    canvas.FloodFill(0, 0, kWhite, true, red, kWhite, kWhite, false);
+    result.fill = budget - result.drawing - canvas.WorkLeft();
+    const Raster pixels(canvas);
+    const auto isRed = [&](int x, int y) { return pixels.At(x, y)[2] == 255 && pixels.At(x, y)[0] == 0; };
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            result.anyRed = result.anyRed || isRed(x, y);
+            result.runs += isRed(x, y) && (x == 0 || !isRed(x - 1, y));
+        }
+    return result;
+}
+
+}  // namespace
+
+TEST(CLfImageWMFBudget, FloodFillsAreChargedForEveryRunTheyFind)
+{
+    // The same box filled as one area, as teeth of eight pixels and as teeth of one: each
+    // run found costs the same work beyond what reading the box costs, so a comb of
+    // one-pixel teeth costs several times a plain fill.
+    const uint64_t kPlenty = uint64_t(1) << 40;
+    const CombFill plain = FillComb(256, 0, kPlenty), wide = FillComb(256, 8, kPlenty),
+                   fine = FillComb(256, 1, kPlenty);
+    ASSERT_TRUE(plain.anyRed && wide.anyRed && fine.anyRed);
+    ASSERT_EQ(plain.runs, 256u);
+    ASSERT_GT(fine.runs, 100 * plain.runs);
+    EXPECT_GT(fine.fill, 2 * plain.fill);
+    const double perRunWide = double(wide.fill - plain.fill) / double(wide.runs - plain.runs);
+    const double perRunFine = double(fine.fill - plain.fill) / double(fine.runs - plain.runs);
+    EXPECT_GE(perRunFine, 1.0);
+    EXPECT_NEAR(perRunWide, perRunFine, perRunFine / 10);
+}
+
+TEST(CLfImageWMFBudget, AFloodFillWhoseRunsOutrunTheBudgetStopsAndPaintsNothing)
+{
+    // Enough budget to draw the comb and to begin its fill, half what the fill costs:
+    // the fill stops while it searches, paints nothing and nothing more is drawn.
+    const CombFill whole = FillComb(256, 1, uint64_t(1) << 40);
+    const uint64_t budget = whole.drawing + whole.fill / 2;
+    const CombFill cut = FillComb(256, 1, budget);
+    EXPECT_EQ(cut.drawing, whole.drawing);
+    EXPECT_EQ(cut.fill, budget - whole.drawing);
+    EXPECT_FALSE(cut.anyRed);
 }
 
 TEST(CLfImageWMFBudget, ClipsOfTooManyRectanglesCutTheDrawingBeforeTheirMemoryIsTaken)

@@ -418,7 +418,7 @@ double InkMismatch(const CLfImage& a, const CLfImage& b)
 
 TEST(CLfImageWMFProducers, FacesReachedThroughAnAliasAreTheOnesTheSystemSubstitutes)
 {
-    for (const std::string face : {"Times New Roman", "Arial", "Courier New", "Times-Roman", "Times", "Courier"}) {
+    for (const std::string face : {"Times New Roman", "Arial", "Courier New", "Times", "Courier"}) {
         const std::string substitute = MatchedFamily(face);
         ASSERT_FALSE(substitute.empty()) << face;
         const EmfRecord line = EmfText(10, 10, "Quick Brown Fox 0123");
@@ -426,6 +426,29 @@ TEST(CLfImageWMFProducers, FacesReachedThroughAnAliasAreTheOnesTheSystemSubstitu
             << face << " should be drawn in " << substitute;
     }
     EXPECT_TRUE(EqualAdvances(EmfFontOf("Courier New")));
+}
+
+TEST(CLfImageWMFProducers, PostScriptNamesDrawAsTheirFamilyInTheStyleTheyName)
+{
+    // As a PostScript converter writes them, with the font's weight and slant left plain:
+    // drawn as the family named plainly with the style's weight and slant.
+    struct Case {
+        const char* name;
+        const char* family;
+        int weight;
+        bool italic;
+    };
+    const Case cases[] = {{"Times-Roman", "Times", 400, false},
+                          {"Times-BoldItalic", "Times", 700, true},
+                          {"Helvetica-Oblique", "Helvetica", 400, true},
+                          {"Courier-Bold", "Courier", 700, false}};
+    const EmfRecord line = EmfText(10, 10, "Quick Brown Fox 0123");
+    for (const Case& c : cases) {
+        const std::vector<EmfRecord> named = {EmfFont(1, -24, 0, 0, 400, false, false, false, c.name), {37, Ints({1})}};
+        const std::vector<EmfRecord> plain = {EmfFont(1, -24, 0, 0, c.weight, c.italic, false, false, c.family),
+                                              {37, Ints({1})}};
+        EXPECT_TRUE(SameDrawing(EmfLine(named, line), EmfLine(plain, line))) << c.name;
+    }
 }
 
 TEST(CLfImageWMFProducers, UnknownFacesFallBackByPitchAndFamily)
