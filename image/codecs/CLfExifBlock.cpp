@@ -16,6 +16,9 @@ constexpr uint16_t kTagImageWidth = 0x0100;
 constexpr uint16_t kTagImageLength = 0x0101;
 constexpr uint16_t kTagStripOffsets = 0x0111;
 constexpr uint16_t kTagOrientation = 0x0112;
+constexpr uint16_t kTagXResolution = 0x011A;
+constexpr uint16_t kTagYResolution = 0x011B;
+constexpr uint16_t kTagResolutionUnit = 0x0128;
 constexpr uint16_t kTagStripByteCounts = 0x0117;
 constexpr uint16_t kTagThumbnailOffset = 0x0201;
 constexpr uint16_t kTagThumbnailLength = 0x0202;
@@ -27,6 +30,7 @@ constexpr uint16_t kTagInteropOffset = 0xA005;
 
 constexpr uint16_t kFormatShort = 3;
 constexpr uint16_t kFormatLong = 4;
+constexpr uint16_t kFormatRational = 5;
 
 struct Range {
     uint64_t begin = 0;
@@ -210,6 +214,18 @@ public:
         }
     }
 
+    // Sets tag's first value in d to v when d has the tag, as the fraction v/1 when the
+    // tag holds fractions; false only when it has it but the value cannot be written.
+    bool SetWholeIfPresent(const Directory& d, uint16_t tag, uint32_t v)
+    {
+        const uint32_t entry = Find(d, tag);
+        uint32_t format = 0, count = 0, offset = 0;
+        if (entry == 0 || !Get16(uint64_t(entry) + 2, format) || format != kFormatRational)
+            return entry == 0 || SetNumber(entry, v);
+        return Get32(uint64_t(entry) + 4, count) && count != 0 && Get32(uint64_t(entry) + 8, offset) &&
+               Fits(offset, 8) && Put32(offset, v) && Put32(uint64_t(offset) + 4, 1);
+    }
+
     // The byte range of the data that two tags of d give as offset and length.
     bool DataRange(const Directory& d, uint16_t offsetTag, uint16_t lengthTag, Range& r) const
     {
@@ -293,7 +309,8 @@ uint64_t CLfExifBlock::PixelPrint(const CLfImage& image)
     return h == kNoPrint ? kNoPrint + 1 : h;
 }
 
-std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged) const
+std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged,
+                                            uint32_t xDpi, uint32_t yDpi) const
 {
     if (m_body.size() < kHeaderSize + 8 || m_body.size() > kMaxBody ||
         std::memcmp(m_body.data(), "Exif\0\0", kHeaderSize) != 0)
@@ -308,6 +325,11 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
     if (!tiff.SetIfPresent(first, kTagImageWidth, width) || !tiff.SetIfPresent(first, kTagImageLength, height))
         return {};
     if (reoriented && !tiff.SetIfPresent(first, kTagOrientation, 1))
+        return {};
+    // Readers take the block's resolution over the JFIF header's: it says what is saved.
+    if (xDpi != 0 && yDpi != 0 &&
+        (!tiff.SetWholeIfPresent(first, kTagXResolution, xDpi) || !tiff.SetWholeIfPresent(first, kTagYResolution, yDpi) ||
+         !tiff.SetIfPresent(first, kTagResolutionUnit, 2)))
         return {};
 
     if (const uint32_t link = tiff.Find(first, kTagExifOffset)) {
