@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -15,15 +16,21 @@ constexpr uint16_t kTagImageWidth = 0x0100;
 constexpr uint16_t kTagImageLength = 0x0101;
 constexpr uint16_t kTagStripOffsets = 0x0111;
 constexpr uint16_t kTagOrientation = 0x0112;
+constexpr uint16_t kTagXResolution = 0x011A;
+constexpr uint16_t kTagYResolution = 0x011B;
+constexpr uint16_t kTagResolutionUnit = 0x0128;
 constexpr uint16_t kTagStripByteCounts = 0x0117;
 constexpr uint16_t kTagThumbnailOffset = 0x0201;
 constexpr uint16_t kTagThumbnailLength = 0x0202;
 constexpr uint16_t kTagExifOffset = 0x8769;
 constexpr uint16_t kTagPixelXDimension = 0xA002;
 constexpr uint16_t kTagPixelYDimension = 0xA003;
+constexpr uint16_t kTagGpsOffset = 0x8825;
+constexpr uint16_t kTagInteropOffset = 0xA005;
 
 constexpr uint16_t kFormatShort = 3;
 constexpr uint16_t kFormatLong = 4;
+constexpr uint16_t kFormatRational = 5;
 
 struct Range {
     uint64_t begin = 0;
@@ -179,6 +186,46 @@ public:
         return entry == 0 || SetNumber(entry, v);
     }
 
+    // Adds the bytes d and what it points at use: its entries, their values stored
+    // elsewhere, and the directories it links by tag (EXIF, GPS, interoperability),
+    // so that clearing the thumbnail cannot wipe data a kept directory still names.
+    // walked: the directories added so far; a hostile block linking directories over
+    // and over stops at a few.
+    void AddUsed(const Directory& d, std::vector<Range>& used, std::vector<uint32_t>& walked) const
+    {
+        // Bytes a value of each format takes; 0: a format this code does not know.
+        static constexpr uint8_t kFormatBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+        constexpr size_t kMostWalked = 8;
+        walked.push_back(d.offset);
+        used.push_back(d.Bytes());
+        for (uint32_t n = 0; n < d.entries; ++n) {
+            const uint64_t entry = d.Entry(n);
+            uint32_t tag = 0, format = 0, count = 0, offset = 0;
+            if (!Get16(entry, tag) || !Get16(entry + 2, format) || !Get32(entry + 4, count) || !Get32(entry + 8, offset))
+                continue;
+            const uint64_t bytes = format < std::size(kFormatBytes) ? uint64_t(kFormatBytes[format]) * count : 0;
+            if (bytes > 4)
+                used.push_back({offset, uint64_t(offset) + bytes});
+            Directory linked;
+            if ((tag == kTagExifOffset || tag == kTagGpsOffset || tag == kTagInteropOffset) &&
+                walked.size() < kMostWalked && GetNumber(d.Entry(n), offset) &&
+                std::find(walked.begin(), walked.end(), offset) == walked.end() && ReadDirectory(offset, linked))
+                AddUsed(linked, used, walked);
+        }
+    }
+
+    // Sets tag's first value in d to v when d has the tag, as the fraction v/1 when the
+    // tag holds fractions; false only when it has it but the value cannot be written.
+    bool SetWholeIfPresent(const Directory& d, uint16_t tag, uint32_t v)
+    {
+        const uint32_t entry = Find(d, tag);
+        uint32_t format = 0, count = 0, offset = 0;
+        if (entry == 0 || !Get16(uint64_t(entry) + 2, format) || format != kFormatRational)
+            return entry == 0 || SetNumber(entry, v);
+        return Get32(uint64_t(entry) + 4, count) && count != 0 && Get32(uint64_t(entry) + 8, offset) &&
+               Fits(offset, 8) && Put32(offset, v) && Put32(uint64_t(offset) + 4, 1);
+    }
+
     // The byte range of the data that two tags of d give as offset and length.
     bool DataRange(const Directory& d, uint16_t offsetTag, uint16_t lengthTag, Range& r) const
     {
@@ -262,7 +309,8 @@ uint64_t CLfExifBlock::PixelPrint(const CLfImage& image)
     return h == kNoPrint ? kNoPrint + 1 : h;
 }
 
-std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged) const
+std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged,
+                                            uint32_t xDpi, uint32_t yDpi) const
 {
     if (m_body.size() < kHeaderSize + 8 || m_body.size() > kMaxBody ||
         std::memcmp(m_body.data(), "Exif\0\0", kHeaderSize) != 0)
@@ -278,8 +326,12 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
         return {};
     if (reoriented && !tiff.SetIfPresent(first, kTagOrientation, 1))
         return {};
+    // Readers take the block's resolution over the JFIF header's: it says what is saved.
+    if (xDpi != 0 && yDpi != 0 &&
+        (!tiff.SetWholeIfPresent(first, kTagXResolution, xDpi) || !tiff.SetWholeIfPresent(first, kTagYResolution, yDpi) ||
+         !tiff.SetIfPresent(first, kTagResolutionUnit, 2)))
+        return {};
 
-    std::vector<Range> kept{first.Bytes()};
     if (const uint32_t link = tiff.Find(first, kTagExifOffset)) {
         uint32_t offset = 0;
         Directory exif;
@@ -287,7 +339,6 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
             return {};
         if (!tiff.SetIfPresent(exif, kTagPixelXDimension, width) || !tiff.SetIfPresent(exif, kTagPixelYDimension, height))
             return {};
-        kept.push_back(exif.Bytes());
     }
 
     uint32_t next = 0;
@@ -296,6 +347,9 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
         // what it held (a cropped-away part of the picture must not stay in the file).
         // Bytes that the kept directories use are never cleared.
         tiff.Put32(first.Link(), 0);
+        std::vector<Range> kept;
+        std::vector<uint32_t> walked;
+        tiff.AddUsed(first, kept, walked);
         Directory thumb;
         if (tiff.ReadDirectory(next, thumb)) {
             auto clear = [&](const Range& r) {

@@ -38,10 +38,12 @@ public:
     // PixelYDimension (and the first directory's ImageWidth and ImageLength) set to the
     // written size; Orientation 1 when the picture was turned or flipped; when the
     // pixels changed, the thumbnail's directory unlinked and its bytes cleared, so no
-    // reader finds the old picture in it. Empty when the directories the edit walks are
-    // damaged (offsets past the end, a directory that does not fit): such a block is
-    // left out rather than written half right.
-    std::vector<uint8_t> ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged) const;
+    // reader finds the old picture in it; with xDpi and yDpi (0: left as they are),
+    // XResolution and YResolution in dots per inch. Empty when the directories the edit
+    // walks are damaged (offsets past the end, a directory that does not fit): such a
+    // block is left out rather than written half right.
+    std::vector<uint8_t> ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged,
+                                  uint32_t xDpi = 0, uint32_t yDpi = 0) const;
 
 private:
     std::vector<uint8_t> m_body;

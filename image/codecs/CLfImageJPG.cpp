@@ -397,7 +397,10 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
         // when there is one.
         const bool changed = CLfExifBlock::HasThumbnail(info.exif->Body()) &&
                              CLfExifBlock::PixelPrint(*this) != info.exif->DecodedPrint();
-        exif = info.exif->ForWrite(uint32_t(header.biWidth), uint32_t(header.biHeight), info.exifReoriented, changed);
+        // The resolution goes into the block as into the JFIF header, or into neither.
+        const bool dpi = ValidDpi(info.xDpi) != 0 && ValidDpi(info.yDpi) != 0;
+        exif = info.exif->ForWrite(uint32_t(header.biWidth), uint32_t(header.biHeight), info.exifReoriented, changed,
+                                   dpi ? uint32_t(info.xDpi) : 0, dpi ? uint32_t(info.yDpi) : 0);
     }
     bool grey = false;
     if (header.biClrUsed != 0) {

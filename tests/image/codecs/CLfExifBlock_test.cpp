@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,36 @@ TEST(CLfExifBlock, HostileBlocksAreLeftOutNeverOverrun)
         const std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
         const std::vector<uint8_t> out = Rewrite(part, 1, 2, true, true);
         ASSERT_TRUE(out.empty() || out.size() == part.size()) << cut;
+    }
+}
+
+// A thumbnail whose bytes are said to run over the camera's own values (its length
+// too long, its offset too early): unlinking it must not clear the make or the GPS
+// directory the kept directories still point at.
+TEST(CLfExifBlock, AThumbnailOverTheKeptValuesLeavesThemWhole)
+{
+    for (bool motorola : {false, true}) {
+        SCOPED_TRACE(motorola ? "MM" : "II");
+        ExifBuilder b(motorola);
+        const uint32_t ifd0 = b.AddDirectory({b.Ascii(0x010F, "Lanterncam"), b.Short(0x0112, 6), b.Long(0x8825, 0)});
+        const uint32_t make = ifd0 + 2 + 12 * 3 + 4;  // the first out-of-line value
+        const uint32_t gps = b.AddDirectory({b.Ascii(0x0001, "N"), b.Rational(0x0002, 52, 1)});
+        const uint32_t ifd1 = b.AddDirectory({b.Long(0x0201, 0), b.Long(0x0202, 0)});
+        const uint32_t thumb = b.AddBytes(std::vector<uint8_t>(64, 0xA7));
+        b.Patch32(ExifBuilder::ValueOffset(ifd0, 2), gps);
+        b.Patch32(ExifBuilder::NextLinkOffset(ifd0, 3), ifd1);
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 0), make);
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 1), thumb + 64 - make);
+        const std::vector<uint8_t> body = b.Segment();
+
+        const std::vector<uint8_t> out = Rewrite(body, 10, 10, false, true);
+        ASSERT_EQ(out.size(), body.size());
+        const ExifFields fields(out);
+        EXPECT_EQ(fields.NextDirectory(), 0u);
+        EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+        // The GPS directory and its values, byte for byte.
+        const size_t gpsEnd = 6 + size_t(ifd1);
+        EXPECT_TRUE(std::equal(body.begin() + long(6 + gps), body.begin() + long(gpsEnd), out.begin() + long(6 + gps)));
     }
 }
 

@@ -887,6 +887,36 @@ TEST(CLfImageJPG, ExifStaysWithItsOwnPicture)
     EXPECT_TRUE(photo.info.exif);
 }
 
+// The resolution the picture is saved at reads back, though the camera's block names
+// its own: a reader takes the block's over the JFIF header's.
+TEST(CLfImageJPG, AResolutionChangedBeforeSavingReadsBack)
+{
+    for (const uint16_t unit : {uint16_t(2), uint16_t(3)}) {
+        for (bool motorola : {false, true}) {
+            SCOPED_TRACE(std::string(unit == 2 ? "inches" : "centimetres") + (motorola ? " MM" : " II"));
+            ExifBuilder b(motorola);
+            b.AddDirectory({b.Ascii(0x010F, "Lanterncam"), b.Rational(0x011A, 72, 1), b.Rational(0x011B, 72, 1),
+                            b.Short(0x0128, unit)});
+            CLfImage plain;
+            MakeGradient(plain, 16, 16);
+            const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(plain), b.App1());
+            CLfImage photo;
+            ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+            ASSERT_TRUE(photo.info.exif);
+            photo.SetXDPI(300);
+            photo.SetYDPI(150);
+            bool ok = false;
+            const Bytes written = EncodeToBytes(photo, &ok);
+            ASSERT_TRUE(ok);
+            const auto again = Decode(written);
+            ASSERT_TRUE(again->IsValid());
+            EXPECT_EQ(again->info.xDpi, 300);
+            EXPECT_EQ(again->info.yDpi, 150);
+            EXPECT_STREQ(again->exifInfo.cameraMake, "Lanterncam");
+        }
+    }
+}
+
 TEST(CLfImageJPG, HostileExifIsLeftOutOfTheWrittenFile)
 {
     ExifBuilder loop(false);
