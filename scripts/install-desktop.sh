@@ -57,10 +57,14 @@ fi
 mkdir -p "$apps"
 template="$(cat "$here/resources/editor/desktop/pixoro.desktop.in")"
 # Written beside the entry and renamed over it: an entry that is a link is replaced,
-# never written through, and a failed write leaves the old entry.
+# never written through, and a failed write leaves the old entry. The file written is a
+# new one (mktemp), so that no link in its place is written through either.
+written="$(mktemp "$entry.XXXXXX")"
+trap 'rm -f "$written"' EXIT
+chmod "$(printf '%o' $((0666 & ~0$(umask))))" "$written"
 # The replacement is quoted so that no character of it is taken as a pattern's match.
-printf '%s\n' "${template//@PIXORO@/"$exec_program"}" >"$entry.new"
-mv -fT "$entry.new" "$entry"
+printf '%s\n' "${template//@PIXORO@/"$exec_program"}" >"$written"
+mv -fT "$written" "$entry"
 if [ "$exec_program" = "$program" ]; then
   echo "Wrote the desktop entry $entry: it opens files with $program."
 else

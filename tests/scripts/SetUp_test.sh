@@ -145,6 +145,18 @@ desktop-entry-for-the-editor-run-built)
   entry="$work/data/applications/lanternfolio-pixoro.desktop"
   grep -qxF "Exec=$build/bin/pixoro %f" "$entry" || fail "the entry does not start $build/bin/pixoro: $(cat "$entry")"
   grep -q "xdg-mime default lanternfolio-pixoro.desktop image/jpeg" "$log" || fail "not made the JPEG program"
+  # Run again over links the user made in the entry's place and in that of the file it is
+  # written to first: both links are replaced and the files they lead to stay as they were.
+  for link in "$entry" "$entry.new"; do
+    printf 'mine\n' >"$work/home/$(basename "$link").keep"
+    ln -sfn "$work/home/$(basename "$link").keep" "$link"
+  done
+  run install-desktop.sh >"$work/out" 2>&1 || fail "install-desktop.sh over links: $(cat "$work/out")"
+  for link in "$entry" "$entry.new"; do
+    [ "$(cat "$work/home/$(basename "$link").keep")" = mine ] || fail "written through the link $link"
+  done
+  [ -f "$entry" ] && [ ! -L "$entry" ] || fail "the entry is still a link"
+  grep -qxF "Exec=$build/bin/pixoro %f" "$entry" || fail "the entry written over a link: $(cat "$entry")"
   # Without a build the command says where it looked and fails.
   rm -rf "$build"
   if run install-desktop.sh >"$work/out" 2>&1; then fail "install-desktop.sh without an editor succeeded"; fi
