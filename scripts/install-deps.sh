@@ -121,7 +121,7 @@ trap remove_policy EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
-if [ ! -e "$policy" ]; then
+if [ ! -e "$policy" ] && [ ! -L "$policy" ]; then
   made_policy=1
   printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null
   as_root chmod 755 "$policy"

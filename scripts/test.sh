@@ -78,5 +78,5 @@ TSAN_OPTIONS="halt_on_error=1" ctest -j "$jobs" --output-on-failure --timeout 30
 # keep CI within its time.
 release="$here/build/release"
 # Some benchmarks link the tests' peers, so the tests stay configured but are not built.
-cmake -S "$here" -B "$release" -DCMAKE_BUILD_TYPE=Release -DLF_WERROR=ON -DLF_BUILD_BENCH=ON >/dev/null
+cmake -S "$here" -B "$release" -DCMAKE_BUILD_TYPE=Release -DLF_WERROR=ON -DLF_BUILD_TESTS=ON -DLF_BUILD_BENCH=ON >/dev/null
 cmake --build "$release" -j "$jobs" --target programs benchmarks

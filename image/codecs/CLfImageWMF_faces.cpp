@@ -78,9 +78,13 @@ public:
         }
         OwnedFcPattern made = match(request);
         const std::lock_guard<std::mutex> lock(m_lock);
+        // Another thread may have matched the same face meanwhile: its entry stays,
+        // and this match is only handed back.
+        if (m_matches.count(key))
+            return made;
         if (m_matches.size() >= kMostKept)
             Clear();
-        m_matches[key] = {made ? Shared(made.get()).release() : nullptr, request};
+        m_matches.emplace(key, std::make_pair(made ? Shared(made.get()).release() : nullptr, request));
         return made;
     }
     ~MatchCache() { Clear(); }
