@@ -5,7 +5,7 @@
 #include <wx/filedlg.h>
 
 #if defined(__WXGTK__)
-#include <dlfcn.h>
+#include "platform/gui/ToolkitFunction.h"
 #endif
 
 namespace pixoro {
@@ -40,22 +40,16 @@ struct Gtk {
     bool Ok() const { return chooserType && isA && listFilters && freeList && addPattern && filter; }
 };
 
-template <typename Pointer>
-void Bind(Pointer& pointer, const char* name)
-{
-    pointer = reinterpret_cast<Pointer>(dlsym(RTLD_DEFAULT, name));
-}
-
 const Gtk& Functions()
 {
     static const Gtk gtk = [] {
         Gtk g;
-        Bind(g.chooserType, "gtk_file_chooser_get_type");
-        Bind(g.isA, "g_type_check_instance_is_a");
-        Bind(g.listFilters, "gtk_file_chooser_list_filters");
-        Bind(g.freeList, "g_slist_free");
-        Bind(g.addPattern, "gtk_file_filter_add_pattern");
-        Bind(g.filter, "gtk_file_filter_filter");
+        lfplat::BindToolkitFunction(g.chooserType, "gtk_file_chooser_get_type");
+        lfplat::BindToolkitFunction(g.isA, "g_type_check_instance_is_a");
+        lfplat::BindToolkitFunction(g.listFilters, "gtk_file_chooser_list_filters");
+        lfplat::BindToolkitFunction(g.freeList, "g_slist_free");
+        lfplat::BindToolkitFunction(g.addPattern, "gtk_file_filter_add_pattern");
+        lfplat::BindToolkitFunction(g.filter, "gtk_file_filter_filter");
         return g;
     }();
     return gtk;

@@ -6,7 +6,7 @@
 #if defined(__WXGTK__)
 #include <wx/gtk/print.h>
 
-#include <dlfcn.h>
+#include "platform/gui/ToolkitFunction.h"
 #endif
 
 namespace {
@@ -15,14 +15,6 @@ namespace {
 // Values of the toolkit's page choice.
 constexpr int kPrintPagesAll = 0;
 constexpr int kPrintPagesRanges = 2;
-
-// The toolkit's functions, looked up in the process where the window library loaded
-// them: the programs build without the toolkit's development files.
-template <class F>
-F Lookup(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 // The printer device keeps the job's print data to itself; a member pointer formed
 // through a derived class reaches it without any cast of the device.
@@ -48,9 +40,9 @@ void lfplat::KeepTypedPageRanges(wxPrintout& printout)
     GtkPrintOperation* operation = native ? native->GetPrintJob() : nullptr;
     if (!operation)
         return;
-    static const auto settingsOf = Lookup<void* (*)(GtkPrintOperation*)>("gtk_print_operation_get_print_settings");
-    static const auto pagesOf = Lookup<int (*)(void*)>("gtk_print_settings_get_print_pages");
-    static const auto setPages = Lookup<void (*)(void*, int)>("gtk_print_settings_set_print_pages");
+    static const auto settingsOf = lfplat::ToolkitFunction<void* (*)(GtkPrintOperation*)>("gtk_print_operation_get_print_settings");
+    static const auto pagesOf = lfplat::ToolkitFunction<int (*)(void*)>("gtk_print_settings_get_print_pages");
+    static const auto setPages = lfplat::ToolkitFunction<void (*)(void*, int)>("gtk_print_settings_set_print_pages");
     if (!settingsOf || !pagesOf || !setPages)
         return;
     // The toolkit took the ranges into the job when the dialog closed; these settings are

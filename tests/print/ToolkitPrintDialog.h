@@ -11,7 +11,7 @@
 #include <wx/gtk/print.h>
 #include <wx/timer.h>
 
-#include <dlfcn.h>
+#include "platform/gui/ToolkitFunction.h"
 
 #include <chrono>
 #include <cstring>
@@ -39,7 +39,7 @@ constexpr int kPrintPagesRanges = 2;
 template <class F>
 F Symbol(const char* name)
 {
-    auto f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    auto f = lfplat::ToolkitFunction<F>(name);
     EXPECT_NE(f, nullptr) << name;
     return f;
 }
