@@ -93,6 +93,47 @@ PageTags ReadFaxAsOneSample(TIFF* tif, const PageTags& t)
     return ReadTags(tif);
 }
 
+// Colour samples a pixel that the photometric interpretation names. A page with no
+// photometric tag and three samples or more is taken for colour, as libtiff does.
+uint16_t ColourSamples(TIFF* tif, const PageTags& t)
+{
+    uint16_t given = 0;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &given)) return t.samples >= 3 ? 3 : 1;
+    switch (t.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_MASK:
+    case PHOTOMETRIC_LOGL: return 1;
+    case PHOTOMETRIC_SEPARATED: return 4;  // only CMYK inks are read
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+    case PHOTOMETRIC_LOGLUV: return 3;
+    default: return t.samples >= 3 ? 3 : 1;
+    }
+}
+
+// libtiff sizes every strip, tile and row by the declared sample count, so a few
+// bytes declaring 65,535 samples of a grey page would cost buffers of hundreds of
+// megabytes before the data proved short. A page holds its colour samples, the
+// extra samples its ExtraSamples tag declares, and at most one undeclared extra
+// (read as alpha). libtiff counts every sample past the colour ones as an extra of
+// its own when the tag is missing: only the tag's own entry counts here.
+void CheckSampleCount(TIFF* tif, const PageTags& t)
+{
+    const uint16_t colour = ColourSamples(tif, t);
+    uint16_t declared = 0;
+    uint16_t* types = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &declared, &types)) declared = 0;
+    const uint32_t most = uint32_t{colour} + std::max<uint32_t>(declared, 1);
+    if (t.samples >= colour && t.samples <= most) return;
+    lfcodec::Fail("%u samples a pixel where photometric interpretation %u holds %u and %u extra: not a valid page",
+                  unsigned{t.samples}, unsigned{t.photometric}, unsigned{colour}, unsigned{declared});
+}
+
 Kind ChooseKind(const PageTags& t)
 {
     const bool ownDepth = (t.bits >= 1 && t.bits <= 16) || t.bits == 32;
@@ -263,7 +304,11 @@ private:
         uint64_t column = 0;
         for (uint64_t x = 0; x < m_tags.width && column < m_lineSize;
              x += m_tags.tileWidth, column += m_tileRowSize) {
-            if (TIFFReadTile(m_tif, m_tile.data(), static_cast<uint32_t>(x), firstRow, 0, plane) < 0)
+            // The size is the buffer's: libtiff keeps the tile size of the page as it
+            // was declared, and a fax page declaring many samples is read as one.
+            const uint32_t tile = TIFFComputeTile(m_tif, static_cast<uint32_t>(x), firstRow, 0, plane);
+            if (tile >= TIFFNumberOfTiles(m_tif) ||
+                TIFFReadEncodedTile(m_tif, tile, m_tile.data(), static_cast<tmsize_t>(m_tile.size())) < 0)
                 throw TiffError{"Corrupted tiled TIFF file!"};
             // The last tile column may reach past the image: copy only what fits.
             const uint64_t bytes = std::min(m_tileRowSize, m_lineSize - column);
@@ -361,6 +406,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
             throw TiffError{"Error: page not present in TIFF file"};
 
         const PageTags t = ReadFaxAsOneSample(tif.get(), ReadTags(tif.get()));
+        CheckSampleCount(tif.get(), t);
         const Kind kind = ChooseKind(t);
         const uint32_t width = t.width, height = t.height;
 

@@ -655,14 +655,30 @@ TEST(CLfImageTIF, FaxPagesCostTheirPictureWhateverSampleCountTheyDeclare)
     struct Case {
         uint16_t samples;
         uint32_t rowsPerStrip;
+        uint16_t compression = COMPRESSION_CCITTFAX4;
+        uint32_t tileSide = 0;  // 256 x 256 tiles when set
     };
-    for (const Case c : {Case{1, 7}, Case{2, 7}, Case{1281, 7}, Case{65535, 7}, Case{65535, lftest::kFaxHeight}}) {
-        const std::vector<uint8_t> file = lftest::FaxPageDeclaring(c.samples, c.rowsPerStrip);
+    const Case cases[] = {
+        {1, 7},
+        {2, 7},
+        {1281, 7},
+        {65535, 7},
+        {65535, lftest::kFaxHeight},
+        {1, 0, COMPRESSION_CCITTFAX3, 256},
+        // Tiles are decoded into a buffer made for the one sample read.
+        {2, 0, COMPRESSION_CCITTFAX4, 256},
+        {3, 0, COMPRESSION_CCITTFAX4, 256},
+        {16, 0, COMPRESSION_CCITTFAX3, 256},
+        {65535, 0, COMPRESSION_CCITTFAX4, 256},
+        {65535, 0, COMPRESSION_CCITTFAX3, 256},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = lftest::FaxPageDeclaring(c.samples, c.rowsPerStrip, c.compression, c.tileSide);
         ASSERT_FALSE(file.empty());
-        EXPECT_LT(file.size(), 1000u);
+        EXPECT_LT(file.size(), 16000u);
         CLfImageTIF tif;
-        ASSERT_TRUE(Decode(tif, file)) << c.samples << " samples, " << c.rowsPerStrip << " rows a strip: "
-                                       << tif.GetLastError();
+        ASSERT_TRUE(Decode(tif, file)) << c.samples << " samples, " << c.rowsPerStrip << " rows a strip, tiles of "
+                                       << c.tileSide << ": " << tif.GetLastError();
         ASSERT_EQ(tif.GetWidth(), int64_t(lftest::kFaxWidth));
         ASSERT_EQ(tif.GetHeight(), int64_t(lftest::kFaxHeight));
         EXPECT_EQ(tif.GetBpp(), 1u);
@@ -673,8 +689,45 @@ TEST(CLfImageTIF, FaxPagesCostTheirPictureWhateverSampleCountTheyDeclare)
                 const uint8_t want = lftest::FaxInk(x, y) ? 0 : 255;
                 wrong += tif.GetPixelColor(x, lftest::kFaxHeight - 1 - y).rgbRed != want;
             }
-        EXPECT_EQ(wrong, 0u) << c.samples << " samples, " << c.rowsPerStrip << " rows a strip";
+        EXPECT_EQ(wrong, 0u) << c.samples << " samples, " << c.rowsPerStrip << " rows a strip, tiles of " << c.tileSide;
     }
+}
+
+// A bilevel page of another compression that declares more samples than its
+// photometric interpretation and extra samples hold is refused before any buffer
+// is sized for them (a 65,535-sample row of this page is 250 MB); its twin that
+// declares one sample decodes, and so does one undeclared extra sample's worth.
+TEST(CLfImageTIF, SampleCountsBeyondThePhotometricAreRefusedBeforeAnyBuffer)
+{
+    for (const uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS})
+        for (const uint32_t tileSide : {0u, 256u}) {
+            const std::string what = "compression " + std::to_string(compression) + ", tiles of " + std::to_string(tileSide);
+            CLfImageTIF twin;
+            ASSERT_TRUE(Decode(twin, lftest::FaxPageDeclaring(1, 7, compression, tileSide))) << what << ": "
+                                                                                             << twin.GetLastError();
+            EXPECT_EQ(twin.GetPixelColor(150, lftest::kFaxHeight - 1 - 100).rgbRed, 0) << what;
+            EXPECT_EQ(twin.GetPixelColor(150, lftest::kFaxHeight - 1 - 10).rgbRed, 255) << what;
+
+            for (const uint16_t samples : {uint16_t{3}, uint16_t{16}, uint16_t{65535}}) {
+                const std::vector<uint8_t> file = lftest::FaxPageDeclaring(samples, 7, compression, tileSide);
+                ASSERT_FALSE(file.empty());
+                const long before = PeakResidentKb();
+                CLfImageTIF tif;
+                EXPECT_FALSE(Decode(tif, file)) << what << ", " << samples << " samples";
+                EXPECT_EQ(std::string(tif.GetLastError()),
+                          std::to_string(samples) +
+                              " samples a pixel where photometric interpretation 0 holds 1 and 0 extra: not a valid page")
+                    << what;
+                EXPECT_LT(PeakResidentKb() - before, 16 * 1024) << what << ", " << samples << " samples: kilobytes more";
+            }
+        }
+
+    // Fewer samples than the photometric needs: an RGB page of one sample.
+    PageLayout rgbOfOne;
+    rgbOfOne.photometric = PHOTOMETRIC_RGB;
+    CLfImageTIF tif;
+    EXPECT_FALSE(Decode(tif, WritePage(rgbOfOne, [](uint32_t, uint32_t, uint16_t) { return 9u; })));
+    EXPECT_STREQ(tif.GetLastError(), "1 samples a pixel where photometric interpretation 2 holds 3 and 0 extra: not a valid page");
 }
 
 TEST(CLfImageTIF, EscapeCancelsTheDecode)

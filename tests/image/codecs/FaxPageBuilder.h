@@ -1,8 +1,10 @@
 #pragma once
-// A CCITT Group 4 page that declares any number of samples per pixel. The fax
-// coder holds one bilevel sample a pixel whatever the page declares, so a tiny
-// file can claim 65,535 samples of a 4000 x 250 page: libtiff writes the page
-// with one sample, then the SamplesPerPixel entry of its directory is rewritten.
+// A bilevel page that declares any number of samples per pixel. The fax coder
+// holds one bilevel sample a pixel whatever the page declares, so a tiny file can
+// claim 65,535 samples of a 4000 x 250 page: libtiff writes the page with one
+// sample (in strips, or in square tiles when tileSide is set), then the
+// SamplesPerPixel entry of its directory is rewritten. Other compressions make the
+// twins whose data no longer matches what they declare.
 
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/LfTiffStream.h"
@@ -25,7 +27,8 @@ inline bool FaxInk(uint32_t x, uint32_t y)
     return (x >= 100 && x < 200 && y >= 50 && y < 150) || (y == 200 && x >= 1000 && x < 3000);
 }
 
-inline std::vector<uint8_t> FaxPageDeclaring(uint16_t samples, uint32_t rowsPerStrip)
+inline std::vector<uint8_t> FaxPageDeclaring(uint16_t samples, uint32_t rowsPerStrip,
+                                             uint16_t compression = COMPRESSION_CCITTFAX4, uint32_t tileSide = 0)
 {
     CLfMemoryStream stream;
     TIFF* tif = TiffOpenStream(&stream, "w");
@@ -36,20 +39,35 @@ inline std::vector<uint8_t> FaxPageDeclaring(uint16_t samples, uint32_t rowsPerS
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    std::vector<uint8_t> row(kFaxWidth / 8);
-    for (uint32_t y = 0; y < kFaxHeight; ++y) {
-        std::fill(row.begin(), row.end(), uint8_t(0));
-        for (uint32_t x = 0; x < kFaxWidth; ++x)
-            if (FaxInk(x, y))
-                row[x / 8] |= uint8_t(0x80u >> (x % 8));
-        if (TIFFWriteScanline(tif, row.data(), y, 0) != 1) {
-            TIFFClose(tif);
-            return {};
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    bool written = true;
+    if (tileSide) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
+        std::vector<uint8_t> tile(size_t(tileSide) / 8 * tileSide);
+        for (uint32_t ty = 0; ty < kFaxHeight && written; ty += tileSide)
+            for (uint32_t tx = 0; tx < kFaxWidth && written; tx += tileSide) {
+                std::fill(tile.begin(), tile.end(), uint8_t(0));
+                for (uint32_t y = 0; y < tileSide; ++y)
+                    for (uint32_t x = 0; x < tileSide; ++x)
+                        if (tx + x < kFaxWidth && ty + y < kFaxHeight && FaxInk(tx + x, ty + y))
+                            tile[size_t(y) * tileSide / 8 + x / 8] |= uint8_t(0x80u >> (x % 8));
+                written = TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0) > 0;
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        std::vector<uint8_t> row(kFaxWidth / 8);
+        for (uint32_t y = 0; y < kFaxHeight && written; ++y) {
+            std::fill(row.begin(), row.end(), uint8_t(0));
+            for (uint32_t x = 0; x < kFaxWidth; ++x)
+                if (FaxInk(x, y))
+                    row[x / 8] |= uint8_t(0x80u >> (x % 8));
+            written = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
         }
     }
     TIFFClose(tif);
+    if (!written)
+        return {};
     std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.Size());
 
     // Little-endian classic TIFF (libtiff writes the machine's order): the first
