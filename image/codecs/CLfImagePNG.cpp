@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +28,34 @@ void CopyMessage(char* target, const char* text)
     target[255] = '\0';
 }
 
+// The stream libpng reads, and where in it the next chunk begins: libpng allocates
+// the whole length an ancillary chunk declares before reading it, so each length is
+// held against what the stream still has as soon as its chunk's header is read.
+struct PngSource {
+    CLfStream* stream;
+    uint64_t handedOut = 0;  // bytes read so far
+    uint64_t nextChunk = 8;  // after the signature
+};
+
 void PngReadData(png_structp png, png_bytep data, size_t length)
 {
-    auto* stream = static_cast<CLfStream*>(png_get_io_ptr(png));
-    if (static_cast<size_t>(stream->Read(data, 1, length)) != length) png_error(png, "Read Error");
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (static_cast<size_t>(source->stream->Read(data, 1, length)) != length) png_error(png, "Read Error");
+    const uint64_t start = source->handedOut;
+    source->handedOut += length;
+    // Headers come whole in one read; one split over two reads goes unchecked.
+    while (source->nextChunk >= start && source->nextChunk + 8 <= source->handedOut) {
+        const uint64_t declared = png_get_uint_32(data + (source->nextChunk - start));
+        const uint64_t readOfIt = source->handedOut - (source->nextChunk + 8);
+        const auto left = static_cast<uint64_t>(lfcodec::BytesLeft(source->stream));
+        if (declared + 4 > readOfIt + left) {  // data and checksum
+            char text[128];
+            std::snprintf(text, sizeof text, "PNG chunk declares %llu bytes where the file holds %llu more",
+                          static_cast<unsigned long long>(declared), static_cast<unsigned long long>(readOfIt + left));
+            png_error(png, text);
+        }
+        source->nextChunk += 12 + declared;
+    }
 }
 
 void PngWriteData(png_structp png, png_bytep data, size_t length)
@@ -262,7 +287,8 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
         return false;
     }
 
-    png_set_read_fn(png, stream, PngReadData);
+    PngSource source{stream};
+    png_set_read_fn(png, &source, PngReadData);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk almost never keeps its checksum; the fuzzer is to reach what
     // the chunks say, not stop at their CRC or the zlib stream's Adler-32.

@@ -358,6 +358,35 @@ TEST(CLfImagePNG, HugeDimensionsAreRefusedBeforeAllocating)
     EXPECT_STREQ(png.GetLastError(), "LFIMAGE_MAX_MEMORY exceeded");
 }
 
+// A 41-byte file whose ancillary chunk declares 2 GB: libpng would allocate the
+// declared length before reading it. It is refused on the length, held against
+// what the file still has; a text chunk of 16 bytes, and one of 100 KB, decode.
+TEST(CLfImagePNG, ChunkLengthsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    const std::vector<uint8_t> picture = MakePng(1, 1, 8, 0, {{7}});
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"}) {
+        std::vector<uint8_t> file(picture.begin(), picture.begin() + 33);  // signature and header
+        PutBE32(file, 0x7FFFFFFF);
+        file.insert(file.end(), type, type + 4);
+        ASSERT_EQ(file.size(), 41u);
+        CLfImagePNG png;
+        EXPECT_FALSE(DecodeBytes(png, file)) << type;
+        EXPECT_STREQ(png.GetLastError(), "PNG chunk declares 2147483647 bytes where the file holds 0 more") << type;
+        EXPECT_FALSE(png.IsValid());
+    }
+    std::vector<uint8_t> twin(picture.begin(), picture.begin() + 33);
+    PutChunk(twin, "tEXt", {'A', 0, 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o'});
+    twin.insert(twin.end(), picture.begin() + 33, picture.end());
+    CLfImagePNG small;
+    EXPECT_TRUE(DecodeBytes(small, twin)) << small.GetLastError();
+
+    std::vector<uint8_t> text{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    text.resize(100000, 'x');
+    CLfImagePNG large;
+    ASSERT_TRUE(DecodeBytes(large, MakePng(1, 1, 8, 0, {{7}}, {{"tEXt", text}}))) << large.GetLastError();
+    EXPECT_EQ(large.GetPixelColor(0, 0).rgbRed, 7);
+}
+
 TEST(CLfImagePNG, EscapeCancelsTheDecode)
 {
     CLfImagePNG png;
