@@ -30,6 +30,8 @@ public:
         }
         return m_buffer[m_pos++];
     }
+    // Bytes read from the stream that Next has not handed out yet.
+    size_t Unread() const { return m_count - m_pos; }
 
 private:
     CLfStream* m_stream;
@@ -46,6 +48,28 @@ RGBQUAD Quad(uint8_t r, uint8_t g, uint8_t b)
     q.rgbBlue = b;
     q.rgbReserved = 0;
     return q;
+}
+
+// The 256-colour palette closes the file: its marker and 768 bytes are the last
+// 769. Some writers leave bytes between the image data and it, so it is looked for
+// there first, past the end of the data (dataEnd); when the end holds no marker
+// the stream is left where it was, for a palette that follows the data directly.
+bool PaletteFromTheEnd(CLfStream* stream, int64_t dataEnd, RGBQUAD (&palette)[256])
+{
+    constexpr int64_t kTail = 1 + 3 * 256;
+    const int64_t at = stream->Tell();
+    const int64_t size = stream->Size();
+    uint8_t tail[kTail];
+    const bool found = at >= 0 && size - kTail >= dataEnd && stream->Seek(size - kTail, CLfStream::kSeekSet) &&
+                       stream->Read(tail, 1, sizeof tail) == sizeof tail && tail[0] == lfpcx::kPaletteSignature;
+    if (!found) {
+        if (at >= 0)
+            stream->Seek(at, CLfStream::kSeekSet);
+        return false;
+    }
+    for (int i = 0; i < 256; ++i)
+        palette[i] = Quad(tail[1 + 3 * i], tail[2 + 3 * i], tail[3 + 3 * i]);
+    return true;
 }
 
 }  // namespace
@@ -202,7 +226,9 @@ bool CLfImagePCX::Decode(CLfStream* stream)
         RGBQUAD palette[256] = {};
         for (int i = 0; i < 16; ++i)
             palette[i] = Quad(h.colorMap[3 * i], h.colorMap[3 * i + 1], h.colorMap[3 * i + 2]);
-        if (bits == 8 && planes == 1) {
+        if (bits == 8 && planes == 1 && PaletteFromTheEnd(stream, stream->Tell() - int64_t(reader.Unread()), palette)) {
+            // read from the file's last bytes
+        } else if (bits == 8 && planes == 1) {
             if (reader.Next() != lfpcx::kPaletteSignature)
                 Fail("bad color map signature");
             for (auto& entry : palette) {

@@ -195,6 +195,40 @@ TEST(CLfImagePCX, HostileFilesAreRefused)
         ExpectRefused<CLfImagePCX>(c.data, c.error, c.what);
 }
 
+// The 256-colour palette is the file's last 769 bytes: a file with bytes between
+// its image data and the palette marker (as some games' files have) takes its
+// colours from there; one whose palette follows the data but is itself followed
+// by a few stray bytes still takes it from after the data.
+TEST(CLfImagePCX, EightBitPaletteIsReadFromTheEndOfTheFile)
+{
+    // 8 x 2 pixels: indices 0..7 on the top row, 200 on the bottom one.
+    const Bytes data{0, 1, 2, 3, 4, 5, 6, 7, 0xC8, 200};
+    Bytes palette{lfpcx::kPaletteSignature};
+    for (int i = 0; i < 256; ++i)
+        palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"palette after the data", With(With(Header(0, 7, 8, 1, 8, 1), data), palette)},
+        {"two bytes before the palette", With(With(With(Header(0, 7, 8, 1, 8, 1), data), Bytes{0, 0}), palette)},
+        {"a marker among the gap's bytes", With(With(With(Header(0, 7, 8, 1, 8, 1), data), Bytes{12, 12, 0}), palette)},
+        {"stray bytes after the palette", With(With(With(Header(0, 7, 8, 1, 8, 1), data), palette), Bytes{0, 0})},
+    };
+    for (const auto& c : cases) {
+        auto img = DecodeFrom<CLfImagePCX>(c.file);
+        ASSERT_TRUE(img->IsValid()) << c.what << ": " << img->GetLastError();
+        ASSERT_EQ(img->GetBpp(), 8u);
+        const RGBQUAD top = img->GetPixelColor(5, 1), bottom = img->GetPixelColor(3, 0);
+        EXPECT_EQ(top.rgbRed, 5) << c.what;
+        EXPECT_EQ(top.rgbGreen, 250) << c.what;
+        EXPECT_EQ(top.rgbBlue, 2) << c.what;
+        EXPECT_EQ(bottom.rgbRed, 200) << c.what;
+        EXPECT_EQ(bottom.rgbGreen, 55) << c.what;
+        EXPECT_EQ(bottom.rgbBlue, 100) << c.what;
+    }
+}
+
 TEST(CLfImagePCX, CorpusFilesMatchImageMagick)
 {
     if (!HaveImageMagick())
