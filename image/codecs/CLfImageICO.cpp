@@ -129,13 +129,21 @@ void CLfImageICO::DecodeDib(const uint8_t* data, size_t size, int32_t width, int
             Fail("icon bitmap is cut short");
         if (!AlphaCreate())
             Fail("Can't allocate memory");
+        bool anyAlpha = false;
         for (int32_t y = 0; y < height; ++y) {
             uint8_t* row = GetBits(uint32_t(y));
             for (int32_t x = 0; x < width; ++x, pos += 4) {
                 std::memcpy(row + 3 * x, data + pos, 3);
                 AlphaSet(x, y, data[pos + 3]);
+                anyAlpha = anyAlpha || data[pos + 3] != 0;
             }
         }
+        // Where the icon has alpha, alpha alone decides: its mask is only a coarse
+        // copy of it for old systems, and would clear the soft edges. An alpha
+        // channel of zeros holds none, and the mask decides instead.
+        if (anyAlpha)
+            return;
+        AlphaDelete();
     }
 
     // AND mask: a set bit marks a transparent pixel. Icons without one are opaque.

@@ -132,6 +132,42 @@ TEST(CLfImageICO, AlphaPlaneIsWrittenAs32Bits)
     EXPECT_EQ(f[mask], 0x40) << "pixel 1 of the bottom row is masked";
 }
 
+// A 32-bit icon's AND mask is a coarse copy of its alpha for old systems, often
+// set under soft edges: where the icon has alpha, alpha alone decides. An alpha
+// channel of zeros holds no alpha, and the mask decides there.
+TEST(CLfImageICO, AlphaAloneDecidesInThirtyTwoBitIcons)
+{
+    const uint8_t levels[8] = {255, 200, 128, 60, 1, 0, 255, 90};
+    auto img = MakePicture(4, 2, 24, true);
+    for (int i = 0; i < 8; ++i)
+        img->AlphaSet(i % 4, i / 4, levels[i]);
+    Bytes f = EncodeIcon(*img);
+    const size_t mask = 22 + 40 + 4 * 2 * 4;
+    ASSERT_EQ(f.size(), mask + 8);
+    // Every pixel masked: the alpha values stay what they are.
+    for (size_t i = mask; i < f.size(); ++i)
+        f[i] = 0xFF;
+    auto back = DecodeFrom<CLfImageICO>(f);
+    ASSERT_TRUE(back->IsValid()) << back->GetLastError();
+    ASSERT_NE(back->alpha, nullptr);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(back->AlphaGet(i % 4, i / 4), levels[i]) << "pixel " << i;
+
+    // The same icon with every alpha byte zero: the mask of pixel 1 of the bottom
+    // row alone is transparent.
+    for (size_t px = 22 + 40; px < mask; px += 4)
+        f[px + 3] = 0;
+    for (size_t i = mask; i < f.size(); ++i)
+        f[i] = 0;
+    f[mask] = 0x40;
+    back = DecodeFrom<CLfImageICO>(f);
+    ASSERT_TRUE(back->IsValid()) << back->GetLastError();
+    ASSERT_NE(back->alpha, nullptr);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(back->AlphaGet(i % 4, i / 4), i == 1 ? 0 : 255) << "pixel " << i;
+    EXPECT_EQ(back->GetPixelColor(2, 1).rgbRed, img->GetPixelColor(2, 1).rgbRed);
+}
+
 TEST(CLfImageICO, SidesUpTo255AreWritten)
 {
     Bytes file;
