@@ -238,6 +238,13 @@ OwnedFcPattern MatchName(const Font& font, FaceRequest& request)
             request = split;
             match = Answered(request.family, request.weight, request.italic);
         }
+        // A name whose words are all family ("Helvetica-Narrow"): the hyphens join
+        // words that the system's substitutions spell with spaces.
+        if (!match && font.face.find('-') != std::string::npos) {
+            request.family = font.face;
+            std::replace(request.family.begin(), request.family.end(), '-', ' ');
+            match = Answered(request.family, request.weight, request.italic);
+        }
     }
     if (!match) {
         request.family = Generic(font.pitchAndFamily);

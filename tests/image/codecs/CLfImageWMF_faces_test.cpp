@@ -124,6 +124,42 @@ TEST(CLfImageWMFFaces, NamesThatAnswerAsTheyStandAreNotSplit)
     EXPECT_EQ(request.family, "serif");
 }
 
+TEST(CLfImageWMFFaces, NarrowPostScriptFamiliesDrawInTheNarrowFaceTheSystemSubstitutes)
+{
+    // "Helvetica-Narrow" holds no style word: it is the family the system spells
+    // "Helvetica Narrow", whose substitute is a narrow face, not the regular sans.
+    const lfwmf::OwnedFcPattern narrow = lfwmf::Matched("Helvetica Narrow", 400, false);
+    const lfwmf::OwnedFcPattern regular = lfwmf::Matched("Helvetica", 400, false);
+    ASSERT_TRUE(narrow && regular);
+    FcChar8* narrowFile = nullptr;
+    FcChar8* regularFile = nullptr;
+    FcPatternGetString(narrow.get(), FC_FILE, 0, &narrowFile);
+    FcPatternGetString(regular.get(), FC_FILE, 0, &regularFile);
+    if (!narrowFile || !regularFile || FcStrCmp(narrowFile, regularFile) == 0)
+        GTEST_SKIP() << "no narrow face is installed for Helvetica Narrow";
+
+    struct Case {
+        const char* name;
+        int weight;
+        bool italic;
+    };
+    for (const Case& c : {Case{"Helvetica-Narrow", 400, false}, Case{"Helvetica-Narrow-Bold", 700, false},
+                          Case{"Helvetica-Narrow-Oblique", 400, true}, Case{"Helvetica-Narrow-BoldOblique", 700, true}}) {
+        lfwmf::Font font;
+        font.face = c.name;
+        FaceRequest request;
+        const lfwmf::OwnedFcPattern face = lfwmf::MatchFace(font, request);
+        ASSERT_TRUE(face) << c.name;
+        EXPECT_EQ(request.family, "Helvetica Narrow") << c.name;
+        const lfwmf::OwnedFcPattern substitute = lfwmf::Matched("Helvetica Narrow", c.weight, c.italic);
+        FcChar8* file = nullptr;
+        FcChar8* wanted = nullptr;
+        ASSERT_EQ(FcPatternGetString(face.get(), FC_FILE, 0, &file), FcResultMatch) << c.name;
+        ASSERT_EQ(FcPatternGetString(substitute.get(), FC_FILE, 0, &wanted), FcResultMatch) << c.name;
+        EXPECT_STREQ(reinterpret_cast<const char*>(file), reinterpret_cast<const char*>(wanted)) << c.name;
+    }
+}
+
 TEST(CLfImageWMFFaces, AFontAskedForAgainIsNotMatchedAgain)
 {
     // Matching takes as long as drawing a small page: a font asked for again, by any
