@@ -122,27 +122,14 @@ void BM_EmfFloodFillStripes(benchmark::State& state)
                            {53, Ints({0, 0, 0xFFFFFF, 1})}}));
 }
 
-// 40 surface flood fills over a 4000 x 4000 comb: stripes range(0) pixels wide and
-// as far apart (a pattern brush), joined by their top rows; the fills turn it red and
-// white again in turn, each finding every stripe's run of every row.
+// 40 surface flood fills over a 4000 x 4000 comb: stripes range(0) pixels wide and as
+// far apart (a pattern brush), joined by their top rows; the fills turn it red and
+// white again in turn, each finding every stripe's run of every row. range(1): the
+// file padded with comment records to that many megabytes (0: not padded), which
+// buys it no more work than the comb alone.
 void BM_EmfFloodFillComb(benchmark::State& state)
 {
-    const int stripe = int(state.range(0));
-    const Bytes tile = Dib1(2 * stripe, 8, [stripe](int x, int) { return x < stripe; });
-    const Bytes patternBrush = EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, tile).params;
-    std::vector<EmfRecord> records = {{94, patternBrush},
-                                      {37, Ints({1})},
-                                      {37, Ints({int64_t(0x80000008)})},
-                                      {43, Ints({0, 0, 4001, 4001})},
-                                      {39, Ints({2, 0, 0xFFFFFF, 0})},
-                                      {39, Ints({3, 0, 0x0000FF, 0})},
-                                      {37, Ints({2})},
-                                      {43, Ints({0, 0, 4001, 3})}};
-    for (int n = 0; n < 40; ++n) {
-        records.push_back({37, Ints({n % 2 ? 2 : 3})});
-        records.push_back({53, Ints({0, 0, n % 2 ? 0x0000FF : 0xFFFFFF, 1})});
-    }
-    DecodeEach(state, Emf(0, 0, 4000, 4000, records));
+    DecodeEach(state, CombFillsEmf(4000, int(state.range(0)), 40, false, size_t(state.range(1)) * 1000000));
 }
 
 // One flood fill of a 4000 x 4000 canvas of black stripes range(0) pixels wide and as
@@ -225,5 +212,5 @@ BENCHMARK(BM_EmfSlantedStripeClip)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfFloodFillStripes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EmfFloodFillComb)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfFloodFillComb)->Args({1, 0})->Args({8, 0})->Args({1, 10})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CanvasFloodFill)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -22,13 +22,13 @@ constexpr size_t kMetaHeaderSize = 18;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr size_t kEmfHeaderMin = 88;
 // The work a picture may take (pixels, see lfwmf::Canvas): about two seconds, and as
-// much again for every 2.5 MB of file. Drawing pages (short lines, filled shapes,
-// labels and small pictures) cost 55 to 75 a byte at 2,500 to 4,000 pixels wide, so
-// they are drawn whole at any size; what the allowance still cuts is work that grows
-// faster than the file (self-crossing fills and clip paths, fine dashes, fills of the
-// whole picture over and over).
+// much again for every 2.5 MB of records that draw (lfwmf::Player::Played); comments
+// and other records that draw nothing add none. Drawing pages (short lines, filled
+// shapes, labels and small pictures) cost 55 to 75 a byte at 2,500 to 4,000 pixels
+// wide, so they are drawn whole at any size; what the allowance still cuts is work
+// that grows faster than the file (self-crossing fills and clip paths, fine dashes,
+// fills of the whole picture over and over).
 constexpr uint64_t kWorkBudget = 250000000;
-constexpr uint64_t kWorkPerByte = 100;
 
 PlaceableMetaHeader ReadPlaceable(const uint8_t* raw)
 {
@@ -151,7 +151,7 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
         lfcodec::Fail("%s", info.lastError);
 
     lfwmf::Canvas canvas(uint32_t(w), uint32_t(h), RGBQUAD{255, 255, 255, 0},
-                         kWorkBudget + kWorkPerByte * uint64_t(data.size()),
+                         kWorkBudget,
                          [this] { return info.escape != 0; });
     lfwmf::Player player(canvas, *this);
     if (wmf) {

@@ -163,6 +163,7 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             lfcodec::Fail("EMF record overruns the file");
         if (type == 14)
             break;  // end of file
+        player.Played(size);
         const Params p(data.data() + pos + 8, size - 8, true);
         const Params whole(data.data() + pos, size, true);
         State& s = player.state;
@@ -520,7 +521,7 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             break;
         case 66: player.WidenPath(); break;
         case 13: player.SetBrushOrigin(p.I32(0), p.I32(4)); break;
-        default: break;  // palettes, comments and the rest change nothing on the picture
+        default: player.Unplayed(size); break;  // palettes, comments and the rest change nothing on the picture
         }
         pos += size;
     }

@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kMaxObjects = 65536;
 constexpr size_t kMaxSavedStates = 1024;
 constexpr char kCancelled[] = "Cancelled";
+// The work each byte of a record that draws adds to what the file may spend (see
+// CLfImageWMF.cpp): drawing pages cost 55 to 75 a byte.
+constexpr uint64_t kWorkPerRecordByte = 100;
 constexpr double kPi = 3.14159265358979323846;
 // Pixels a byte of run-length bitmap data may stand for: an empty row takes two bytes.
 constexpr uint64_t kRunLengthPixelsPerByte = 1024;
@@ -946,6 +949,10 @@ Surface Player::Dib(const uint8_t* dib, size_t bytes)
 {
     return DibSurface(dib, bytes, [this](uint64_t work) { return m_canvas.Charge(work); });
 }
+
+void Player::Played(uint64_t bytes) { m_canvas.Grant(kWorkPerRecordByte * bytes); }
+
+void Player::Unplayed(uint64_t bytes) { m_canvas.Withdraw(kWorkPerRecordByte * bytes); }
 
 bool Player::CheckEscape(uint64_t record)
 {

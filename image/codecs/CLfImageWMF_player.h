@@ -193,6 +193,11 @@ public:
     // Fails when the work was cancelled; false once the work budget is spent, when
     // the records left would draw nothing.
     bool CheckEscape(uint64_t record);
+    // The work a record of so many bytes adds to what the file may spend, granted
+    // before it is played; Unplayed takes it back for a record that draws nothing
+    // (a comment, an escape, a palette), so that padding buys no work.
+    void Played(uint64_t bytes);
+    void Unplayed(uint64_t bytes);
     // A packed DIB as a surface, its decoding charged to the canvas's work budget.
     Surface Dib(const uint8_t* dib, size_t bytes);
 

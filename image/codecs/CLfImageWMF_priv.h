@@ -201,6 +201,19 @@ public:
         CheckCancel();
         return Spend(work);
     }
+    // More work allowed, as the file's records are played; nothing once the budget
+    // is spent or the work cancelled, so a cut drawing stays cut.
+    void Grant(uint64_t work)
+    {
+        if (m_budget > 0)
+            m_budget = work > UINT64_MAX - m_budget ? UINT64_MAX : m_budget + work;
+    }
+    // Takes back a grant for which nothing was drawn.
+    void Withdraw(uint64_t work)
+    {
+        if (m_budget > 0)
+            m_budget -= std::min(m_budget - 1, work);
+    }
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
     // Face matches made so far for characters a face lacks.

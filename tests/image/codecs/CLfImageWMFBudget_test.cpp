@@ -331,6 +331,27 @@ TEST(CLfImageWMFBudget, AFloodFillWhoseRunsOutrunTheBudgetStopsAndPaintsNothing)
     EXPECT_FALSE(cut.anyRed);
 }
 
+TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
+{
+    // 800 flood fills over a 500 x 500 comb of one-pixel stripes outrun what a small
+    // file may spend, and the square drawn after them is cut; ten megabytes of
+    // comments buy the same file nothing more. A few fills leave room for the square.
+    struct Case {
+        int fills;
+        size_t padTo;
+        bool squareDrawn;
+    };
+    for (const Case c : {Case{4, 0, true}, Case{4, 10000000, true}, Case{800, 0, false}, Case{800, 10000000, false}}) {
+        const Bytes file = CombFillsEmf(500, 1, c.fills, true, c.padTo);
+        ASSERT_GE(file.size() + 4096, c.padTo);
+        CLfImage img;
+        ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), 500u);
+        EXPECT_EQ(Str(Colour(img, 60, img.GetHeight() - 1 - 310)) == Str(Rgb(0, 0, 255)), c.squareDrawn)
+            << c.fills << " fills, padded to " << c.padTo << " bytes: " << Str(Colour(img, 60, img.GetHeight() - 1 - 310));
+    }
+}
+
 TEST(CLfImageWMFBudget, ClipsOfTooManyRectanglesCutTheDrawingBeforeTheirMemoryIsTaken)
 {
     // Slanted one-pixel stripes two pixels apart over side x side pixels, as one path:

@@ -191,6 +191,40 @@ inline EmfRecord EmfWithDib(uint32_t type, Bytes fixed, size_t infoAt, const Byt
     return {type, fixed + dib};
 }
 
+// Surface flood fills over a side x side comb: stripes `stripe` pixels wide and as
+// far apart (a pattern brush), joined by their top rows; the fills turn it red and
+// white again in turn, each finding every stripe's run of every row. Then, when
+// marked, a blue square at (0, side / 2) of side / 4. Comment records of 4 KB,
+// which draw nothing, pad the file to padTo bytes before the drawing.
+inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, size_t padTo = 0)
+{
+    const Bytes tile = Dib1(2 * stripe, 8, [stripe](int x, int) { return x < stripe; });
+    const Bytes patternBrush = EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, tile).params;
+    std::vector<EmfRecord> records = {{94, patternBrush},
+                                      {37, Ints({1})},
+                                      {37, Ints({int64_t(0x80000008)})},
+                                      {43, Ints({0, 0, side + 1, side + 1})},
+                                      {39, Ints({2, 0, 0xFFFFFF, 0})},
+                                      {39, Ints({3, 0, 0x0000FF, 0})},
+                                      {39, Ints({4, 0, 0xFF0000, 0})},
+                                      {37, Ints({2})},
+                                      {43, Ints({0, 0, side + 1, 3})}};
+    for (int n = 0; n < fills; ++n) {
+        records.push_back({37, Ints({n % 2 ? 2 : 3})});
+        records.push_back({53, Ints({0, 0, n % 2 ? 0x0000FF : 0xFFFFFF, 1})});
+    }
+    if (marked) {
+        records.push_back({37, Ints({4})});
+        records.push_back({43, Ints({0, side / 2, side / 4 + 1, side / 2 + side / 4 + 1})});
+    }
+    const Bytes unpadded = Emf(0, 0, side, side, records);
+    constexpr size_t kComment = 4096;
+    if (padTo > unpadded.size())
+        records.insert(records.begin(), (padTo - unpadded.size()) / kComment,
+                       {70, Ints({kComment - 12}) + Bytes(kComment - 12, 0x20)});
+    return Emf(0, 0, side, side, records);
+}
+
 // EMR_EXTCREATEFONTINDIRECTW: slot, the logical font, the face name.
 // charset: the character set; pitchAndFamily: its pitch (low bits) and family.
 inline EmfRecord EmfFont(int slot, int height, int width = 0, int escapement = 0, int weight = 400,
