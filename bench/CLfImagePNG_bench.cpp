@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -132,3 +133,30 @@ static void BM_PngEncode4MP_LibpngOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_PngEncode4MP_LibpngOnly)->Unit(benchmark::kMillisecond);
+
+// A 41-byte file (signature, header, and a chunk that declares range(1) bytes and
+// ends there): type range(0) (0 tEXt, 1 zTXt, 2 iTXt), declaring 2,147,483,647
+// beside its twin declaring 16. Both are refused; the long one must cost no more
+// (libpng would allocate what the chunk declares).
+static void BM_PngDeclaredChunkLength(benchmark::State& state)
+{
+    const char* types[] = {"tEXt", "zTXt", "iTXt"};
+    const char* type = types[state.range(0)];
+    std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto put32 = [&file](uint32_t v) {
+        file.insert(file.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    };
+    const uint8_t header[] = {'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0};
+    put32(13);
+    file.insert(file.end(), header, header + sizeof header);
+    put32(uint32_t(crc32(0, header, sizeof header)));
+    put32(uint32_t(state.range(1)));
+    file.insert(file.end(), type, type + 4);
+    for (auto _ : state) {
+        CLfImagePNG png;
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        benchmark::DoNotOptimize(png.Decode(&stream));
+    }
+    state.counters["bytes"] = double(file.size());
+}
+BENCHMARK(BM_PngDeclaredChunkLength)->ArgsProduct({{0, 1, 2}, {16, 2147483647}})->Unit(benchmark::kMicrosecond);
