@@ -33,7 +33,9 @@ void CopyMessage(char* target, const char* text)
 // held against what the stream still has as soon as its chunk's header is read.
 struct PngSource {
     CLfStream* stream;
-    uint64_t handedOut = 0;  // bytes read so far
+    int64_t end;             // the stream's size, negative when unknown (a pipe)
+    int64_t origin;          // where libpng began to read
+    uint64_t handedOut = 0;  // bytes read since
     uint64_t nextChunk = 8;  // after the signature
 };
 
@@ -47,8 +49,9 @@ void PngReadData(png_structp png, png_bytep data, size_t length)
     while (source->nextChunk >= start && source->nextChunk + 8 <= source->handedOut) {
         const uint64_t declared = png_get_uint_32(data + (source->nextChunk - start));
         const uint64_t readOfIt = source->handedOut - (source->nextChunk + 8);
-        const auto left = static_cast<uint64_t>(lfcodec::BytesLeft(source->stream));
-        if (declared + 4 > readOfIt + left) {  // data and checksum
+        const int64_t at = source->origin + static_cast<int64_t>(source->handedOut);
+        const uint64_t left = source->end >= at ? static_cast<uint64_t>(source->end - at) : 0;
+        if (source->end >= 0 && declared + 4 > readOfIt + left) {  // data and checksum
             char text[128];
             std::snprintf(text, sizeof text, "PNG chunk declares %llu bytes where the file holds %llu more",
                           static_cast<unsigned long long>(declared), static_cast<unsigned long long>(readOfIt + left));
@@ -287,7 +290,7 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
         return false;
     }
 
-    PngSource source{stream};
+    PngSource source{stream, stream->Size(), std::max<int64_t>(stream->Tell(), 0)};
     png_set_read_fn(png, &source, PngReadData);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk almost never keeps its checksum; the fuzzer is to reach what
