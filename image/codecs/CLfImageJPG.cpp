@@ -5,6 +5,7 @@
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "image/ops/LfOrientation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,11 +183,24 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         const bool haveExif = ReadExifInfo(stream);
         if (!DecodeFrame(stream, haveExif))
             return false;
+        // Every program works on the picture as the camera meant it to be seen; a file
+        // written from it is upright and says so (Orientation 1).
+        const int orientation = haveExif ? exifInfo.orientation : 0;
+        const bool turned = orientation >= 2 && orientation <= 8;
+        if (turned) {
+            if (!lfimg::ApplyOrientation(*this, orientation)) {
+                Destroy();
+                return false;
+            }
+            if (lfimg::OrientationTransposes(orientation))
+                std::swap(info.fullWidth, info.fullHeight);
+        }
         if (!m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody) {
             // The fingerprint only matters to a block with a thumbnail, which a changed
             // picture must not keep; other blocks skip the pass over the pixels. A
-            // reduced picture is a changed one from the start.
-            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0;
+            // reduced picture is a changed one from the start, and so is a turned one:
+            // the thumbnail still shows the stored rows.
+            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0 && !turned;
             const uint64_t print = keep ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
             info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print);
         }
