@@ -1,6 +1,7 @@
 #include "image/codecs/CLfImageJPG.h"
 #include "image/codecs/CLfImageJPG_priv.h"
 #include "image/codecs/CLfExifBlock.h"
+#include "image/ops/LfOrientation.h"
 #include "tests/image/ExifBuilder.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/CodecTestUtil.h"
@@ -840,6 +841,52 @@ TEST(CLfImageJPG, LargePicturesDecodeExactlyAsOneDecompressorDoes)
         const auto decoded = Decode(jpeg);
         ASSERT_TRUE(decoded->IsValid()) << decoded->GetLastError();
         EXPECT_EQ(FirstDifferentRow(*decoded, expected), -1);
+    }
+}
+
+// Every road of the decoder turns the rows as they come: bands on several threads,
+// the one decompressor, CMYK, grey and reduced decodes each give exactly the picture
+// decoded without the tag and turned afterwards.
+TEST(CLfImageJPG, EveryDecodeRoadTurnsThePictureAsTheTurnOfItsRows)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        int neededSide;
+    };
+    const Case cases[] = {
+        {"banded colour", LibjpegEncode(3001, 2777, 3, 2, 2, 0), 0},
+        {"banded grey", LibjpegEncode(3001, 2777, 1, 1, 1, 0), 0},
+        {"one decompressor", LibjpegEncode(301, 177, 3, 2, 1, 0), 0},
+        {"reduced", LibjpegEncode(301, 177, 3, 2, 2, 0), 60},
+        {"cmyk", lftest::ReadBytes(Corpus("generated/jpeg/cmyk.jpg")), 0},
+    };
+    for (const Case& c : cases) {
+        CLfImage plain;
+        plain.info.neededSide = c.neededSide;
+        ASSERT_TRUE(plain.Decode(c.file.data(), int64_t(c.file.size()), lfimg::kTypeJPG)) << c.name;
+        const bool big = c.file.size() > 256 * 1024;
+        for (uint16_t o = 2; o <= 8; ++o) {
+            if (big && o != 3 && o != 6 && o != 7)
+                continue;  // the large pictures take a while: one of each kind of turn
+            SCOPED_TRACE(std::string(c.name) + " orientation " + std::to_string(o));
+            ExifBuilder b(o % 2 == 0);
+            b.AddDirectory({b.Short(0x0112, o)});
+            Bytes tagged = c.file;
+            const Bytes segment = b.App1();
+            tagged.insert(tagged.begin() + 2, segment.begin(), segment.end());
+            CLfImage turned;
+            turned.info.neededSide = c.neededSide;
+            ASSERT_TRUE(turned.Decode(tagged.data(), int64_t(tagged.size()), lfimg::kTypeJPG));
+            CLfImage expected(plain);
+            ASSERT_TRUE(lfimg::ApplyOrientation(expected, o));
+            ASSERT_EQ(turned.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(turned.GetHeight(), expected.GetHeight());
+            EXPECT_EQ(lftest::TopDownPixels(turned, 3), lftest::TopDownPixels(expected, 3));
+            const bool quarter = o >= 5;
+            EXPECT_EQ(turned.info.fullWidth, plain.info.fullWidth == 0 ? 0 : quarter ? plain.info.fullHeight : plain.info.fullWidth);
+            EXPECT_EQ(turned.info.fullHeight, plain.info.fullHeight == 0 ? 0 : quarter ? plain.info.fullWidth : plain.info.fullHeight);
+        }
     }
 }
 
