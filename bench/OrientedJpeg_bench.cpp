@@ -27,13 +27,13 @@ namespace {
 // An APP1 segment whose EXIF block holds the one Orientation tag.
 std::vector<uint8_t> OrientationSegment(uint16_t orientation)
 {
-    const uint8_t body[] = {'E', 'x', 'i', 'f', 0, 0,                       // header
-                            'I', 'I', 42, 0, 8, 0, 0, 0,                    // TIFF header
-                            1, 0,                                           // one entry
-                            0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0,
-                            0, 0, 0, 0};                                    // no next directory
-    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, uint8_t(sizeof body + 2)};
-    segment.insert(segment.end(), body, body + sizeof body);
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, 0,                        // marker, length
+                                    'E', 'x', 'i', 'f', 0, 0,                // header
+                                    'I', 'I', 42, 0, 8, 0, 0, 0,             // TIFF header
+                                    1, 0,                                    // one entry
+                                    0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0,
+                                    0, 0, 0, 0};                             // no next directory
+    segment[3] = uint8_t(segment.size() - 2);
     return segment;
 }
 
