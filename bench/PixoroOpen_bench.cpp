@@ -2,11 +2,10 @@
 // 1000 x 750 window (the document's open road, then the visible area sampled at
 // display size), beside libjpeg's own full decode of the same file.
 #include "bench/BenchPictures.h"
-#include "editor/model/JpegOptions.h"
+#include "bench/BenchSilentPrompts.h"
 #include "editor/model/BestFit.h"
 #include "editor/model/CPixoroDocModel.h"
 #include "editor/model/CPixoroState.h"
-#include "editor/model/DocPrompts.h"
 #include "image/codecs/CLfImageJPG.h"
 #include "image/ops/LfDrawCompose.h"
 
@@ -46,21 +45,13 @@ const std::string& JpegFile()
     return path;
 }
 
-class SilentPrompts : public DocPrompts {
-public:
-    Answer AskYesNoCancel(const std::string&, const std::string&) override { return Answer::Cancel; }
-    void ShowMessage(const std::string&, Icon) override {}
-    bool AskJpegOptions(JpegOptions&, bool) override { return false; }
-    bool AskSaveFileName(std::string&, int&) override { return false; }
-};
-
 }  // namespace
 
 static void BM_PixoroOpenAndBestFit24MP(benchmark::State& state)
 {
     const std::string& file = JpegFile();
     CPixoroState appState("/dev/null");
-    SilentPrompts prompts;
+    lfbench::SilentPrompts prompts;
     std::vector<uint8_t> rgb;
     for (auto _ : state) {
         CPixoroDocModel doc(appState, prompts);

@@ -71,6 +71,15 @@ bool DecodeBand(const LfJpgBandTarget& target, uint32_t first, uint32_t last)
     jpeg_start_decompress(&cinfo);
     bool ok = cinfo.output_width == target.width && cinfo.output_height == target.height &&
               cinfo.output_components == target.components;
+    LfJpgRowSink sink;
+    sink.bits = target.bits;
+    sink.rowBytes = target.rowBytes;
+    sink.width = target.width;
+    sink.height = target.height;
+    sink.bytesPerPixel = uint32_t(target.components);
+    sink.orientation = target.orientation;
+    if (ok)
+        sink.Prepare(reinterpret_cast<j_common_ptr>(&cinfo));
     if (ok && first > 0)
         ok = jpeg_skip_scanlines(&cinfo, first) == first;
     while (ok && cinfo.output_scanline < last) {
@@ -78,15 +87,16 @@ bool DecodeBand(const LfJpgBandTarget& target, uint32_t first, uint32_t last)
             ok = false;
             break;
         }
-        constexpr JDIMENSION kRowsPerCall = 16;
-        JSAMPROW rows[kRowsPerCall];
+        JSAMPROW rows[LfJpgRowSink::kRows];
         const JDIMENSION at = cinfo.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, last - at);
-        for (JDIMENSION k = 0; k < count; ++k)
-            rows[k] = target.bits + size_t(target.height - 1 - (at + k)) * target.rowBytes;
+        const JDIMENSION count = sink.Targets(at, std::min<JDIMENSION>(LfJpgRowSink::kRows, last - at), rows);
         // libjpeg gives as many rows as its current row group holds, maybe fewer than asked.
-        ok = jpeg_read_scanlines(&cinfo, rows, count) > 0;
+        const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
+        sink.Place(at, read);
+        ok = read > 0;
     }
+    if (ok)
+        sink.Flush();
     ok = ok && cinfo.err->num_warnings == 0;
     jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -182,16 +192,26 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         const bool haveExif = ReadExifInfo(stream);
         if (!DecodeFrame(stream, haveExif))
             return false;
+        // The rows were turned as they were decoded (DecodeRows): a file written from the
+        // picture is upright and says so (Orientation 1).
+        const bool turned = Orientation(haveExif) != 1;
+        info.exifReoriented = turned;
         if (!m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody) {
             // The fingerprint only matters to a block with a thumbnail, which a changed
             // picture must not keep; other blocks skip the pass over the pixels. A
-            // reduced picture is a changed one from the start.
-            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0;
+            // reduced picture is a changed one from the start, and so is a turned one:
+            // the thumbnail still shows the stored rows.
+            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0 && !turned;
             const uint64_t print = keep ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
             info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print);
         }
         return true;
     });
+}
+
+int CLfImageJPG::Orientation(bool haveExif) const
+{
+    return haveExif && exifInfo.orientation >= 1 && exifInfo.orientation <= 8 ? exifInfo.orientation : 1;
 }
 
 // EXIF resolution first, then the JFIF densities, each axis on its own; a file
@@ -311,13 +331,29 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
     }
     const uint32_t width = cinfo.output_width;
     const uint32_t height = cinfo.output_height;
-    if (!Create(width, height, components == 1 ? 8 : 24, lfimg::kTypeJPG)) {
+    // Every program works on the picture as the camera meant it to be seen: the rows
+    // are turned by its orientation as they come.
+    LfJpgRowSink sink;
+    sink.width = width;
+    sink.height = height;
+    sink.bytesPerPixel = components == 1 ? 1 : 3;
+    sink.orientation = Orientation(haveExif);
+    const bool quarter = sink.Transposes();
+    if (!Create(sink.OutWidth(), sink.OutHeight(), components == 1 ? 8 : 24, lfimg::kTypeJPG)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    sink.bits = info.bits;
+    sink.rowBytes = info.rowBytes;
+    sink.Prepare(reinterpret_cast<j_common_ptr>(&cinfo));
     TakeResolution(haveExif, cinfo.density_unit, cinfo.X_density, cinfo.Y_density);
-    info.fullWidth = scaled ? int32_t(cinfo.image_width) : 0;
-    info.fullHeight = scaled ? int32_t(cinfo.image_height) : 0;
+    if (quarter) {
+        const int32_t xDpi = info.xDpi;
+        SetXDPI(info.yDpi);
+        SetYDPI(xDpi);
+    }
+    info.fullWidth = scaled ? int32_t(quarter ? cinfo.image_height : cinfo.image_width) : 0;
+    info.fullHeight = scaled ? int32_t(quarter ? cinfo.image_width : cinfo.image_height) : 0;
     if (components == 1) {
         SetGrayPalette();
         header.biClrUsed = 256;
@@ -335,8 +371,8 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
     const unsigned bands = std::min(kMaxBands, std::thread::hardware_concurrency());
     if (whole.data && components != 4 && !scaled && bands > 1 && !jpeg_has_multiple_scans(&cinfo) &&
         uint64_t(width) * height >= kBandedMinPixels) {
-        const LfJpgBandTarget target{whole.data.get(), whole.size, info.bits, rowBytes, width, height, components,
-                                &info.escape};
+        const LfJpgBandTarget target{whole.data.get(), whole.size, info.bits, rowBytes, width,
+                                     height,           components, &info.escape, sink.orientation};
         if (LfJpgDecodeBands(target, bands, uint32_t(cinfo.max_v_samp_factor) * DCTSIZE)) {
             jpeg_abort_decompress(&cinfo);
             jpeg_destroy_decompress(&cinfo);
@@ -352,33 +388,35 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
             Destroy();
             return false;
         }
-        // Rows are stored bottom-up: the first scanline is the last row in memory.
-        uint8_t* row = info.bits + size_t(height - 1 - cinfo.output_scanline) * rowBytes;
+        const JDIMENSION first = cinfo.output_scanline;
         if (components == 4) {
+            JSAMPROW row = nullptr;
+            sink.Targets(first, 1, &row);
             jpeg_read_scanlines(&cinfo, cmykRow, 1);
             // Inverted (Adobe) CMYK samples scaled by K give blue, green and red.
             const JSAMPLE* src = cmykRow[0];
-            for (size_t i = 0, j = 0; i < stride && j < rowBytes; i += 4, j += 3) {
+            for (size_t i = 0, j = 0; i < stride; i += 4, j += 3) {
                 const unsigned k = src[i + 3];
                 row[j] = static_cast<uint8_t>(src[i + 2] * k / 255);
                 row[j + 1] = static_cast<uint8_t>(src[i + 1] * k / 255);
                 row[j + 2] = static_cast<uint8_t>(src[i] * k / 255);
             }
+            sink.Place(first, 1);
         } else {
-            // Grey and RGB rows fit the DIB rows as they are: libjpeg writes into them,
-            // several rows per call (each call has a fixed cost).
-            constexpr JDIMENSION kRowsPerCall = 16;
-            JSAMPROW targets[kRowsPerCall];
-            const JDIMENSION first = cinfo.output_scanline;
-            const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, JDIMENSION(height) - first);
-            for (JDIMENSION k = 0; k < count; ++k)
-                targets[k] = info.bits + size_t(height - 1 - (first + k)) * rowBytes;
+            // Grey and RGB rows fit the DIB rows as they are: libjpeg writes into them (or
+            // into the scratch of a quarter turn), several rows per call (each call has a
+            // fixed cost).
+            JSAMPROW targets[LfJpgRowSink::kRows];
+            const JDIMENSION count =
+                sink.Targets(first, std::min<JDIMENSION>(LfJpgRowSink::kRows, JDIMENSION(height) - first), targets);
             const JDIMENSION read = jpeg_read_scanlines(&cinfo, targets, count);
             if (components == 3 && swapRows)
                 for (JDIMENSION k = 0; k < read; ++k)
                     SwapRedBlue(targets[k], int64_t(width) * 3);
+            sink.Place(first, read);
         }
     }
+    sink.Flush();
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;

@@ -54,6 +54,8 @@ private:
     // picture would not pass the size gate and fitSizeGate allows it. False (with the
     // gate's message and the refused size) when the picture is too large as decoded.
     bool ChooseScale(struct jpeg_decompress_struct& cinfo);
+    // The camera's orientation of the picture (1 to 8; 1 without one).
+    int Orientation(bool haveExif) const;
 
     std::vector<uint8_t> m_exifBody;  // the file's EXIF block, from ReadExifInfo
 };

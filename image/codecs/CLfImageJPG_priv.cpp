@@ -2,7 +2,10 @@
 
 #include "image/CLfStream.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 #include <jerror.h>
 
@@ -125,4 +128,82 @@ void LfJpgSetDestination(j_compress_ptr cinfo, CLfJpgStreamManager* manager, CLf
     manager->dest.empty_output_buffer = EmptyOutputBuffer;
     manager->dest.term_destination = TermDestination;
     cinfo->dest = &manager->dest;
+}
+
+void LfJpgRowSink::Prepare(j_common_ptr cinfo)
+{
+    if (Transposes())
+        scratch = (*cinfo->mem->alloc_sarray)(cinfo, JPOOL_IMAGE, width * bytesPerPixel, kScratchRows);
+}
+
+uint32_t LfJpgRowSink::Targets(uint32_t first, uint32_t count, JSAMPROW* rows)
+{
+    if (Transposes()) {
+        if (pending == 0)
+            pendingFirst = first;
+        count = std::min(count, kScratchRows - pending);
+        for (uint32_t k = 0; k < count; ++k)
+            rows[k] = scratch[pending + k];
+        return count;
+    }
+    const uint32_t outHeight = OutHeight();
+    for (uint32_t k = 0; k < count; ++k) {
+        // Rows stay rows; 3 and 4 put the first decoded row at the bottom.
+        const uint32_t row = first + k;
+        const uint32_t top = orientation == 3 || orientation == 4 ? height - 1 - row : row;
+        rows[k] = bits + size_t(outHeight - 1 - top) * rowBytes;
+    }
+    return count;
+}
+
+void LfJpgRowSink::Place(uint32_t first, uint32_t read)
+{
+    const uint32_t b = bytesPerPixel;
+    if (orientation == 2 || orientation == 3) {
+        JSAMPROW rows[kRows];
+        Targets(first, read, rows);
+        for (uint32_t k = 0; k < read; ++k)
+            for (uint32_t l = 0, r = width - 1; l < r; ++l, --r)
+                for (uint32_t c = 0; c < b; ++c)
+                    std::swap(rows[k][l * b + c], rows[k][r * b + c]);
+        return;
+    }
+    if (!Transposes())
+        return;
+    pending += read;
+    if (pending == kScratchRows)
+        Flush();
+}
+
+void LfJpgRowSink::Flush()
+{
+    if (!Transposes() || pending == 0)
+        return;
+    if (bytesPerPixel == 3)
+        PlaceQuarter<3>(pendingFirst, pending);
+    else
+        PlaceQuarter<1>(pendingFirst, pending);
+    pending = 0;
+}
+
+// Decoded row y is the upright picture's column y (5, 8) or height - 1 - y (6, 7); its
+// pixel x lands on the upright row x (5, 6) or width - 1 - x (7, 8), counted from the
+// top. Each upright row takes the group's pixels side by side.
+template <uint32_t B>
+void LfJpgRowSink::PlaceQuarter(uint32_t first, uint32_t read) const
+{
+    const bool columnsForward = orientation == 5 || orientation == 8;
+    const bool rowsForward = orientation == 5 || orientation == 6;
+    const uint32_t outHeight = OutHeight();
+    const uint32_t column = columnsForward ? first : height - first - read;
+    const uint8_t* in[kScratchRows];
+    for (uint32_t k = 0; k < read; ++k)
+        in[k] = scratch[columnsForward ? k : read - 1 - k];
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t top = rowsForward ? x : width - 1 - x;
+        uint8_t* out = bits + size_t(outHeight - 1 - top) * rowBytes + size_t(column) * B;
+        const size_t from = size_t(x) * B;
+        for (uint32_t k = 0; k < read; ++k, out += B)
+            std::memcpy(out, in[k] + from, B);
+    }
 }

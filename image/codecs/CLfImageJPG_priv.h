@@ -56,6 +56,48 @@ struct LfJpgBytes {
     }
 };
 
+// Where decoded rows go: the picture is made upright as it is decoded, by the camera's
+// orientation (1 to 8). Rows of an orientation that keeps them rows (1 to 4) go
+// straight into their place, mirrored there when asked; rows of a quarter turn (5 to 8)
+// become columns, through a scratch of rows that libjpeg's pool holds. Plain data: it
+// lives in the frames that hold a setjmp.
+struct LfJpgRowSink {
+    uint8_t* bits = nullptr;  // the upright picture's bottom-up rows
+    uint32_t rowBytes = 0;    // of the upright picture
+    uint32_t width = 0;       // of the rows as decoded
+    uint32_t height = 0;
+    uint32_t bytesPerPixel = 3;
+    int orientation = 1;
+    JSAMPARRAY scratch = nullptr;  // kScratchRows rows of width pixels, for a quarter turn
+    uint32_t pendingFirst = 0;     // the decoded rows the scratch holds
+    uint32_t pending = 0;
+
+    // Rows asked of libjpeg at most per call.
+    static constexpr uint32_t kRows = 16;
+    // A quarter turn writes each upright row once per this many decoded rows: the more,
+    // the longer the runs it writes and the fewer the cache lines it writes in part.
+    static constexpr uint32_t kScratchRows = 64;
+
+    bool Transposes() const { return orientation >= 5 && orientation <= 8; }
+    // The upright picture's size.
+    uint32_t OutWidth() const { return Transposes() ? height : width; }
+    uint32_t OutHeight() const { return Transposes() ? width : height; }
+    // Takes the scratch from cinfo's pool when the orientation needs one.
+    void Prepare(j_common_ptr cinfo);
+    // Where the decoded rows first .. first + count - 1 (count <= kRows) are written;
+    // the number of them that can be (fewer when the scratch fills).
+    uint32_t Targets(uint32_t first, uint32_t count, JSAMPROW* rows);
+    // Puts the rows libjpeg wrote (read of them) into their place, or keeps them in the
+    // scratch until it is full.
+    void Place(uint32_t first, uint32_t read);
+    // Puts what the scratch still holds into place: after the last rows.
+    void Flush();
+
+private:
+    template <uint32_t B>
+    void PlaceQuarter(uint32_t first, uint32_t read) const;
+};
+
 // A large single-scan picture in memory, decoded in horizontal bands on several
 // threads, each band by a decompressor of its own.
 struct LfJpgBandTarget {
@@ -67,6 +109,7 @@ struct LfJpgBandTarget {
     uint32_t height;
     int components;
     const LfSharedInt* escape;  // non-zero stops every band
+    int orientation = 1;        // bits holds the picture turned by it (LfJpgRowSink)
 };
 
 // The picture's rows into target, cut in bands that start on a row group of the file

@@ -10,6 +10,7 @@
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfTiffStream.h"
+#include "image/ops/LfOrientation.h"
 
 #include <tiffio.h>
 
@@ -601,17 +602,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         }
 
         // The page as it is meant to be seen.
-        bool turned = true;
-        switch (t.orientation) {
-        case ORIENTATION_TOPRIGHT: turned = page.Mirror(); break;
-        case ORIENTATION_BOTRIGHT: turned = page.Flip() && page.Mirror(); break;
-        case ORIENTATION_BOTLEFT: turned = page.Flip(); break;
-        case ORIENTATION_LEFTTOP: turned = page.RotateRight() && page.Mirror(); break;
-        case ORIENTATION_RIGHTTOP: turned = page.RotateRight(); break;
-        case ORIENTATION_RIGHTBOT: turned = page.RotateLeft() && page.Mirror(); break;
-        case ORIENTATION_LEFTBOT: turned = page.RotateLeft(); break;
-        default: break;
-        }
+        const bool turned = lfimg::ApplyOrientation(page, t.orientation);
         if (!turned) throw TiffError{"CLfImageTIF can't create image"};
         Transfer(page);
         return true;

@@ -131,7 +131,15 @@ CImageThread::Made CImageThread::MakeThumbnail(const std::string& path, const st
                                                const std::string& cacheFolder)
 {
     Made result;
-    if (auto cached = ThumbnailCache::Load(path, name, cacheFolder)) {
+    std::optional<ThumbnailCache::Cached> cached = ThumbnailCache::Load(path, name, cacheFolder);
+    if (cached && cached->remake) {
+        // Made before pictures were turned upright: made again from the picture (and
+        // written at close), with the notes the cache holds.
+        result.keywords = std::move(cached->keywords);
+        result.description = std::move(cached->description);
+        cached.reset();
+    }
+    if (cached) {
         result.thumbnails = std::move(cached->thumbnails);
         result.width = cached->width;
         result.height = cached->height;
@@ -244,7 +252,8 @@ void CImageThread::Store(const Job& job, Result result)
     notice.framed = std::move(result.thumbnails.framed);
     notice.width = result.width;
     notice.height = result.height;
-    if (result.fromCache) {
+    // Notes come from the cache, also with a thumbnail made again.
+    if (result.fromCache || !result.keywords.empty() || !result.description.empty()) {
         notice.description = std::move(result.description);
         notice.keywords = std::move(result.keywords);
     }

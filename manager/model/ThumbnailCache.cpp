@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,28 @@ int FolderNumber(const std::string& path, const std::string& root)
         n = n * 10 + (path[i] - '0');
     }
     return n <= INT_MAX ? int(n) : 0;
+}
+
+// Written by the thumbnails made from pictures turned by their orientation. It stands
+// before the user's texts, so that none can stand in for it.
+constexpr char kUprightMark[] = "<THUMBS>upright</THUMBS>";
+
+bool HasUprightMark(const std::string& text)
+{
+    const size_t at = text.find(kUprightMark);
+    return at != std::string::npos && at < text.find("<KEYWORDS>");
+}
+
+// Only the JPEG decoder began to turn pictures: other thumbnails stay as made.
+bool IsJpegName(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "jpg" || extension == "jpeg";
 }
 
 // The number after the first open tag up to its close tag; 0 when either is missing.
@@ -523,7 +546,7 @@ std::string ThumbnailCache::DataPath(const std::string& cacheDir, const std::str
     return PerImagePath(cacheDir, imageName, ".dat");
 }
 
-std::string ThumbnailCache::FormatData(const CImageItem& image, const std::string& contentPrint)
+std::string ThumbnailCache::FormatData(const CImageItem& image, const std::string& contentPrint, bool upright)
 {
     // The picture's last write and size (when the listing knew them) come before the
     // user's texts, so that no text can stand in for them.
@@ -536,6 +559,8 @@ std::string ThumbnailCache::FormatData(const CImageItem& image, const std::strin
                   std::to_string(image.m_nInode) + "</SOURCEINODE>";
     if (image.m_tLastWrite > 0 && image.m_tChange > 0 && !contentPrint.empty())
         source += "<SOURCEPRINT>" + contentPrint + "</SOURCEPRINT>";
+    if (upright)
+        source += kUprightMark;
     return "<XML><WIDTH>" + std::to_string(image.m_nWidth.load()) + "</WIDTH><HEIGHT>" +
            std::to_string(image.m_nHeight.load()) + "</HEIGHT>" + source + "<KEYWORDS>" + image.m_strKeywords +
            "</KEYWORDS><DESCRIPTION>" + image.m_strDescription + "</DESCRIPTION></XML>";
@@ -552,7 +577,9 @@ bool ThumbnailCache::WriteNotes(const std::string& cacheDir, const CImageItem& i
                             TagNumber64(old, "SOURCESIZE") == image.m_nSize &&
                             TagNumber64(old, "SOURCECHANGE") == image.m_tChange &&
                             TagText(old, "SOURCEINODE") == std::to_string(image.m_nInode);
-    std::string text = FormatData(image, sameSource ? TagText(old, "SOURCEPRINT") : std::string());
+    // The mark stays only where the bitmap beside it was made upright.
+    std::string text = FormatData(image, sameSource ? TagText(old, "SOURCEPRINT") : std::string(),
+                                  HasUprightMark(old));
     // The bitmap beside it may have been made from other content than the listed one
     // (the picture replaced before its thumbnail was made again): new stamps would let
     // it pass as fresh. The old size and stamps stay, so the pair is still judged
@@ -566,14 +593,14 @@ bool ThumbnailCache::WriteNotes(const std::string& cacheDir, const CImageItem& i
         const std::string size = "<WIDTH>" + std::to_string(TagNumber(old, "WIDTH")) + "</WIDTH><HEIGHT>" +
                                  std::to_string(TagNumber(old, "HEIGHT")) + "</HEIGHT>";
         const size_t from = text.find("<WIDTH>");
-        const size_t to = text.find(image.m_tLastWrite > 0 ? "<SOURCETIME>" : "<KEYWORDS>");
+        const size_t to = std::min({text.find("<SOURCETIME>"), text.find(kUprightMark), text.find("<KEYWORDS>")});
         text.replace(from, to - from, size);
     }
     if (!sameSource && image.m_tLastWrite > 0) {
         // None stood: the pair stays judged by the files' times, and a bitmap older
         // than the picture goes.
         const size_t from = text.find("<SOURCETIME>");
-        text.erase(from, text.find("<KEYWORDS>") - from);
+        text.erase(from, std::min(text.find(kUprightMark), text.find("<KEYWORDS>")) - from);
         const std::string bmpPath = BitmapPath(cacheDir, image.m_strName);
         if (Compare(image.m_strPath, Stat(image.m_strPath), Stat(bmpPath), text) == Match::Stale)
             ::unlink(bmpPath.c_str());
@@ -614,6 +641,7 @@ std::optional<ThumbnailCache::Cached> ThumbnailCache::Load(const std::string& im
     cached.height = TagNumber(*text, "HEIGHT");
     cached.keywords = TagText(*text, "KEYWORDS");
     cached.description = TagText(*text, "DESCRIPTION");
+    cached.remake = IsJpegName(imageName) && !HasUprightMark(*text);
     return cached;
 }
 

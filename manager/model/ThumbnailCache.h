@@ -78,6 +78,10 @@ public:
         int height = 0;
         std::string keywords;  // the image's notes, kept in the .dat
         std::string description;
+        // A JPEG's thumbnail made before pictures were turned by their camera's
+        // orientation (its .dat carries no THUMBS mark): it may show the picture
+        // sideways, so the picture is decoded again once; the notes stay.
+        bool remake = false;
     };
     static std::optional<Cached> Load(const std::string& imagePath, const std::string& imageName,
                                       const std::string& cacheDir);
@@ -94,8 +98,10 @@ public:
     // Writes the file header and the block (atomically). 1 when written, 0 otherwise.
     static int WriteDIBFile(const std::string& path, const std::vector<uint8_t>& dib);
     // The .dat text of a record (its texts as they stand), with the picture's content
-    // fingerprint when given.
-    static std::string FormatData(const CImageItem& image, const std::string& contentPrint = {});
+    // fingerprint when given; upright: the bitmap beside it was made from the picture
+    // turned by its orientation (the THUMBS mark).
+    static std::string FormatData(const CImageItem& image, const std::string& contentPrint = {},
+                                  bool upright = true);
     // A fingerprint of the file's size and of blocks spread over its content, as 16 hex
     // digits; empty when it cannot be read.
     static std::string ContentPrint(const std::string& path);

@@ -1,12 +1,14 @@
 // Batch jobs that write JPEGs from JPEGs keep the camera's data in them, with the
-// fields that describe the pixels brought in line; and a photo over the size gate of a
-// whole decode is still resized.
+// fields that describe the pixels brought in line; they work on the photo as it is
+// meant to be seen (a phone's sideways rows turned upright) and write it upright; and a
+// photo over the size gate of a whole decode is still resized.
 #include "batch/model/BatchResizeJob.h"
 #include "batch/model/GraphicTextJob.h"
 
 #include "FakeRasterizer.h"
 #include "TextTestImages.h"
 #include "image/CLfImage.h"
+#include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
 #include "tests/support/TestEnv.h"
 
@@ -29,7 +31,7 @@ void ExpectCameraKept(const std::string& path, uint32_t width, uint32_t height, 
     ASSERT_TRUE(fields.Present());
     EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
     EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
-    EXPECT_EQ(fields.Number(0x0112), 6u);
+    EXPECT_EQ(fields.Number(0x0112), 1u);
     EXPECT_EQ(fields.Number(0xA002), width);
     EXPECT_EQ(fields.Number(0xA003), height);
     EXPECT_EQ(fields.NextDirectory() != 0, thumbnail);
@@ -51,7 +53,8 @@ TEST(BatchJpegExif, ResizeKeepsTheCameraDataIntoAFolderAndInPlace)
         SCOPED_TRACE(replace ? "replace" : "copy");
         lftest::TempDir dir;
         const std::string source = (dir / "photo.jpg").string();
-        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 160, 120));
+        // Stored sideways (Orientation 6): upright, 160 x 120.
+        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 120, 160));
         fs::create_directory(dir / "out");
         ResizeSettings settings;
         settings.mode = kResizeWidth;
@@ -98,9 +101,10 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
 {
     lftest::TempDir dir;
     const std::string source = (dir / "photo.jpg").string();
+    // Stored sideways (Orientation 6): upright, 200 x 100.
     ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200));
     GraphicTextSettings settings;
-    settings.text = "T";
+    settings.text = "TTTTTTTT";
     settings.unit = "Pixels";
     settings.heightText = "20";
     settings.colour = RGB(255, 0, 0);
@@ -111,5 +115,14 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
     std::atomic<bool> stop{false};
     const GraphicTextJobResult result = job.Run(rasterizer, stop);
     ASSERT_EQ(result.written.size(), 1u);
-    ExpectCameraKept(result.written[0], 100, 200, false);
+    ExpectCameraKept(result.written[0], 200, 100, false);
+    // In a reader that turns the picture by its tag, the line runs across: its red
+    // boxes make a band wider than high.
+    const lftest::TurnedBox box = lftest::MagickTurnedBox(
+        result.written[0], [](const uint8_t* p) { return p[0] > 200 && p[1] < 90 && p[2] < 90; });
+    EXPECT_EQ(box.width, 200);
+    EXPECT_EQ(box.height, 100);
+    ASSERT_GT(box.BoxWidth(), 0);
+    EXPECT_GT(box.BoxWidth(), 3 * box.BoxHeight() / 2) << box.left << "," << box.top << " - " << box.right << ","
+                                                       << box.bottom;
 }

@@ -621,31 +621,67 @@ TEST_F(CPixoroDocModelTest, APhotoOverTheSizeGateIsSaidToBeTooLarge)
     EXPECT_EQ(doc.GetImage()->GetWidth(), 40) << "the picture shown stays";
 }
 
-// Save and Save As keep what the camera wrote; a turn in the editor makes the pixels
-// upright, so the file no longer asks other viewers to turn it again.
+// Save and Save As keep what the camera wrote. A phone's photo stored sideways
+// (Orientation 6) opens upright and is saved upright with Orientation 1, without the
+// camera's sideways thumbnail; a turn in the editor then acts on what the user sees.
 TEST_F(CPixoroDocModelTest, SavesKeepTheCameraDataAndTheirOrientationRight)
 {
     const std::string photo = Path("camera.jpg");
     ASSERT_TRUE(lftest::WriteCameraJpeg(photo, 64, 48, 6));
     ASSERT_TRUE(doc.OpenDocument(photo));
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 48);
+    EXPECT_EQ(doc.GetImage()->GetHeight(), 64);
     ASSERT_TRUE(doc.DoSave(photo, false));  // a plain save
     {
         const lftest::ExifFields fields = lftest::ExifFieldsOfFile(photo);
         EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
         EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
-        EXPECT_EQ(fields.Number(0x0112), 6u);
-        EXPECT_EQ(fields.Number(0xA002), 64u);
-        EXPECT_NE(fields.NextDirectory(), 0u) << "the thumbnail still shows the picture";
+        EXPECT_EQ(fields.Number(0x0112), 1u);
+        EXPECT_EQ(fields.Number(0xA002), 48u);
+        EXPECT_EQ(fields.Number(0xA003), 64u);
+        EXPECT_EQ(fields.NextDirectory(), 0u) << "the thumbnail showed the stored rows";
     }
     doc.SubmitUndo();
     ASSERT_TRUE(doc.GetImage()->RotateRight());
-    prompts.saveName = Path("upright.jpg");
+    prompts.saveName = Path("turned.jpg");
     ASSERT_TRUE(doc.DoSave("", true));  // Save As
-    const lftest::ExifFields fields = lftest::ExifFieldsOfFile(Path("upright.jpg"));
+    const lftest::ExifFields fields = lftest::ExifFieldsOfFile(Path("turned.jpg"));
     EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
     EXPECT_EQ(fields.Number(0x0112), 1u);
-    EXPECT_EQ(fields.Number(0xA002), 48u);
-    EXPECT_EQ(fields.Number(0xA003), 64u);
+    EXPECT_EQ(fields.Number(0xA002), 64u);
+    EXPECT_EQ(fields.Number(0xA003), 48u);
     EXPECT_EQ(fields.NextDirectory(), 0u);
-    EXPECT_EQ(lftest::ExifFieldsOfFile(photo).Number(0x0112), 6u) << "the original is untouched";
+    EXPECT_EQ(lftest::ExifFieldsOfFile(photo).Number(0xA002), 48u) << "the first file is untouched";
+}
+
+// Rotate Right then Rotate Left, then Save, writes the file a plain save writes, and
+// Undo of the two turns does too.
+TEST_F(CPixoroDocModelTest, TurningRightThenLeftSavesAsAPlainSave)
+{
+    for (const uint16_t orientation : {uint16_t(1), uint16_t(6)}) {
+        SCOPED_TRACE(orientation);
+        const std::string original = Path("phone" + std::to_string(orientation) + ".jpg");
+        ASSERT_TRUE(lftest::WriteCameraJpeg(original, 64, 48, orientation));
+        std::vector<std::vector<uint8_t>> saved;
+        for (const char* road : {"plain", "turned", "undone"}) {
+            const std::string copy = Path(std::string(road) + std::to_string(orientation) + ".jpg");
+            std::filesystem::copy_file(original, copy);
+            ASSERT_TRUE(doc.OpenDocument(copy));
+            if (std::string(road) != "plain") {
+                doc.SubmitUndo();
+                ASSERT_TRUE(doc.GetImage()->RotateRight());
+                doc.SubmitUndo();
+                ASSERT_TRUE(doc.GetImage()->RotateLeft());
+                if (std::string(road) == "undone") {
+                    ASSERT_TRUE(doc.UndoEdit());
+                    ASSERT_TRUE(doc.UndoEdit());
+                }
+            }
+            ASSERT_TRUE(doc.DoSave(copy, false));
+            saved.push_back(lftest::ReadBytes(copy));
+            EXPECT_EQ(lftest::ExifFieldsOfFile(copy).Number(0x0112), 1u) << road;
+        }
+        EXPECT_TRUE(saved[0] == saved[1]);
+        EXPECT_TRUE(saved[0] == saved[2]);
+    }
 }

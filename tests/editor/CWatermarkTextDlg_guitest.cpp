@@ -11,6 +11,8 @@
 #include "resources/editor/TextDialog.h"
 #include "tests/editor/DialogImages.h"
 #include "tests/editor/ScriptedPrompts.h"
+#include "tests/image/CodecTestUtil.h"
+#include "tests/image/ExifFields.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaterPanePicture.h"
@@ -130,6 +132,30 @@ TEST_F(TextCommandTest, ApplyChangesOnlyTheTextBlockAndUndoRestores)
     EXPECT_EQ(doc.GetUndo().Count(), 1);
     ASSERT_TRUE(doc.UndoEdit());
     EXPECT_TRUE(dlgtest::SamePixels(*doc.GetImage(), original));
+}
+
+// A phone's photo stored sideways (Orientation 6) is shown upright: text typed on it
+// runs across in the saved file, also in a reader that turns pictures by their tag.
+TEST_F(TextCommandTest, TextOnASidewaysPhonePhotoReadsAcrossInTheSavedFile)
+{
+    const std::string photo = (dir / "phone.jpg").string();
+    ASSERT_TRUE(lftest::WriteCameraJpeg(photo, 300, 400, 6));
+    ASSERT_TRUE(doc.OpenDocument(photo));
+    ASSERT_EQ(doc.GetImage()->GetWidth(), 400);
+    ASSERT_TRUE(RunText([&](CWatermarkTextDlg* dialog) {
+        SetUpText(dialog, "TEST TEXT", 100);
+        Press(dialog, IDC_TEXT_APPLY);
+    }));
+    ASSERT_TRUE(doc.DoSave(photo, false));
+    EXPECT_EQ(lftest::ExifFieldsOfFile(photo).Number(0x0112), 1u);
+    // The text is black on the gradient's blue-grey: the darkest pixels outline it.
+    const lftest::TurnedBox box =
+        lftest::MagickTurnedBox(photo, [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; });
+    EXPECT_EQ(box.width, 400);
+    EXPECT_EQ(box.height, 300);
+    ASSERT_GT(box.BoxWidth(), 0);
+    EXPECT_GT(box.BoxWidth(), 3 * box.BoxHeight() / 2) << box.left << "," << box.top << " - " << box.right << ","
+                                                       << box.bottom;
 }
 
 // A picture that fits the pane is previewed at its own size: the preview is then the

@@ -192,6 +192,40 @@ inline Bytes MagickRgba(const std::filesystem::path& file)
     return MagickPixels(file.string(), "-auto-orient", "rgba");
 }
 
+// How a file reads in a reader that turns pictures by their orientation tag: its size
+// and the box around the pixels whose colour passes keep (left, top, right, bottom,
+// inclusive; right < left when none does).
+struct TurnedBox {
+    int width = 0, height = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int BoxWidth() const { return right - left + 1; }
+    int BoxHeight() const { return bottom - top + 1; }
+};
+
+template <class Keep>
+TurnedBox MagickTurnedBox(const std::string& file, Keep keep)
+{
+    TurnedBox box;
+    bool ok = false;
+    const std::string size = RunCommand("convert '" + file + "' -auto-orient -format '%w %h' info:", &ok);
+    if (!ok || std::sscanf(size.c_str(), "%d %d", &box.width, &box.height) != 2)
+        return box;
+    const Bytes rgba = MagickPixels(file, "-auto-orient", "rgba");
+    if (rgba.size() != size_t(box.width) * size_t(box.height) * 4)
+        return box;
+    box.left = box.width;
+    box.top = box.height;
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x)
+            if (keep(&rgba[(size_t(y) * box.width + x) * 4])) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
 // ImageMagick's RGBA pixels of one page of a file, rows in the order it stores them.
 inline Bytes MagickPageRgba(const std::filesystem::path& file, int page = 0)
 {

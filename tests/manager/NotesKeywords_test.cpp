@@ -54,7 +54,8 @@ protected:
                                                ThumbnailCache::BitmapToDIB(pixels)),
                   1);
         lftest::WriteText(ThumbnailCache::DataPath(cache.string(), "a.jpg"),
-                          "<XML><WIDTH>120</WIDTH><HEIGHT>90</HEIGHT><KEYWORDS></KEYWORDS><DESCRIPTION></DESCRIPTION></XML>");
+                          "<XML><WIDTH>120</WIDTH><HEIGHT>90</HEIGHT><THUMBS>upright</THUMBS><KEYWORDS></KEYWORDS>"
+                          "<DESCRIPTION></DESCRIPTION></XML>");
     }
     std::vector<uint8_t> Bytes(const char* name) const { return lftest::ReadBytes(dir / name); }
 

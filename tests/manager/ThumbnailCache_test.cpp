@@ -1,8 +1,10 @@
 #include "ThumbTestSupport.h"
 #include "manager/model/CFolderItem.h"
+#include "manager/model/CImageThread.h"
 #include "manager/model/NotesKeywords.h"
 #include "manager/model/ThumbnailCache.h"
 #include "platform/Dib.h"
+#include "tests/image/ExifFields.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +169,8 @@ TEST_F(ThumbnailCacheTest, CloseWritesAPairPerImageThatReadsBackToTheSamePixels)
     cache.WriteAtClose({folder.get()}, errorSink);
     const std::string dir = Dir(1);
     EXPECT_EQ(lftest::ReadText(dir + "/wide~jpg.dat"),
-              "<XML><WIDTH>640</WIDTH><HEIGHT>200</HEIGHT><KEYWORDS>sea</KEYWORDS><DESCRIPTION>a <b> "
+              "<XML><WIDTH>640</WIDTH><HEIGHT>200</HEIGHT><THUMBS>upright</THUMBS><KEYWORDS>sea</KEYWORDS>"
+              "<DESCRIPTION>a <b> "
               "c</DESCRIPTION></XML>");
     EXPECT_TRUE(fs::exists(dir + "/photo~JPG.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/none~png.bmp"));  // no thumbnail, nothing written
@@ -356,6 +359,72 @@ TEST_F(ThumbnailCacheTest, CloseDropsStalePairsAndRebuildsIncompleteOnes)
     folder->Image(3)->m_bThumbFromCache = false;
     again.WriteAtClose({folder.get()}, errorSink);
     EXPECT_TRUE(ThumbnailCache::Load(folder->Image(3)->m_strPath, "fresh.jpg", dir));
+}
+
+// Thumbnails of JPEGs cached before pictures were turned by their camera's orientation
+// may show them sideways: such a pair is made again once from the picture, keeping the
+// notes; a pair written now carries the mark and is used as it is. Other formats keep
+// their pairs.
+TEST_F(ThumbnailCacheTest, JpegThumbnailsMadeBeforeTurningUprightAreMadeAgainOnce)
+{
+    const std::string dir = Dir(1);
+    fs::create_directories(dir);
+    // A phone's photo stored sideways: 64 x 48 rows, upright 48 x 64.
+    const fs::path photo = images / "phone.jpg";
+    ASSERT_TRUE(lftest::WriteCameraJpeg(photo.string(), 64, 48, 6));
+    const fs::path png = images / "plain.png";
+    lftest::WriteText(png, "png bytes");
+    for (const fs::path& picture : {photo, png})
+        lftest::SetFileTime(picture, -100);
+    // The pairs an earlier version wrote: the stored size, no mark, notes.
+    auto earlier = FolderOf(images.path(), {"phone.jpg", "plain.png"});
+    for (size_t i : {0u, 1u}) {
+        GiveThumbnail(*earlier->Image(i), 64, 48, 9, 9, 9);
+        const std::string name = earlier->Image(i)->m_strName;
+        ASSERT_EQ(ThumbnailCache::WriteDIBFile(ThumbnailCache::BitmapPath(dir, name),
+                                               ThumbnailCache::BitmapToDIB(*earlier->Image(i)->GetThumbnail())),
+                  1);
+        lftest::WriteText(ThumbnailCache::DataPath(dir, name), "<XML><WIDTH>64</WIDTH><HEIGHT>48</HEIGHT><KEYWORDS>"
+                                                               "kept</KEYWORDS><DESCRIPTION>mine</DESCRIPTION></XML>");
+    }
+    // A user's note cannot pass for the mark.
+    lftest::WriteText(ThumbnailCache::DataPath(dir, "phone.jpg"),
+                      "<XML><WIDTH>64</WIDTH><HEIGHT>48</HEIGHT><KEYWORDS>kept<THUMBS>upright</THUMBS></KEYWORDS>"
+                      "<DESCRIPTION>mine</DESCRIPTION></XML>");
+    const auto pngCached = ThumbnailCache::Load(png.string(), "plain.png", dir);
+    ASSERT_TRUE(pngCached);
+    EXPECT_FALSE(pngCached->remake);
+    const auto old = ThumbnailCache::Load(photo.string(), "phone.jpg", dir);
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->remake);
+
+    // The thread makes it again from the picture, upright, with the notes.
+    const CImageThread::Made made = CImageThread::MakeThumbnail(photo.string(), "phone.jpg", lfimg::kTypeJPG, dir);
+    EXPECT_FALSE(made.fromCache);
+    EXPECT_EQ(made.width, 48);
+    EXPECT_EQ(made.height, 64);
+    ASSERT_TRUE(made.thumbnails.fitted);
+    EXPECT_LT(made.thumbnails.fitted->width, made.thumbnails.fitted->height);
+    EXPECT_EQ(made.keywords, "kept<THUMBS>upright</THUMBS>");
+    EXPECT_EQ(made.description, "mine");
+
+    // Written at close, the new pair carries the mark and is then used.
+    auto listed = FolderOf(images.path(), {"phone.jpg"});
+    CImageItem& item = *listed->Image(0);
+    item.SetThumbnails(made.thumbnails.fitted, made.thumbnails.framed);
+    item.m_nWidth = made.width;
+    item.m_nHeight = made.height;
+    item.m_strKeywords = "kept";
+    ThumbnailCache cache(root.string());
+    cache.AddCacheEntry(images.str(), dir);
+    cache.WriteAtClose({listed.get()}, errorSink);
+    const auto now = ThumbnailCache::Load(photo.string(), "phone.jpg", dir);
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(now->remake);
+    EXPECT_EQ(now->width, 48);
+    EXPECT_EQ(now->keywords, "kept");
+    const CImageThread::Made again = CImageThread::MakeThumbnail(photo.string(), "phone.jpg", lfimg::kTypeJPG, dir);
+    EXPECT_TRUE(again.fromCache);
 }
 
 TEST_F(ThumbnailCacheTest, DeleteCacheTextShowsKilobytesOrMegabytes)

@@ -87,7 +87,8 @@ TEST(CUploadCopies, CameraDataStaysInTheCopy)
 {
     lftest::TempDir dir;
     const std::string source = (dir / "camera.jpg").string();
-    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 40, 700));
+    // Stored sideways (Orientation 6): upright, 40 x 700.
+    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 700, 40));
     CUploadCopies copies;
     const auto file = copies.Make(source, CUploadCopies::kReducedHeight);
     ASSERT_TRUE(file);
@@ -95,6 +96,7 @@ TEST(CUploadCopies, CameraDataStaysInTheCopy)
     EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
     EXPECT_EQ(fields.Number(0xA002), 34u);
     EXPECT_EQ(fields.Number(0xA003), 600u);
+    EXPECT_EQ(fields.Number(0x0112), 1u);
 }
 
 }  // namespace

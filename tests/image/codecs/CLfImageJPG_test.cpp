@@ -1,6 +1,7 @@
 #include "image/codecs/CLfImageJPG.h"
 #include "image/codecs/CLfImageJPG_priv.h"
 #include "image/codecs/CLfExifBlock.h"
+#include "image/ops/LfOrientation.h"
 #include "tests/image/ExifBuilder.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/CodecTestUtil.h"
@@ -54,6 +55,24 @@ int MaxDifference(const CLfImage& a, const CLfImage& b)
         for (int x = 0; x < a.GetWidth(); ++x)
             worst = std::max(worst, ChannelDifference(lftest::Rgba(a, x, y), lftest::Rgba(b, x, y)));
     return worst;
+}
+
+// Mean colour difference per channel against a top-down RGBA dump: a re-encoded picture
+// differs little on average, a turned or flipped one by far more.
+double MeanDifference(const CLfImage& img, const Bytes& rgba)
+{
+    const int w = img.GetWidth();
+    const int h = img.GetHeight();
+    if (rgba.size() != size_t(w) * h * 4 || w == 0)
+        return 256;
+    double sum = 0;
+    for (int top = 0; top < h; ++top)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t ours = lftest::Rgba(img, x, h - 1 - top);
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int((ours >> (24 - 8 * c)) & 0xFF) - int(rgba[(size_t(top) * w + x) * 4 + c]));
+        }
+    return sum / (3.0 * w * h);
 }
 
 std::unique_ptr<CLfImageJPG> Decode(const Bytes& bytes)
@@ -212,18 +231,56 @@ TEST(CLfImageJPG, CmykSamplesAreScaledByK)
     }
 }
 
-TEST(CLfImageJPG, OrientationIsReadAndPixelsStayAsStored)
+// The eight orientations of a camera's tag: the picture comes out upright, at full size
+// and through the reduced decode, as an independent reader turns it (the fixtures are
+// that reader's pictures of the same files), and a file written from it is upright
+// with Orientation 1 in any reader.
+TEST(CLfImageJPG, OrientationTurnsThePictureUpright)
 {
+    lftest::TempDir dir;
     for (int o = 1; o <= 8; ++o) {
         SCOPED_TRACE(o);
-        const auto d = Decode(lftest::ReadBytes(Corpus("generated/orient/F_orient" + std::to_string(o) + ".jpg")));
+        const Bytes file = lftest::ReadBytes(Corpus("generated/orient/F_orient" + std::to_string(o) + ".jpg"));
+        CLfImage full, half;
+        ASSERT_TRUE(full.Load(lftest::OwnData("jpeg/orient/upright" + std::to_string(o) + ".png").c_str()));
+        ASSERT_TRUE(half.Load(lftest::OwnData("jpeg/orient/upright" + std::to_string(o) + "_half.png").c_str()));
+
+        const auto d = Decode(file);
         ASSERT_TRUE(d->IsValid()) << d->GetLastError();
         EXPECT_TRUE(d->exifInfo.isExif);
-        EXPECT_EQ(d->exifInfo.orientation, o);
-        EXPECT_EQ(d->GetWidth(), o <= 4 ? 97 : 61);
+        EXPECT_EQ(d->exifInfo.orientation, o);  // the tag as read
+        EXPECT_EQ(d->GetWidth(), 97);
+        EXPECT_EQ(d->GetHeight(), 61);
+        EXPECT_LE(MaxDifference(*d, full), 1);
         // EXIF unit "none" and a JFIF aspect ratio carry no resolution.
         EXPECT_EQ(d->info.xDpi, 96);
         EXPECT_EQ(d->info.yDpi, 96);
+
+        // Reduced by half: the picture and the size it reports are upright too.
+        CLfImage reduced;
+        reduced.info.neededSide = 49;
+        ASSERT_TRUE(reduced.Decode(file.data(), int64_t(file.size()), lfimg::kTypeJPG)) << reduced.GetLastError();
+        EXPECT_EQ(reduced.info.fullWidth, 97);
+        EXPECT_EQ(reduced.info.fullHeight, 61);
+        EXPECT_LE(MaxDifference(reduced, half), 1);
+
+        // Written again: Orientation 1, upright pixels, the same picture in a reader
+        // that turns by the tag and in one that shows the stored rows.
+        bool ok = false;
+        const Bytes written = EncodeToBytes(*d, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(lftest::ExifFields(lftest::ExifBodyOf(written)).Number(0x0112), 1u);
+        const auto path = dir / ("saved" + std::to_string(o) + ".jpg");
+        lftest::WriteBytes(path, written);
+        const Bytes turnedByReader = lftest::MagickRgba(path);
+        EXPECT_EQ(turnedByReader, lftest::MagickPageRgba(path));
+        EXPECT_LE(MeanDifference(full, turnedByReader), 3.0);
+        EXPECT_LE(MeanDifference(*d, turnedByReader), 3.0);
+        // And the library reads its own file back as it was shown.
+        const auto again = Decode(written);
+        ASSERT_TRUE(again->IsValid());
+        EXPECT_EQ(again->exifInfo.orientation, 1);
+        EXPECT_LE(MeanDifference(*again, lftest::TopDownPixels(*d, 4)), 3.0);
     }
 }
 
@@ -787,6 +844,52 @@ TEST(CLfImageJPG, LargePicturesDecodeExactlyAsOneDecompressorDoes)
     }
 }
 
+// Every road of the decoder turns the rows as they come: bands on several threads,
+// the one decompressor, CMYK, grey and reduced decodes each give exactly the picture
+// decoded without the tag and turned afterwards.
+TEST(CLfImageJPG, EveryDecodeRoadTurnsThePictureAsTheTurnOfItsRows)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        int neededSide;
+    };
+    const Case cases[] = {
+        {"banded colour", LibjpegEncode(3001, 2777, 3, 2, 2, 0), 0},
+        {"banded grey", LibjpegEncode(3001, 2777, 1, 1, 1, 0), 0},
+        {"one decompressor", LibjpegEncode(301, 177, 3, 2, 1, 0), 0},
+        {"reduced", LibjpegEncode(301, 177, 3, 2, 2, 0), 60},
+        {"cmyk", lftest::ReadBytes(Corpus("generated/jpeg/cmyk.jpg")), 0},
+    };
+    for (const Case& c : cases) {
+        CLfImage plain;
+        plain.info.neededSide = c.neededSide;
+        ASSERT_TRUE(plain.Decode(c.file.data(), int64_t(c.file.size()), lfimg::kTypeJPG)) << c.name;
+        const bool big = c.file.size() > 256 * 1024;
+        for (uint16_t o = 2; o <= 8; ++o) {
+            if (big && o != 3 && o != 6 && o != 7)
+                continue;  // the large pictures take a while: one of each kind of turn
+            SCOPED_TRACE(std::string(c.name) + " orientation " + std::to_string(o));
+            ExifBuilder b(o % 2 == 0);
+            b.AddDirectory({b.Short(0x0112, o)});
+            Bytes tagged = c.file;
+            const Bytes segment = b.App1();
+            tagged.insert(tagged.begin() + 2, segment.begin(), segment.end());
+            CLfImage turned;
+            turned.info.neededSide = c.neededSide;
+            ASSERT_TRUE(turned.Decode(tagged.data(), int64_t(tagged.size()), lfimg::kTypeJPG));
+            CLfImage expected(plain);
+            ASSERT_TRUE(lfimg::ApplyOrientation(expected, o));
+            ASSERT_EQ(turned.GetWidth(), expected.GetWidth());
+            ASSERT_EQ(turned.GetHeight(), expected.GetHeight());
+            EXPECT_EQ(lftest::TopDownPixels(turned, 3), lftest::TopDownPixels(expected, 3));
+            const bool quarter = o >= 5;
+            EXPECT_EQ(turned.info.fullWidth, plain.info.fullWidth == 0 ? 0 : quarter ? plain.info.fullHeight : plain.info.fullWidth);
+            EXPECT_EQ(turned.info.fullHeight, plain.info.fullHeight == 0 ? 0 : quarter ? plain.info.fullWidth : plain.info.fullHeight);
+        }
+    }
+}
+
 namespace {
 
 Bytes InsertedAfterJfif(Bytes jpeg, const Bytes& segment)
@@ -795,12 +898,14 @@ Bytes InsertedAfterJfif(Bytes jpeg, const Bytes& segment)
     return jpeg;
 }
 
-// A 64 x 48 photo carrying a camera's EXIF block (orientation 6), decoded.
-CLfImage CameraPhoto(bool motorola = false)
+// A 64 x 48 photo carrying a camera's EXIF block (orientation 6 unless named), decoded:
+// with orientation 6 it comes out upright, 48 x 64.
+CLfImage CameraPhoto(bool motorola = false, uint16_t orientation = 6)
 {
     CLfImage img;
     MakeGradient(img, 64, 48);
-    const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(motorola, 6, 64, 48).app1);
+    const Bytes jpeg =
+        InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(motorola, orientation, 64, 48).app1);
     CLfImage photo;
     EXPECT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
     return photo;
@@ -809,52 +914,84 @@ CLfImage CameraPhoto(bool motorola = false)
 }  // namespace
 
 // What a camera wrote stays in a JPEG written from its picture: the fields that describe
-// the pixels follow them, the old thumbnail goes when the pixels changed.
+// the pixels follow them, the old thumbnail goes when the pixels changed. A photo stored
+// sideways was turned upright when it was read: its file is written upright, and its
+// sideways thumbnail is left out.
 TEST(CLfImageJPG, CameraExifIsWrittenAgainWithThePicture)
 {
     struct Case {
         const char* name;
         void (*edit)(CLfImage&);
-        int width, height;
-        uint32_t orientation;
+        int width, height;  // written, from the photo stored upright (Orientation 1)
         bool thumbnailKept;
     } cases[] = {
-        {"saved as read", [](CLfImage&) {}, 64, 48, 6, true},
-        {"an undo copy saved", [](CLfImage& p) { p = CLfImage(CLfImage(p)); }, 64, 48, 6, true},
-        {"turned right", [](CLfImage& p) { ASSERT_TRUE(p.RotateRight()); }, 48, 64, 1, false},
-        {"turned into another image", [](CLfImage& p) { CLfImage t; ASSERT_TRUE(p.RotateLeft(&t)); p = t; }, 48, 64, 1, false},
-        {"flipped", [](CLfImage& p) { ASSERT_TRUE(p.Flip()); }, 64, 48, 1, false},
-        {"mirrored", [](CLfImage& p) { ASSERT_TRUE(p.Mirror()); }, 64, 48, 1, false},
-        {"resized", [](CLfImage& p) { ASSERT_TRUE(p.Resample(32, 24, 3)); }, 32, 24, 6, false},
-        {"cropped", [](CLfImage& p) { ASSERT_TRUE(p.Crop(0, 0, 40, 30)); }, 40, 30, 6, false},
-        {"one pixel painted", [](CLfImage& p) { p.GetBits(0)[0] ^= 0xFF; }, 64, 48, 6, false},
+        {"saved as read", [](CLfImage&) {}, 64, 48, true},
+        {"an undo copy saved", [](CLfImage& p) { p = CLfImage(CLfImage(p)); }, 64, 48, true},
+        {"turned right", [](CLfImage& p) { ASSERT_TRUE(p.RotateRight()); }, 48, 64, false},
+        {"turned into another image", [](CLfImage& p) { CLfImage t; ASSERT_TRUE(p.RotateLeft(&t)); p = t; }, 48, 64, false},
+        {"flipped", [](CLfImage& p) { ASSERT_TRUE(p.Flip()); }, 64, 48, false},
+        {"mirrored", [](CLfImage& p) { ASSERT_TRUE(p.Mirror()); }, 64, 48, false},
+        {"resized", [](CLfImage& p) { ASSERT_TRUE(p.Resample(32, 24, 3)); }, 32, 24, false},
+        {"cropped", [](CLfImage& p) { ASSERT_TRUE(p.Crop(0, 0, 40, 30)); }, 40, 30, false},
+        {"one pixel painted", [](CLfImage& p) { p.GetBits(0)[0] ^= 0xFF; }, 64, 48, false},
     };
-    for (bool motorola : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (motorola ? " MM" : " II"));
-            CLfImage photo = CameraPhoto(motorola);
-            ASSERT_TRUE(photo.info.exif);
-            c.edit(photo);
-            bool ok = false;
-            const Bytes written = EncodeToBytes(photo, &ok);
-            ASSERT_TRUE(ok);
-            const lftest::ExifFields fields(lftest::ExifBodyOf(written));
-            ASSERT_TRUE(fields.Present());
-            EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
-            EXPECT_EQ(fields.Text(0x0110), "LC-1");
-            EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
-            EXPECT_TRUE(fields.Number(0x8825).has_value());
-            EXPECT_EQ(fields.Number(0x0112), c.orientation);
-            EXPECT_EQ(fields.Number(0xA002), uint32_t(c.width));
-            EXPECT_EQ(fields.Number(0xA003), uint32_t(c.height));
-            EXPECT_EQ(fields.NextDirectory() != 0, c.thumbnailKept);
-            // The library reads its own file back as a camera file.
-            const auto again = Decode(written);
-            ASSERT_TRUE(again->IsValid());
-            EXPECT_EQ(again->exifInfo.orientation, int(c.orientation));
-            EXPECT_STREQ(again->exifInfo.cameraMake, "Lanterncam");
-            EXPECT_EQ(again->exifInfo.thumbnailSize != 0, c.thumbnailKept);
+    for (const uint16_t orientation : {uint16_t(1), uint16_t(6)}) {
+        for (bool motorola : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (motorola ? " MM" : " II") + " orientation " +
+                             std::to_string(orientation));
+                CLfImage photo = CameraPhoto(motorola, orientation);
+                ASSERT_TRUE(photo.info.exif);
+                const bool sideways = orientation == 6;
+                EXPECT_EQ(photo.GetWidth(), sideways ? 48 : 64);
+                c.edit(photo);
+                bool ok = false;
+                const Bytes written = EncodeToBytes(photo, &ok);
+                ASSERT_TRUE(ok);
+                // The sizes of the edits that keep the shape follow the upright photo.
+                const bool shaped = c.width != 32 && c.width != 40;
+                const int width = sideways && shaped ? c.height : c.width;
+                const int height = sideways && shaped ? c.width : c.height;
+                EXPECT_EQ(photo.GetWidth(), width);
+                const lftest::ExifFields fields(lftest::ExifBodyOf(written));
+                ASSERT_TRUE(fields.Present());
+                EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+                EXPECT_EQ(fields.Text(0x0110), "LC-1");
+                EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+                EXPECT_TRUE(fields.Number(0x8825).has_value());
+                EXPECT_EQ(fields.Number(0x0112), 1u);
+                EXPECT_EQ(fields.Number(0xA002), uint32_t(width));
+                EXPECT_EQ(fields.Number(0xA003), uint32_t(height));
+                const bool kept = c.thumbnailKept && !sideways;
+                EXPECT_EQ(fields.NextDirectory() != 0, kept);
+                // The library reads its own file back as a camera file.
+                const auto again = Decode(written);
+                ASSERT_TRUE(again->IsValid());
+                EXPECT_EQ(again->exifInfo.orientation, 1);
+                EXPECT_EQ(again->GetWidth(), width);
+                EXPECT_STREQ(again->exifInfo.cameraMake, "Lanterncam");
+                EXPECT_EQ(again->exifInfo.thumbnailSize != 0, kept);
+            }
         }
+    }
+}
+
+// Rotating right then left gives the file a plain save gives: same pixels, same block.
+TEST(CLfImageJPG, TurningRightThenLeftSavesAsAPlainSave)
+{
+    for (const uint16_t orientation : {uint16_t(1), uint16_t(6), uint16_t(8)}) {
+        SCOPED_TRACE(orientation);
+        CLfImage plain = CameraPhoto(false, orientation);
+        CLfImage turned = CameraPhoto(false, orientation);
+        ASSERT_TRUE(turned.RotateRight());
+        ASSERT_TRUE(turned.RotateLeft());
+        bool ok = false;
+        const Bytes a = EncodeToBytes(plain, &ok);
+        ASSERT_TRUE(ok);
+        const Bytes b = EncodeToBytes(turned, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(lftest::ExifFields(lftest::ExifBodyOf(a)).Number(0x0112), 1u);
+        EXPECT_TRUE(a == b);
     }
 }
 
@@ -1005,7 +1142,8 @@ TEST(CLfImageJPG, APictureDecodedReducedLeavesTheOldThumbnailOut)
 {
     CLfImage img;
     MakeGradient(img, 64, 48);
-    const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(false, 6, 64, 48).app1);
+    // Stored upright: only the reduction changes the picture.
+    const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(img), lftest::MakeCameraExif(false, 1, 64, 48).app1);
     CLfImage half;
     half.info.neededSide = 32;
     ASSERT_TRUE(half.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
