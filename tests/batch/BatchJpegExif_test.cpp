@@ -1,5 +1,5 @@
 // Batch jobs that write JPEGs from JPEGs keep the camera's data in them, with the
-// fields that describe the pixels brought in line; and a photo over the size gate of a
+// fields that describe the pixels brought in line, and the XMP, IPTC and colour profile; and a photo over the size gate of a
 // whole decode is still resized.
 #include "batch/model/BatchResizeJob.h"
 #include "batch/model/GraphicTextJob.h"
@@ -33,6 +33,11 @@ void ExpectCameraKept(const std::string& path, uint32_t width, uint32_t height, 
     EXPECT_EQ(fields.Number(0xA002), width);
     EXPECT_EQ(fields.Number(0xA003), height);
     EXPECT_EQ(fields.NextDirectory() != 0, thumbnail);
+    // What the file says beside: XMP, IPTC and the colour profile.
+    const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(path));
+    EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
+    EXPECT_TRUE(side.HasKeyword());
+    EXPECT_EQ(side.icc, lftest::TestProfile());
 }
 
 std::vector<std::string> Messages(const std::vector<std::pair<std::string, MessageKind>>& list)
@@ -51,7 +56,7 @@ TEST(BatchJpegExif, ResizeKeepsTheCameraDataIntoAFolderAndInPlace)
         SCOPED_TRACE(replace ? "replace" : "copy");
         lftest::TempDir dir;
         const std::string source = (dir / "photo.jpg").string();
-        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 160, 120));
+        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 160, 120, 6, true));
         fs::create_directory(dir / "out");
         ResizeSettings settings;
         settings.mode = kResizeWidth;
@@ -98,7 +103,7 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
 {
     lftest::TempDir dir;
     const std::string source = (dir / "photo.jpg").string();
-    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200));
+    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200, 6, true));
     GraphicTextSettings settings;
     settings.text = "T";
     settings.unit = "Pixels";
