@@ -435,6 +435,8 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
         SetLastError("JPEG can save only RGB or GreyScale images");
         return false;
     }
+    if (!CLfJpegMetadata::ProfileFits(segments.icc, grey ? 1 : 3))
+        segments.icc.clear();
     return EncodeFrame(stream, grey, exif.data(), exif.size(), segments);
 }
 

@@ -45,6 +45,11 @@ public:
     // APP13 segments that cannot be walked, which might hold one).
     Segments ForWrite(bool reoriented, bool pixelsChanged) const;
 
+    // Whether an ICC profile describes pixels of the given colour components (1: grey,
+    // 3: RGB) by its colour space: a CMYK file's profile does not describe the RGB
+    // picture decoded from it, and would make colour-managed viewers show it wrong.
+    static bool ProfileFits(const std::vector<uint8_t>& icc, int components);
+
 private:
     Segments m_segments;
     uint64_t m_print = 0;

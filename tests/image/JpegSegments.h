@@ -17,8 +17,13 @@ namespace lftest {
 inline std::vector<uint8_t> SegmentOf(uint8_t marker, const std::vector<uint8_t>& body)
 {
     const size_t length = body.size() + 2;
-    std::vector<uint8_t> out{0xFF, marker, uint8_t(length >> 8), uint8_t(length)};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized once (GCC 12 warns, wrongly, about appending to a vector an initializer list sized).
+    std::vector<uint8_t> out(4 + body.size());
+    out[0] = 0xFF;
+    out[1] = marker;
+    out[2] = uint8_t(length >> 8);
+    out[3] = uint8_t(length);
+    std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
 
@@ -39,15 +44,16 @@ inline std::vector<uint8_t> XmpSegment(int orientation = 6)
     return SegmentOf(0xE1, std::vector<uint8_t>(packet.begin(), packet.end()));
 }
 
-// One Photoshop resource block ("8BIM", id, empty name, data padded to even).
-inline void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data)
+// One Photoshop resource block ("8BIM", id, empty name, data padded to even). Built
+// as text: GCC 12 warns, wrongly, about vectors grown from a small start.
+inline void AppendResource(std::string& out, uint16_t id, const std::string& data)
 {
-    const uint8_t head[] = {'8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id), 0, 0, uint8_t(data.size() >> 24),
-                            uint8_t(data.size() >> 16), uint8_t(data.size() >> 8), uint8_t(data.size())};
-    out.insert(out.end(), std::begin(head), std::end(head));
-    out.insert(out.end(), data.begin(), data.end());
+    const char head[] = {'8', 'B', 'I', 'M', char(id >> 8), char(id), 0, 0, char(data.size() >> 24),
+                         char(data.size() >> 16), char(data.size() >> 8), char(data.size())};
+    out.append(head, sizeof head);
+    out += data;
     if (data.size() % 2)
-        out.push_back(0);
+        out += '\0';
 }
 
 inline constexpr char kTestKeyword[] = "lanterns";
@@ -57,20 +63,20 @@ inline constexpr char kTestCity[] = "Lanternburg";
 // resource of thumbnailBytes bytes of 0xA7.
 inline std::vector<uint8_t> IptcSegment(bool thumbnail = false, size_t thumbnailBytes = 41)
 {
-    std::vector<uint8_t> iptc;
+    std::string iptc;
     auto dataSet = [&](uint8_t number, const std::string& value) {
-        const uint8_t head[] = {0x1C, 2, number, uint8_t(value.size() >> 8), uint8_t(value.size())};
-        iptc.insert(iptc.end(), std::begin(head), std::end(head));
-        iptc.insert(iptc.end(), value.begin(), value.end());
+        const char head[] = {0x1C, 2, char(number), char(value.size() >> 8), char(value.size())};
+        iptc.append(head, sizeof head);
+        iptc += value;
     };
     dataSet(0, std::string("\0\4", 2));
     dataSet(25, kTestKeyword);
     dataSet(90, kTestCity);
-    std::vector<uint8_t> body{'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0};
+    std::string body("Photoshop 3.0", 14);
     AppendResource(body, 0x0404, iptc);
     if (thumbnail)
-        AppendResource(body, 0x040C, std::vector<uint8_t>(thumbnailBytes, 0xA7));
-    return SegmentOf(0xED, body);
+        AppendResource(body, 0x040C, std::string(thumbnailBytes, char(0xA7)));
+    return SegmentOf(0xED, std::vector<uint8_t>(body.begin(), body.end()));
 }
 
 // An ICC profile split into APP2 chunks of at most chunk bytes each.
@@ -79,21 +85,28 @@ inline std::vector<uint8_t> IccSegments(const std::vector<uint8_t>& profile, siz
     std::vector<uint8_t> out;
     const size_t count = (profile.size() + chunk - 1) / chunk;
     for (size_t n = 0; n < count; ++n) {
-        std::vector<uint8_t> body{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(n + 1), uint8_t(count)};
         const size_t from = n * chunk, to = std::min(profile.size(), from + chunk);
-        body.insert(body.end(), profile.begin() + long(from), profile.begin() + long(to));
+        std::vector<uint8_t> body(14 + to - from);
+        std::memcpy(body.data(), "ICC_PROFILE", 12);
+        body[12] = uint8_t(n + 1);
+        body[13] = uint8_t(count);
+        std::copy(profile.begin() + long(from), profile.begin() + long(to), body.begin() + 14);
         const std::vector<uint8_t> segment = SegmentOf(0xE2, body);
         out.insert(out.end(), segment.begin(), segment.end());
     }
     return out;
 }
 
-// A made profile: not a real one, but bytes that show whether they came through whole.
-inline std::vector<uint8_t> TestProfile(size_t size = 150000)
+// A made profile: a header with its size and colour space ("RGB ", "GRAY", "CMYK"),
+// then bytes that show whether they came through whole.
+inline std::vector<uint8_t> TestProfile(size_t size = 150000, const char* space = "RGB ")
 {
     std::vector<uint8_t> profile(size);
     for (size_t i = 0; i < size; ++i)
         profile[i] = uint8_t(i * 7 + i / 251);
+    for (int i = 0; i < 4; ++i)
+        profile[size_t(i)] = uint8_t(size >> (24 - 8 * i));
+    std::memcpy(&profile[16], space, 4);
     return profile;
 }
 

@@ -1135,3 +1135,38 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
     const lftest::SideData none = lftest::SideDataOf(EncodeToBytes(plain));
     EXPECT_TRUE(none.xmp.empty() && none.icc.empty() && none.app13.empty());
 }
+
+// A profile is written only for the colours it describes: a CMYK file's profile does
+// not describe the RGB picture decoded from it, nor an RGB profile a grey picture.
+TEST(CLfImageJPG, AProfileGoesOnlyWithPixelsOfItsColourSpace)
+{
+    struct Case {
+        const char* name;
+        const char* space;
+        bool grey;
+        bool written;
+    } cases[] = {
+        {"RGB profile, colour picture", "RGB ", false, true},
+        {"grey profile, grey picture", "GRAY", true, true},
+        {"CMYK profile, colour picture", "CMYK", false, false},
+        {"RGB profile, grey picture", "RGB ", true, false},
+        {"grey profile, colour picture", "GRAY", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> profile = lftest::TestProfile(3000, c.space);
+        CLfImage picture;
+        if (c.grey)
+            MakeGrey(picture, 16, 16);
+        else
+            MakeGradient(picture, 16, 16);
+        CLfImage photo;
+        const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(picture), lftest::IccSegments(profile));
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+        ASSERT_TRUE(photo.info.jpegMetadata);
+        bool ok = false;
+        const Bytes written = EncodeToBytes(photo, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(lftest::SideDataOf(written).icc, c.written ? profile : std::vector<uint8_t>{});
+    }
+}

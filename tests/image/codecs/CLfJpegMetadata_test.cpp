@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,11 +18,12 @@ namespace {
 // SOI, the segments, then a start of scan (the reader stops there).
 Bytes FileWith(const std::vector<Bytes>& segments)
 {
-    Bytes file{0xFF, 0xD8};
+    static const uint8_t kStart[] = {0xFF, 0xD8};
+    static const uint8_t kScan[] = {0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34};
+    Bytes file(std::begin(kStart), std::end(kStart));
     for (const Bytes& s : segments)
         file.insert(file.end(), s.begin(), s.end());
-    const Bytes scan{0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34};
-    file.insert(file.end(), scan.begin(), scan.end());
+    file.insert(file.end(), std::begin(kScan), std::end(kScan));
     return file;
 }
 
@@ -36,8 +40,11 @@ std::unique_ptr<CLfJpegMetadata> ReadFrom(const Bytes& file, int64_t skip = 0)
 
 Bytes Chunk(int number, int count, const Bytes& data)
 {
-    Bytes body{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(number), uint8_t(count)};
-    body.insert(body.end(), data.begin(), data.end());
+    Bytes body(14 + data.size());
+    std::memcpy(body.data(), "ICC_PROFILE", 12);
+    body[12] = uint8_t(number);
+    body[13] = uint8_t(count);
+    std::copy(data.begin(), data.end(), body.begin() + 14);
     return lftest::SegmentOf(0xE2, body);
 }
 
