@@ -11,6 +11,7 @@
 
 class CLfImage;
 class CLfExifBlock;
+class CLfJpegMetadata;
 
 // A 32-bit field that a watcher thread may read while the owning thread writes it
 // (progress and escape of long operations). Relaxed atomics keep that free of data
@@ -81,6 +82,9 @@ struct CLfImageInfo {
     // The EXIF block of the JPEG the picture was read from, written again by the JPEG
     // encoder; null when none. Copies share it; nobody changes it in place.
     std::shared_ptr<const CLfExifBlock> exif;
+    // The XMP packet, IPTC (APP13) and ICC profile of that JPEG, written again with it
+    // the same way; null when it had none of them.
+    std::shared_ptr<const CLfJpegMetadata> jpegMetadata;
     // Set by rotations and flips: the pixels no longer stand as the block's Orientation
     // tag says, so the encoder writes Orientation 1 ("as stored").
     bool exifReoriented = false;

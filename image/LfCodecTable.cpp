@@ -107,6 +107,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.refusedHeight = 0;
     // A picture from another file never carries this one's camera data.
     codec.info.exif.reset();
+    codec.info.jpegMetadata.reset();
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -178,54 +179,6 @@ public:
         return format == kFormatShort ? Put16(at, v) : Put32(at, v);
     }
 
-    // Sets tag's first value in d when d has the tag; false only when it has it but
-    // the value cannot be written.
-    bool SetIfPresent(const Directory& d, uint16_t tag, uint32_t v)
-    {
-        const uint32_t entry = Find(d, tag);
-        return entry == 0 || SetNumber(entry, v);
-    }
-
-    // Adds the bytes d and what it points at use: its entries, their values stored
-    // elsewhere, and the directories it links by tag (EXIF, GPS, interoperability),
-    // so that clearing the thumbnail cannot wipe data a kept directory still names.
-    // walked: the directories added so far; a hostile block linking directories over
-    // and over stops at a few.
-    void AddUsed(const Directory& d, std::vector<Range>& used, std::vector<uint32_t>& walked) const
-    {
-        // Bytes a value of each format takes; 0: a format this code does not know.
-        static constexpr uint8_t kFormatBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-        constexpr size_t kMostWalked = 8;
-        walked.push_back(d.offset);
-        used.push_back(d.Bytes());
-        for (uint32_t n = 0; n < d.entries; ++n) {
-            const uint64_t entry = d.Entry(n);
-            uint32_t tag = 0, format = 0, count = 0, offset = 0;
-            if (!Get16(entry, tag) || !Get16(entry + 2, format) || !Get32(entry + 4, count) || !Get32(entry + 8, offset))
-                continue;
-            const uint64_t bytes = format < std::size(kFormatBytes) ? uint64_t(kFormatBytes[format]) * count : 0;
-            if (bytes > 4)
-                used.push_back({offset, uint64_t(offset) + bytes});
-            Directory linked;
-            if ((tag == kTagExifOffset || tag == kTagGpsOffset || tag == kTagInteropOffset) &&
-                walked.size() < kMostWalked && GetNumber(d.Entry(n), offset) &&
-                std::find(walked.begin(), walked.end(), offset) == walked.end() && ReadDirectory(offset, linked))
-                AddUsed(linked, used, walked);
-        }
-    }
-
-    // Sets tag's first value in d to v when d has the tag, as the fraction v/1 when the
-    // tag holds fractions; false only when it has it but the value cannot be written.
-    bool SetWholeIfPresent(const Directory& d, uint16_t tag, uint32_t v)
-    {
-        const uint32_t entry = Find(d, tag);
-        uint32_t format = 0, count = 0, offset = 0;
-        if (entry == 0 || !Get16(uint64_t(entry) + 2, format) || format != kFormatRational)
-            return entry == 0 || SetNumber(entry, v);
-        return Get32(uint64_t(entry) + 4, count) && count != 0 && Get32(uint64_t(entry) + 8, offset) &&
-               Fits(offset, 8) && Put32(offset, v) && Put32(uint64_t(offset) + 4, 1);
-    }
-
     // The byte range of the data that two tags of d give as offset and length.
     bool DataRange(const Directory& d, uint16_t offsetTag, uint16_t lengthTag, Range& r) const
     {
@@ -244,6 +197,170 @@ private:
     uint8_t* m_data;
     size_t m_size;
     bool m_motorola = false;
+};
+
+// Where everything of a block lies, so that an edit of one field touches nothing else:
+// the header, every directory reached from the first one (entries, links), every value
+// stored outside its entry, and the thumbnail's directory and bytes.
+struct Layout {
+    // A stretch of bytes and what it is: 0 for structure (header, entries, thumbnail
+    // bytes), else the value of one entry (ValueOwner) or a directory's link (LinkOwner).
+    struct Span {
+        Range range;
+        uint64_t owner = 0;
+    };
+
+    bool headerRead = false;
+    // The first directory or the EXIF directory, which the edit walks, cannot be read.
+    bool damaged = false;
+    std::optional<Directory> first;
+    std::optional<Directory> exif;
+    bool thumbnailLinked = false;
+    std::vector<Span> spans;
+    std::vector<Range> kept;       // what stays when the thumbnail goes
+    std::vector<Range> thumbnail;  // its directory and bytes
+
+    static uint64_t ValueOwner(uint32_t entry, bool inEntry) { return uint64_t(entry) * 4 + (inEntry ? 1 : 2); }
+    static uint64_t LinkOwner(uint32_t link) { return uint64_t(link) * 4 + 3; }
+
+    static Layout Of(uint8_t* data, size_t size)
+    {
+        Layout layout;
+        TiffData tiff(data, size);
+        if (!tiff.ReadHeader())
+            return layout;
+        layout.headerRead = true;
+        layout.Add({0, 8}, 0, true);
+        uint32_t offset = 0;
+        Directory first;
+        if (!tiff.Get32(4, offset) || !tiff.ReadDirectory(offset, first)) {
+            layout.damaged = true;
+            return layout;
+        }
+        layout.first = first;
+        std::vector<uint32_t> walked;
+        layout.AddDirectory(tiff, first, walked, true);
+        if (const uint32_t link = tiff.Find(first, kTagExifOffset)) {
+            Directory exif;
+            if (tiff.GetNumber(link, offset) && tiff.ReadDirectory(offset, exif))
+                layout.exif = exif;
+            else
+                layout.damaged = true;
+        }
+        uint32_t next = 0;
+        if (first.hasLink && tiff.Get32(first.Link(), next) && next != 0) {
+            layout.thumbnailLinked = true;
+            Directory thumb;
+            if (std::find(walked.begin(), walked.end(), next) == walked.end() && tiff.ReadDirectory(next, thumb)) {
+                layout.AddDirectory(tiff, thumb, walked, false);
+                layout.thumbnail.push_back(thumb.Bytes());
+                Range bytes;
+                for (auto [offsetTag, lengthTag] : {std::pair{kTagThumbnailOffset, kTagThumbnailLength},
+                                                    std::pair{kTagStripOffsets, kTagStripByteCounts}})
+                    if (tiff.DataRange(thumb, offsetTag, lengthTag, bytes)) {
+                        layout.thumbnail.push_back(bytes);
+                        layout.Add(bytes, 0, false);
+                    }
+            }
+        }
+        return layout;
+    }
+
+    // Whether the first value of tag in d may be written: d has no such tag (nothing to
+    // write), or the value is a SHORT or LONG that lies where no other part of the
+    // block does.
+    bool CanSetNumber(const TiffData& tiff, const Directory& d, uint16_t tag) const
+    {
+        const uint32_t entry = tiff.Find(d, tag);
+        uint16_t format = 0;
+        uint64_t at = 0;
+        return entry == 0 || (tiff.ValueAt(entry, format, at) &&
+                              Alone({at, at + (format == kFormatShort ? 2u : 4u)}, ValueOwner(entry, at == entry + 8)));
+    }
+
+    // Sets tag's first value in d where CanSetNumber allows; false when d has the tag
+    // and it was left as it is.
+    bool SetNumber(TiffData& tiff, const Directory& d, uint16_t tag, uint32_t v) const
+    {
+        const uint32_t entry = tiff.Find(d, tag);
+        return entry == 0 || (CanSetNumber(tiff, d, tag) && tiff.SetNumber(entry, v));
+    }
+
+    // As CanSetNumber, also for a tag that holds fractions.
+    bool CanSetWhole(const TiffData& tiff, const Directory& d, uint16_t tag) const
+    {
+        const uint32_t entry = tiff.Find(d, tag);
+        uint32_t format = 0, count = 0, offset = 0;
+        if (entry == 0 || !tiff.Get16(uint64_t(entry) + 2, format) || format != kFormatRational)
+            return CanSetNumber(tiff, d, tag);
+        return tiff.Get32(uint64_t(entry) + 4, count) && count != 0 && tiff.Get32(uint64_t(entry) + 8, offset) &&
+               tiff.Fits(offset, 8) && Alone({offset, uint64_t(offset) + 8}, ValueOwner(entry, false));
+    }
+
+    // Sets tag's first value in d to v, as the fraction v/1 when the tag holds
+    // fractions, where CanSetWhole allows.
+    bool SetWhole(TiffData& tiff, const Directory& d, uint16_t tag, uint32_t v) const
+    {
+        const uint32_t entry = tiff.Find(d, tag);
+        uint32_t format = 0, offset = 0;
+        if (entry == 0 || !tiff.Get16(uint64_t(entry) + 2, format) || format != kFormatRational)
+            return SetNumber(tiff, d, tag, v);
+        return CanSetWhole(tiff, d, tag) && tiff.Get32(uint64_t(entry) + 8, offset) && tiff.Put32(offset, v) &&
+               tiff.Put32(uint64_t(offset) + 4, 1);
+    }
+
+    // Whether r overlaps no part of the block but the value owner itself.
+    bool Alone(const Range& r, uint64_t owner) const
+    {
+        return std::none_of(spans.begin(), spans.end(),
+                            [&](const Span& s) { return s.owner != owner && s.range.Overlaps(r); });
+    }
+
+private:
+    void Add(const Range& r, uint64_t owner, bool keep)
+    {
+        spans.push_back({r, owner});
+        if (keep)
+            kept.push_back(r);
+    }
+
+    // Adds d: its count, entries, values and link, and the directories it links by tag
+    // (EXIF, GPS, interoperability), nearest first. walked: the directories added so
+    // far; a hostile block linking directories over and over stops at a few dozen.
+    void AddDirectory(const TiffData& tiff, const Directory& d, std::vector<uint32_t>& walked, bool keep)
+    {
+        // Bytes a value of each format takes; 0: a format this code does not know.
+        static constexpr uint8_t kFormatBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+        constexpr size_t kMostWalked = 64;
+        std::vector<Directory> queue{d};
+        walked.push_back(d.offset);
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const Directory dir = queue[next];
+            Add({dir.offset, uint64_t(dir.offset) + 2}, 0, keep);
+            if (dir.hasLink)
+                Add({dir.Link(), uint64_t(dir.Link()) + 4}, LinkOwner(dir.Link()), keep);
+            for (uint32_t n = 0; n < dir.entries; ++n) {
+                const uint32_t entry = dir.Entry(n);
+                Add({entry, uint64_t(entry) + 8}, 0, keep);
+                Add({uint64_t(entry) + 8, uint64_t(entry) + 12}, ValueOwner(entry, true), keep);
+                uint32_t tag = 0, format = 0, count = 0, offset = 0;
+                if (!tiff.Get16(entry, tag) || !tiff.Get16(uint64_t(entry) + 2, format) ||
+                    !tiff.Get32(uint64_t(entry) + 4, count) || !tiff.Get32(uint64_t(entry) + 8, offset))
+                    continue;
+                const uint64_t bytes = format < std::size(kFormatBytes) ? uint64_t(kFormatBytes[format]) * count : 0;
+                if (bytes > 4)
+                    Add({offset, uint64_t(offset) + bytes}, ValueOwner(entry, false), keep);
+                Directory linked;
+                if ((tag == kTagExifOffset || tag == kTagGpsOffset || tag == kTagInteropOffset) &&
+                    walked.size() < kMostWalked && tiff.GetNumber(entry, offset) &&
+                    std::find(walked.begin(), walked.end(), offset) == walked.end() &&
+                    tiff.ReadDirectory(offset, linked)) {
+                    walked.push_back(offset);
+                    queue.push_back(linked);
+                }
+            }
+        }
+    }
 };
 
 uint64_t Mix(uint64_t h, uint64_t v)
@@ -309,6 +426,17 @@ uint64_t CLfExifBlock::PixelPrint(const CLfImage& image)
     return h == kNoPrint ? kNoPrint + 1 : h;
 }
 
+bool CLfExifBlock::NeedsPrint(const std::vector<uint8_t>& body)
+{
+    if (HasThumbnail(body))
+        return true;
+    if (body.size() < kHeaderSize + 8 || body.size() > kMaxBody)
+        return false;
+    std::vector<uint8_t> copy(body.begin() + kHeaderSize, body.end());
+    const Layout layout = Layout::Of(copy.data(), copy.size());
+    return layout.headerRead && layout.damaged;
+}
+
 std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged,
                                             uint32_t xDpi, uint32_t yDpi) const
 {
@@ -317,52 +445,53 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
         return {};
     std::vector<uint8_t> out = m_body;
     TiffData tiff(out.data() + kHeaderSize, out.size() - kHeaderSize);
-    Directory first;
-    uint32_t firstOffset = 0;
-    if (!tiff.ReadHeader() || !tiff.Get32(4, firstOffset) || !tiff.ReadDirectory(firstOffset, first))
+    const Layout layout = Layout::Of(out.data() + kHeaderSize, out.size() - kHeaderSize);
+    if (!layout.headerRead || !tiff.ReadHeader())
         return {};
+    // A block broken where the edit goes is written as read while it still describes the
+    // pixels (other readers still find what is whole in it), and left out once they
+    // changed: its sizes and thumbnail could no longer be brought in line.
+    if (layout.damaged && pixelsChanged)
+        return {};
+    if (!layout.first) {
+        // Nothing to find the Orientation in: as read, unless the picture was turned.
+        return reoriented ? std::vector<uint8_t>{} : out;
+    }
+    const Directory& first = *layout.first;
 
-    if (!tiff.SetIfPresent(first, kTagImageWidth, width) || !tiff.SetIfPresent(first, kTagImageLength, height))
-        return {};
-    if (reoriented && !tiff.SetIfPresent(first, kTagOrientation, 1))
+    layout.SetNumber(tiff, first, kTagImageWidth, width);
+    layout.SetNumber(tiff, first, kTagImageLength, height);
+    // An Orientation that cannot be set to 1 would turn the upright picture again.
+    if (reoriented && !layout.SetNumber(tiff, first, kTagOrientation, 1))
         return {};
     // Readers take the block's resolution over the JFIF header's: it says what is saved.
-    if (xDpi != 0 && yDpi != 0 &&
-        (!tiff.SetWholeIfPresent(first, kTagXResolution, xDpi) || !tiff.SetWholeIfPresent(first, kTagYResolution, yDpi) ||
-         !tiff.SetIfPresent(first, kTagResolutionUnit, 2)))
-        return {};
-
-    if (const uint32_t link = tiff.Find(first, kTagExifOffset)) {
-        uint32_t offset = 0;
-        Directory exif;
-        if (!tiff.GetNumber(link, offset) || !tiff.ReadDirectory(offset, exif))
-            return {};
-        if (!tiff.SetIfPresent(exif, kTagPixelXDimension, width) || !tiff.SetIfPresent(exif, kTagPixelYDimension, height))
-            return {};
+    // The three fields change together or not at all.
+    if (xDpi != 0 && yDpi != 0 && layout.CanSetWhole(tiff, first, kTagXResolution) &&
+        layout.CanSetWhole(tiff, first, kTagYResolution) && layout.CanSetNumber(tiff, first, kTagResolutionUnit)) {
+        layout.SetWhole(tiff, first, kTagXResolution, xDpi);
+        layout.SetWhole(tiff, first, kTagYResolution, yDpi);
+        layout.SetNumber(tiff, first, kTagResolutionUnit, 2);
+    }
+    if (layout.exif) {
+        layout.SetNumber(tiff, *layout.exif, kTagPixelXDimension, width);
+        layout.SetNumber(tiff, *layout.exif, kTagPixelYDimension, height);
     }
 
-    uint32_t next = 0;
-    if (pixelsChanged && first.hasLink && tiff.Get32(first.Link(), next) && next != 0) {
+    if (pixelsChanged && layout.thumbnailLinked) {
         // The thumbnail shows the picture as it was: unlink its directory, then clear
         // what it held (a cropped-away part of the picture must not stay in the file).
-        // Bytes that the kept directories use are never cleared.
+        // The header, the kept directories and their values are never cleared. A link
+        // that lies over another part cannot be cleared alone: the old picture would
+        // stay linked, so the block is left out.
+        if (!layout.Alone({first.Link(), uint64_t(first.Link()) + 4}, Layout::LinkOwner(first.Link())))
+            return {};
         tiff.Put32(first.Link(), 0);
-        std::vector<Range> kept;
-        std::vector<uint32_t> walked;
-        tiff.AddUsed(first, kept, walked);
-        Directory thumb;
-        if (tiff.ReadDirectory(next, thumb)) {
-            auto clear = [&](const Range& r) {
-                if (std::none_of(kept.begin(), kept.end(), [&](const Range& k) { return k.Overlaps(r); }))
-                    tiff.Clear(r);
-            };
-            Range data;
-            if (tiff.DataRange(thumb, kTagThumbnailOffset, kTagThumbnailLength, data))
-                clear(data);
-            if (tiff.DataRange(thumb, kTagStripOffsets, kTagStripByteCounts, data))
-                clear(data);
-            clear(thumb.Bytes());
-        }
+        auto clear = [&](const Range& r) {
+            if (std::none_of(layout.kept.begin(), layout.kept.end(), [&](const Range& k) { return k.Overlaps(r); }))
+                tiff.Clear(r);
+        };
+        for (const Range& r : layout.thumbnail)
+            clear(r);
     }
     return out;
 }

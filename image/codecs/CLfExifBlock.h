@@ -30,18 +30,26 @@ public:
     // does a change of the pixels matter to it.
     static bool HasThumbnail(const std::vector<uint8_t>& body);
 
+    // Whether a write needs to know if the pixels changed: the block has a thumbnail,
+    // or is broken where the edit goes (written as read only while the pixels are).
+    static bool NeedsPrint(const std::vector<uint8_t>& body);
+
     // A fingerprint of the picture's pixels and palette, never kNoPrint: a different one
     // means the picture was changed.
     static uint64_t PixelPrint(const CLfImage& image);
 
     // The body to write for a picture of width x height: PixelXDimension and
     // PixelYDimension (and the first directory's ImageWidth and ImageLength) set to the
-    // written size; Orientation 1 when the picture was turned or flipped; when the
-    // pixels changed, the thumbnail's directory unlinked and its bytes cleared, so no
-    // reader finds the old picture in it; with xDpi and yDpi (0: left as they are),
-    // XResolution and YResolution in dots per inch. Empty when the directories the edit
-    // walks are damaged (offsets past the end, a directory that does not fit): such a
-    // block is left out rather than written half right.
+    // written size; Orientation 1 when the picture was turned or flipped (reoriented);
+    // when the pixels changed, the thumbnail's directory unlinked and its bytes cleared,
+    // so no reader finds the old picture in it; with xDpi and yDpi (0: left as they
+    // are), XResolution and YResolution in dots per inch. A field is written only where
+    // its value lies apart from the header, the directories and every other value;
+    // otherwise it stays as read. Clearing the thumbnail never touches what the kept
+    // directories use. A block whose first or EXIF directory cannot be read is written
+    // as read while the pixels are unchanged (Orientation still set where it can be)
+    // and left out (empty) once they changed; empty too when an Orientation that must
+    // become 1 cannot be written, or the block has no TIFF header.
     std::vector<uint8_t> ForWrite(uint32_t width, uint32_t height, bool reoriented, bool pixelsChanged,
                                   uint32_t xDpi = 0, uint32_t yDpi = 0) const;
 

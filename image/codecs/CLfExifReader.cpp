@@ -376,6 +376,9 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
         SetError("Too many EXIF directories");
         return false;
     }
+    // The picture's own directory is the first one walked; the resolution of the others
+    // (the thumbnail's above all) is not the picture's.
+    const bool pictureDirectory = visitedCount == 0;
     visited[visitedCount++] = dirOffset;
 
     if (uint64_t(dirOffset) + 2 > length) {
@@ -424,7 +427,8 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
                 return false;
             }
             ParseDirectory(base + sub, base, length, record);
-        } else {
+        } else if (pictureDirectory ||
+                   (tag != kTagXResolution && tag != kTagYResolution && tag != kTagResolutionUnit)) {
             StoreTag(tag, format, value, count, record);
         }
     }

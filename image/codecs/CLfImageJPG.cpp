@@ -2,6 +2,7 @@
 
 #include "image/codecs/CLfExifBlock.h"
 #include "image/codecs/CLfImageJPG_priv.h"
+#include "image/codecs/CLfJpegMetadata.h"
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -189,6 +191,7 @@ bool CLfImageJPG::ReadExifInfo(CLfStream* stream)
 bool CLfImageJPG::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
+        std::unique_ptr<CLfJpegMetadata> metadata = CLfJpegMetadata::Read(stream);
         const bool haveExif = ReadExifInfo(stream);
         if (!DecodeFrame(stream, haveExif))
             return false;
@@ -196,14 +199,21 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         // picture is upright and says so (Orientation 1).
         const bool turned = Orientation(haveExif) != 1;
         info.exifReoriented = turned;
-        if (!m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody) {
-            // The fingerprint only matters to a block with a thumbnail, which a changed
-            // picture must not keep; other blocks skip the pass over the pixels. A
-            // reduced picture is a changed one from the start, and so is a turned one:
-            // the thumbnail still shows the stored rows.
-            const bool keep = CLfExifBlock::HasThumbnail(m_exifBody) && info.fullWidth == 0 && !turned;
-            const uint64_t print = keep ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
+        const bool haveBlock = !m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody;
+        // The fingerprint only matters to a block with a thumbnail, which a changed
+        // picture must not keep, or to a damaged one, written back only unchanged, and
+        // to APP13 thumbnails; other pictures skip the pass over the pixels. A reduced
+        // picture is a changed one from the start, and so is a turned one: the
+        // thumbnails still show the stored rows.
+        const bool needsPrint = (haveBlock && CLfExifBlock::NeedsPrint(m_exifBody)) ||
+                                (metadata && metadata->NeedsPrint());
+        const uint64_t print = needsPrint && info.fullWidth == 0 && !turned ? CLfExifBlock::PixelPrint(*this)
+                                                                            : CLfExifBlock::kNoPrint;
+        if (haveBlock)
             info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print);
+        if (metadata) {
+            metadata->SetDecodedPrint(print);
+            info.jpegMetadata = std::move(metadata);
         }
         return true;
     });
@@ -429,16 +439,26 @@ bool CLfImageJPG::Encode(CLfStream* stream)
 
 bool CLfImageJPG::EncodeChecked(CLfStream* stream)
 {
+    // The fingerprint of the pixels, taken once and only when a kept block needs it.
+    std::optional<uint64_t> print;
+    auto changedSince = [&](uint64_t decoded) {
+        if (!print)
+            print = CLfExifBlock::PixelPrint(*this);
+        return *print != decoded;
+    };
     std::vector<uint8_t> exif;
     if (info.exif) {
-        // A changed picture leaves out the old thumbnail; the fingerprint is taken only
-        // when there is one.
-        const bool changed = CLfExifBlock::HasThumbnail(info.exif->Body()) &&
-                             CLfExifBlock::PixelPrint(*this) != info.exif->DecodedPrint();
+        // A changed picture leaves out the old thumbnail (and a damaged block).
+        const bool changed = CLfExifBlock::NeedsPrint(info.exif->Body()) && changedSince(info.exif->DecodedPrint());
         // The resolution goes into the block as into the JFIF header, or into neither.
         const bool dpi = ValidDpi(info.xDpi) != 0 && ValidDpi(info.yDpi) != 0;
         exif = info.exif->ForWrite(uint32_t(header.biWidth), uint32_t(header.biHeight), info.exifReoriented, changed,
                                    dpi ? uint32_t(info.xDpi) : 0, dpi ? uint32_t(info.yDpi) : 0);
+    }
+    CLfJpegMetadata::Segments segments;
+    if (info.jpegMetadata) {
+        const bool changed = info.jpegMetadata->NeedsPrint() && changedSince(info.jpegMetadata->DecodedPrint());
+        segments = info.jpegMetadata->ForWrite(info.exifReoriented, changed);
     }
     bool grey = false;
     if (header.biClrUsed != 0) {
@@ -453,10 +473,13 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
         SetLastError("JPEG can save only RGB or GreyScale images");
         return false;
     }
-    return EncodeFrame(stream, grey, exif.data(), exif.size());
+    if (!CLfJpegMetadata::ProfileFits(segments.icc, grey ? 1 : 3))
+        segments.icc.clear();
+    return EncodeFrame(stream, grey, exif.data(), exif.size(), segments);
 }
 
-bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize)
+bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize,
+                              const CLfJpegMetadata::Segments& segments)
 {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -513,6 +536,13 @@ bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif,
     jpeg_start_compress(&cinfo, TRUE);
     if (exifSize > 0 && exifSize <= CLfExifBlock::kMaxBody)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, static_cast<unsigned int>(exifSize));
+    // Each body was read from one segment, so each fits one again.
+    if (!segments.xmp.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, segments.xmp.data(), static_cast<unsigned int>(segments.xmp.size()));
+    if (!segments.icc.empty())
+        jpeg_write_icc_profile(&cinfo, segments.icc.data(), static_cast<unsigned int>(segments.icc.size()));
+    for (const std::vector<uint8_t>& body : segments.app13)
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 13, body.data(), static_cast<unsigned int>(body.size()));
 
     const uint32_t rowBytes = info.rowBytes;
     JSAMPARRAY sample = nullptr;

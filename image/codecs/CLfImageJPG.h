@@ -4,6 +4,7 @@
 // back through a long jump as a false result with libjpeg's message.
 
 #include "image/codecs/CLfExifReader.h"
+#include "image/codecs/CLfJpegMetadata.h"
 #include "image/CLfImage.h"
 
 #include <vector>
@@ -25,13 +26,15 @@ public:
     ~CLfImageJPG() override = default;
 
     // Grey files give 8 bits with a grey palette; colour and CMYK files 24 bits. The
-    // file's EXIF block stays with the picture (info.exif). The size gate applies to
+    // file's EXIF block stays with the picture (info.exif), its XMP, IPTC and ICC
+    // profile too (info.jpegMetadata). The size gate applies to
     // the picture as decoded: reduced by info.neededSide, or by info.fitSizeGate.
     bool Decode(CLfStream* stream);
     // 8-bit grey-palette images as one-component JPEG, 24-bit images as RGB, at
     // info.quality with the LfJpegOption bits of info.codecOption; other palette
     // images are refused. A picture read with an EXIF block gets it back, its size and
-    // orientation fields brought in line with the pixels written.
+    // orientation fields brought in line with the pixels written, and its XMP, IPTC and
+    // ICC profile with it.
     bool Encode(CLfStream* stream);
     // Scans the stream's segments into exifInfo and seeks back; true when an EXIF
     // block was read.
@@ -46,8 +49,10 @@ private:
     // destructor lives in them. whole holds the stream's bytes when the file was read
     // whole, else nothing.
     bool DecodeRows(CLfStream* stream, const struct LfJpgBytes& whole, bool haveExif);
-    // exif: the APP1 body to write after the JFIF header (exifSize 0: none).
-    bool EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize);
+    // exif: the APP1 body to write after the JFIF header (exifSize 0: none); segments:
+    // the XMP, ICC profile and APP13 segments to write after it.
+    bool EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize,
+                     const CLfJpegMetadata::Segments& segments);
     bool EncodeChecked(CLfStream* stream);
     void TakeResolution(bool haveExif, int densityUnit, int xDensity, int yDensity);
     // Picks libjpeg's output scale: reduced as neededSide allows, then further while the

@@ -1,7 +1,8 @@
 // Batch jobs that write JPEGs from JPEGs keep the camera's data in them, with the
-// fields that describe the pixels brought in line; they work on the photo as it is
-// meant to be seen (a phone's sideways rows turned upright) and write it upright; and a
-// photo over the size gate of a whole decode is still resized.
+// fields that describe the pixels brought in line, and the XMP, IPTC and colour profile;
+// they work on the photo as it is meant to be seen (a phone's sideways rows turned
+// upright) and write it upright; and a photo over the size gate of a whole decode is
+// still resized.
 #include "batch/model/BatchResizeJob.h"
 #include "batch/model/GraphicTextJob.h"
 
@@ -35,6 +36,11 @@ void ExpectCameraKept(const std::string& path, uint32_t width, uint32_t height, 
     EXPECT_EQ(fields.Number(0xA002), width);
     EXPECT_EQ(fields.Number(0xA003), height);
     EXPECT_EQ(fields.NextDirectory() != 0, thumbnail);
+    // What the file says beside: XMP, IPTC and the colour profile.
+    const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(path));
+    EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
+    EXPECT_TRUE(side.HasKeyword());
+    EXPECT_EQ(side.icc, lftest::TestProfile());
 }
 
 std::vector<std::string> Messages(const std::vector<std::pair<std::string, MessageKind>>& list)
@@ -54,7 +60,7 @@ TEST(BatchJpegExif, ResizeKeepsTheCameraDataIntoAFolderAndInPlace)
         lftest::TempDir dir;
         const std::string source = (dir / "photo.jpg").string();
         // Stored sideways (Orientation 6): upright, 160 x 120.
-        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 120, 160));
+        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 120, 160, 6, true));
         fs::create_directory(dir / "out");
         ResizeSettings settings;
         settings.mode = kResizeWidth;
@@ -102,7 +108,7 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
     lftest::TempDir dir;
     const std::string source = (dir / "photo.jpg").string();
     // Stored sideways (Orientation 6): upright, 200 x 100.
-    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200));
+    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200, 6, true));
     GraphicTextSettings settings;
     settings.text = "TTTTTTTT";
     settings.unit = "Pixels";

@@ -685,3 +685,33 @@ TEST_F(CPixoroDocModelTest, TurningRightThenLeftSavesAsAPlainSave)
         EXPECT_TRUE(saved[0] == saved[2]);
     }
 }
+
+// A plain save and a Save As after a turn keep the XMP, the IPTC keywords and the
+// colour profile; the turned picture's XMP no longer asks for a turn and its APP13
+// thumbnail, which shows the picture as it was, is gone.
+TEST_F(CPixoroDocModelTest, SavesKeepXmpIptcAndTheColourProfile)
+{
+    const std::string photo = Path("described.jpg");
+    ASSERT_TRUE(lftest::WriteCameraJpeg(photo, 64, 48, 6, true));
+    ASSERT_TRUE(doc.OpenDocument(photo));
+    ASSERT_TRUE(doc.DoSave(photo, false));
+    const std::string thumbnail{'8', 'B', 'I', 'M', 0x04, 0x0C};
+    {
+        const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(photo));
+        EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
+        EXPECT_NE(side.xmp.find("tiff:Orientation=\"6\""), std::string::npos);
+        EXPECT_TRUE(side.HasKeyword());
+        EXPECT_TRUE(side.Contains(side.app13.at(0), thumbnail));
+        EXPECT_EQ(side.icc, lftest::TestProfile());
+    }
+    doc.SubmitUndo();
+    ASSERT_TRUE(doc.GetImage()->RotateRight());
+    prompts.saveName = Path("upright.jpg");
+    ASSERT_TRUE(doc.DoSave("", true));
+    const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(Path("upright.jpg")));
+    EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
+    EXPECT_NE(side.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
+    EXPECT_TRUE(side.HasKeyword());
+    EXPECT_FALSE(side.Contains(side.app13.at(0), thumbnail));
+    EXPECT_EQ(side.icc, lftest::TestProfile());
+}

@@ -5,6 +5,7 @@
 
 #include "image/CLfImage.h"
 #include "tests/image/ExifBuilder.h"
+#include "tests/image/JpegSegments.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lftest {
@@ -46,6 +48,19 @@ inline CameraExif MakeCameraExif(bool motorola, uint16_t orientation, uint32_t w
     b.Patch32(ExifBuilder::ValueOffset(ifd1, 1), at);
     b.Patch32(ExifBuilder::ValueOffset(ifd1, 2), uint32_t(thumbnail.size()));
     return {b.App1(), at, uint32_t(thumbnail.size())};
+}
+
+// A camera block damaged in one part: IFD0 with Make, the given Orientation (its value
+// in IFD0's second entry), a link to an EXIF directory past the end, and a whole GPS
+// directory.
+inline ExifBuilder MakeDamagedCameraExif(bool motorola, uint16_t orientation)
+{
+    ExifBuilder b(motorola);
+    const uint32_t ifd0 = b.AddDirectory(
+        {b.Ascii(0x010F, "Lanterncam"), b.Short(0x0112, orientation), b.Long(0x8769, 0x7FFFFFF0u), b.Long(0x8825, 0)});
+    const uint32_t gps = b.AddDirectory({b.Ascii(0x0001, "N"), b.Rational(0x0002, 52, 1)});
+    b.Patch32(ExifBuilder::ValueOffset(ifd0, 3), gps);
+    return b;
 }
 
 // The body of the first EXIF APP1 segment before the scan ("Exif\0\0" and the TIFF
@@ -100,6 +115,15 @@ public:
             return {};
         return std::string(reinterpret_cast<const char*>(&m_body[6 + at]), count > 0 ? count - 1 : 0);
     }
+    // The numerator and denominator of a fraction in the first directory.
+    std::optional<std::pair<uint32_t, uint32_t>> Fraction(uint16_t tag) const
+    {
+        const std::optional<uint32_t> entry = EntryOf(m_ifd0, tag);
+        if (!entry || Get16(*entry + 2) != 5)
+            return std::nullopt;
+        const uint32_t at = Get32(*entry + 8);
+        return std::pair{Get32(at), Get32(at + 4)};
+    }
     // The link from the first directory to the thumbnail's.
     uint32_t NextDirectory() const { return Get32(m_ifd0 + 2 + 12 * Get16(m_ifd0)); }
     // The byte of the TIFF data at offset.
@@ -132,7 +156,11 @@ private:
         const std::optional<uint32_t> entry = EntryOf(directory, tag);
         if (!entry)
             return std::nullopt;
-        return Get16(*entry + 2) == 3 ? Get16(*entry + 8) : Get32(*entry + 8);
+        // Values that do not fit the entry lie at the offset it gives.
+        const bool isShort = Get16(*entry + 2) == 3;
+        const uint32_t count = Get32(*entry + 4);
+        const uint32_t at = count * (isShort ? 2 : 4) > 4 ? Get32(*entry + 8) : *entry + 8;
+        return isShort ? Get16(at) : Get32(at);
     }
 
     std::vector<uint8_t> m_body;
@@ -149,8 +177,10 @@ inline std::vector<uint8_t> WithSegmentAfterJfif(std::vector<uint8_t> jpeg, cons
     return jpeg;
 }
 
-// Writes a width x height colour JPEG carrying MakeCameraExif's block to path.
-inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint16_t orientation = 6)
+// Writes a width x height colour JPEG carrying MakeCameraExif's block to path; with
+// sideData, also an XMP packet, IPTC keywords (with a thumbnail) and TestProfile().
+inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint16_t orientation = 6,
+                            bool sideData = false)
 {
     CLfImage picture(width, height, 24);
     for (int y = 0; y < height; ++y)
@@ -162,7 +192,11 @@ inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint
         return false;
     const std::vector<uint8_t> plain(buffer, buffer + size);
     std::free(buffer);
-    const std::vector<uint8_t> jpeg = WithSegmentAfterJfif(plain, MakeCameraExif(false, orientation, uint32_t(width), uint32_t(height)).app1);
+    std::vector<uint8_t> jpeg = plain;
+    if (sideData)
+        for (const std::vector<uint8_t>& segment : {IccSegments(TestProfile()), IptcSegment(true), XmpSegment(orientation)})
+            jpeg = WithSegmentAfterJfif(jpeg, segment);
+    jpeg = WithSegmentAfterJfif(jpeg, MakeCameraExif(false, orientation, uint32_t(width), uint32_t(height)).app1);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     return bool(out);

@@ -83,20 +83,33 @@ TEST(CUploadCopies, PhotoOverTheSizeGateIsCopiedReduced)
     }
 }
 
-TEST(CUploadCopies, CameraDataStaysInTheCopy)
+// A copy made to be sent away carries no place or camera data: no EXIF block (GPS),
+// no XMP, no IPTC; the colour profile stays so that it looks as the picture does.
+TEST(CUploadCopies, NoPlaceOrCameraDataGoesWithTheCopy)
 {
-    lftest::TempDir dir;
-    const std::string source = (dir / "camera.jpg").string();
-    // Stored sideways (Orientation 6): upright, 40 x 700.
-    ASSERT_TRUE(lftest::WriteCameraJpeg(source, 700, 40));
-    CUploadCopies copies;
-    const auto file = copies.Make(source, CUploadCopies::kReducedHeight);
-    ASSERT_TRUE(file);
-    const lftest::ExifFields fields = lftest::ExifFieldsOfFile(file->path);
-    EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
-    EXPECT_EQ(fields.Number(0xA002), 34u);
-    EXPECT_EQ(fields.Number(0xA003), 600u);
-    EXPECT_EQ(fields.Number(0x0112), 1u);
+    for (int reduce : {CUploadCopies::kReducedHeight, 0}) {
+        SCOPED_TRACE(reduce);
+        lftest::TempDir dir;
+        const std::string source = (dir / "camera.jpg").string();
+        // Stored sideways (Orientation 6): upright, 40 x 700.
+        ASSERT_TRUE(lftest::WriteCameraJpeg(source, 700, 40, 6, true));
+        CUploadCopies copies;
+        const auto file = copies.Make(source, reduce);
+        ASSERT_TRUE(file);
+        const std::vector<uint8_t> bytes = lftest::FileBytes(file->path);
+        EXPECT_TRUE(lftest::ExifBodyOf(bytes).empty());
+        const lftest::SideData side = lftest::SideDataOf(bytes);
+        EXPECT_TRUE(side.xmp.empty());
+        EXPECT_TRUE(side.app13.empty());
+        EXPECT_EQ(side.icc, lftest::TestProfile());
+        CLfImage copy;
+        ASSERT_TRUE(copy.Load(file->path.c_str(), lfimg::kTypeJPG));
+        // Upright, as the photo is seen, though the copy no longer says how it was stored.
+        EXPECT_EQ(copy.GetWidth(), reduce ? 34 : 40);
+        EXPECT_EQ(copy.GetHeight(), reduce ? reduce : 700);
+        // The user's own file keeps them.
+        EXPECT_FALSE(lftest::ExifBodyOf(lftest::FileBytes(source)).empty());
+    }
 }
 
 }  // namespace

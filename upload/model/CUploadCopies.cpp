@@ -2,6 +2,7 @@
 
 #include "image/CLfImage.h"
 #include "image/LfCodecTable.h"
+#include "image/codecs/CLfJpegMetadata.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,6 +51,15 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
     image.info.fitSizeGate = true;
     if (!image.Load(sourcePath.c_str(), type))
         return std::nullopt;
+    // A copy sent away carries no place or camera: no EXIF block (GPS), no XMP or IPTC.
+    // The colour profile stays, so the copy looks as the picture does.
+    image.info.exif.reset();
+    if (image.info.jpegMetadata) {
+        CLfJpegMetadata::Segments colour;
+        colour.icc = image.info.jpegMetadata->Kept().icc;
+        image.info.jpegMetadata =
+            colour.icc.empty() ? nullptr : std::make_shared<const CLfJpegMetadata>(std::move(colour));
+    }
     const int height = image.GetHeight() < 0 ? -image.GetHeight() : image.GetHeight();
     if (reduceHeight > 0 && height > reduceHeight) {
         const int width = static_cast<int>(static_cast<int64_t>(image.GetWidth()) * reduceHeight / height);

@@ -208,3 +208,175 @@ TEST(CLfExifBlock, PixelPrintSeesEveryPixelAndThePalette)
     EXPECT_NE(CLfExifBlock::PixelPrint(grey), CLfExifBlock::PixelPrint(brighter));
     EXPECT_NE(CLfExifBlock::PixelPrint(CLfImage(8, 4, 24)), CLfExifBlock::PixelPrint(CLfImage(4, 8, 24)));
 }
+
+namespace {
+
+// A camera block whose fields may be made to point where no value belongs. IFD0:
+// Make, Model, Orientation 6, XResolution 300, YResolution 300, unit inches, EXIF
+// link; EXIF: PixelXDimension (two LONGs, so stored out of line), PixelYDimension;
+// IFD1: a thumbnail.
+struct OddBlock {
+    std::vector<uint8_t> body;
+    uint32_t make = 0;         // offset of the Make string in the TIFF data
+    uint32_t orientation = 0;  // offset of the Orientation entry
+};
+
+enum class Odd { kNone, kPixelXAtHeader, kPixelXAtMake, kPixelXAtOrientation, kThumbnailAtHeader,
+                 kThumbnailAtMake, kXResolutionAtMake, kPixelXAtPixelY };
+
+OddBlock MakeOddBlock(bool motorola, Odd odd)
+{
+    ExifBuilder b(motorola);
+    const uint32_t ifd0 = b.AddDirectory({b.Ascii(0x010F, "Lanterncam"), b.Ascii(0x0110, "LC-1"), b.Short(0x0112, 6),
+                                          b.Rational(0x011A, 300, 1), b.Rational(0x011B, 300, 1), b.Short(0x0128, 2),
+                                          b.Long(0x8769, 0)});
+    OddBlock block;
+    block.make = ifd0 + 2 + 12 * 7 + 4;
+    block.orientation = ifd0 + 2 + 12 * 2;
+    ExifBuilder::Entry wide = b.Long(0xA002, 640);
+    wide.count = 2;
+    wide.value.resize(8, 0);
+    const uint32_t exif = b.AddDirectory({wide, b.Short(0xA003, 480)});
+    const uint32_t ifd1 = b.AddDirectory({b.Long(0x0201, 0), b.Long(0x0202, 0), b.Rational(0x011A, 72, 1)});
+    const uint32_t thumb = b.AddBytes(std::vector<uint8_t>(64, 0xA7));
+    b.Patch32(ExifBuilder::ValueOffset(ifd0, 6), exif);
+    b.Patch32(ExifBuilder::NextLinkOffset(ifd0, 7), ifd1);
+    b.Patch32(ExifBuilder::ValueOffset(ifd1, 0), thumb);
+    b.Patch32(ExifBuilder::ValueOffset(ifd1, 1), 64);
+    switch (odd) {
+    case Odd::kNone: break;
+    case Odd::kPixelXAtHeader: b.Patch32(ExifBuilder::ValueOffset(exif, 0), 0); break;
+    case Odd::kPixelXAtMake: b.Patch32(ExifBuilder::ValueOffset(exif, 0), block.make); break;
+    case Odd::kPixelXAtOrientation: b.Patch32(ExifBuilder::ValueOffset(exif, 0), block.orientation + 8); break;
+    case Odd::kThumbnailAtHeader:
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 0), 0);
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 1), 8);
+        break;
+    case Odd::kThumbnailAtMake:
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 0), block.make);
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 1), 11);
+        break;
+    case Odd::kXResolutionAtMake: b.Patch32(ExifBuilder::ValueOffset(ifd0, 3), block.make); break;
+    case Odd::kPixelXAtPixelY: b.Patch32(ExifBuilder::ValueOffset(exif, 0), exif + 2 + 12 + 8); break;
+    }
+    block.body = b.Segment();
+    return block;
+}
+
+}  // namespace
+
+// A field whose value is said to lie over the header, a directory or another value is
+// left as it is; clearing a thumbnail said to lie there clears nothing of them. The
+// block stays readable with everything the camera wrote, and the fields that lie apart
+// still follow the pixels.
+TEST(CLfExifBlock, OddBlocksKeepTheirHeaderDirectoriesAndValues)
+{
+    struct Case {
+        const char* name;
+        Odd odd;
+        bool pixelXWritten;
+        bool resolutionWritten;
+    } cases[] = {
+        {"a plain block", Odd::kNone, true, true},
+        {"PixelXDimension over the header", Odd::kPixelXAtHeader, false, true},
+        {"PixelXDimension over the Make string", Odd::kPixelXAtMake, false, true},
+        {"PixelXDimension over the Orientation entry", Odd::kPixelXAtOrientation, false, true},
+        {"PixelXDimension over PixelYDimension's entry", Odd::kPixelXAtPixelY, false, true},
+        {"thumbnail over the header", Odd::kThumbnailAtHeader, true, true},
+        {"thumbnail over the Make string", Odd::kThumbnailAtMake, true, true},
+        {"XResolution over the Make string", Odd::kXResolutionAtMake, true, false},
+    };
+    for (bool motorola : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (motorola ? " MM" : " II"));
+            const OddBlock block = MakeOddBlock(motorola, c.odd);
+            const std::vector<uint8_t> out = CLfExifBlock(block.body, 0).ForWrite(320, 240, false, true, 96, 96);
+            ASSERT_EQ(out.size(), block.body.size());
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + 6 + 8, block.body.begin()));  // the header
+            const ExifFields fields(out);
+            EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+            EXPECT_EQ(fields.Text(0x0110), "LC-1");
+            EXPECT_EQ(fields.Number(0x0112), 6u);
+            // Two values over each other: neither is written.
+            EXPECT_EQ(fields.Number(0xA003), c.odd == Odd::kPixelXAtPixelY ? 480u : 240u);
+            EXPECT_EQ(fields.NextDirectory(), 0u);
+            EXPECT_EQ(fields.Number(0xA002), c.pixelXWritten ? 320u : ExifFields(block.body).Number(0xA002));
+            if (c.resolutionWritten) {
+                EXPECT_EQ(fields.Fraction(0x011A), (std::pair<uint32_t, uint32_t>{96, 1}));
+                EXPECT_EQ(fields.Fraction(0x011B), (std::pair<uint32_t, uint32_t>{96, 1}));
+            } else {
+                // Both axes stay as they were rather than one changing alone.
+                EXPECT_EQ(fields.Fraction(0x011B), (std::pair<uint32_t, uint32_t>{300, 1}));
+            }
+            // The first directory's entries (its link to the thumbnail aside) and the
+            // Make and Model strings, byte for byte.
+            const size_t ifd0 = 6 + 8, link = ifd0 + 2 + 12 * 7, makeEnd = 6 + size_t(block.make) + 16;
+            for (size_t i = ifd0; i < makeEnd; ++i) {
+                if (i < link || i >= link + 4) {
+                    ASSERT_EQ(out[i], block.body[i]) << i;
+                }
+            }
+        }
+    }
+}
+
+// The link to the thumbnail said to lie inside the Make string: unlinking would change
+// the Make, keeping the link would keep the old picture, so a changed picture's block is
+// left out; an unchanged one is written as read.
+TEST(CLfExifBlock, AThumbnailLinkInsideAValueLeavesTheChangedBlockOut)
+{
+    for (bool motorola : {false, true}) {
+        SCOPED_TRACE(motorola ? "MM" : "II");
+        ExifBuilder b(motorola);
+        const uint32_t ifd0 = b.AddDirectory({b.Ascii(0x010F, "Lanterncam"), b.Short(0x0112, 6)});
+        const uint32_t link = ExifBuilder::NextLinkOffset(ifd0, 2);
+        const uint32_t ifd1 = b.AddDirectory({b.Long(0x0201, 0), b.Long(0x0202, 0)});
+        const uint32_t thumb = b.AddBytes(std::vector<uint8_t>(16, 0xA7));
+        b.Patch32(ExifBuilder::ValueOffset(ifd0, 0), link - 2);  // the Make runs over the link
+        b.Patch32(link, ifd1);
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 0), thumb);
+        b.Patch32(ExifBuilder::ValueOffset(ifd1, 1), 16);
+        const std::vector<uint8_t> body = b.Segment();
+        ASSERT_TRUE(CLfExifBlock::HasThumbnail(body));
+        EXPECT_TRUE(CLfExifBlock(body, 0).ForWrite(10, 10, false, true).empty());
+        EXPECT_EQ(CLfExifBlock(body, 0).ForWrite(10, 10, false, false), body);
+    }
+}
+
+// A block broken where the edit goes (the EXIF directory past the end, the first
+// directory longer than the block) is written as read while the pixels are unchanged,
+// with only its Orientation set to 1 for a picture turned upright at load; once the
+// pixels change it is left out.
+TEST(CLfExifBlock, ADamagedBlockIsWrittenAsReadWhileThePixelsAreUnchanged)
+{
+    for (bool motorola : {false, true}) {
+        SCOPED_TRACE(motorola ? "MM" : "II");
+        const uint32_t ifd0 = 8;
+        const std::vector<uint8_t> body = lftest::MakeDamagedCameraExif(motorola, 6).Segment();
+        ASSERT_TRUE(CLfExifBlock::NeedsPrint(body));
+
+        EXPECT_EQ(CLfExifBlock(body, 0).ForWrite(64, 48, false, false, 96, 96), body);
+        const std::vector<uint8_t> upright = CLfExifBlock(body, 0).ForWrite(48, 64, true, false);
+        ASSERT_EQ(upright.size(), body.size());
+        EXPECT_EQ(ExifFields(upright).Number(0x0112), 1u);
+        const size_t orientationValue = 6 + ExifBuilder::ValueOffset(ifd0, 1);
+        for (size_t i = 0; i < body.size(); ++i) {
+            if (i < orientationValue || i >= orientationValue + 2) {
+                ASSERT_EQ(upright[i], body[i]) << i;
+            }
+        }
+        EXPECT_TRUE(CLfExifBlock(body, 0).ForWrite(64, 48, false, true).empty());
+
+        // The first directory claims more entries than the block holds.
+        std::vector<uint8_t> longer = body;
+        longer[6 + ifd0 + (motorola ? 0 : 1)] = 0x7F;
+        ASSERT_TRUE(CLfExifBlock::NeedsPrint(longer));
+        EXPECT_EQ(CLfExifBlock(longer, 0).ForWrite(64, 48, false, false), longer);
+        EXPECT_TRUE(CLfExifBlock(longer, 0).ForWrite(48, 64, true, false).empty());
+        EXPECT_TRUE(CLfExifBlock(longer, 0).ForWrite(64, 48, false, true).empty());
+    }
+    // A whole block without a thumbnail needs no fingerprint.
+    ExifBuilder whole(false);
+    whole.AddDirectory({whole.Short(0x0112, 6)});
+    EXPECT_FALSE(CLfExifBlock::NeedsPrint(whole.Segment()));
+}

@@ -171,7 +171,7 @@ TEST(CLfExifReader, ThumbnailOfTheNextDirectory)
     ExifInfo info{};
     CLfExifReader reader(&info);
     ASSERT_TRUE(reader.ParseExifSegment(body.data(), static_cast<uint32_t>(body.size())));
-    EXPECT_FLOAT_EQ(info.xResolution, 96.0f);  // the later directory wins
+    EXPECT_FLOAT_EQ(info.xResolution, 72.0f);  // the picture's, not the thumbnail's
     ASSERT_EQ(info.thumbnailSize, 4u);
     EXPECT_EQ(info.thumbnail, body.data() + 6 + thumb);
 }

@@ -4,6 +4,7 @@
 #include "image/ops/LfOrientation.h"
 #include "tests/image/ExifBuilder.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/JpegSegments.h"
 #include "tests/image/CodecTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -1151,4 +1152,159 @@ TEST(CLfImageJPG, APictureDecodedReducedLeavesTheOldThumbnailOut)
     const lftest::ExifFields fields(lftest::ExifBodyOf(EncodeToBytes(half)));
     EXPECT_EQ(fields.Number(0xA002), 32u);
     EXPECT_EQ(fields.NextDirectory(), 0u);
+}
+
+// The picture's resolution is its own directory's: a block whose thumbnail directory
+// says 72 dpi and whose first directory 300 reads as 300 and saves as 300, in the
+// block as in the JFIF header. Without a resolution in the first directory the JFIF
+// header's counts, never the thumbnail's.
+TEST(CLfImageJPG, TheResolutionIsThePicturesNotTheThumbnails)
+{
+    for (bool motorola : {false, true}) {
+        for (bool pictureHasOne : {true, false}) {
+            SCOPED_TRACE(std::string(motorola ? "MM" : "II") + (pictureHasOne ? "" : ", none in IFD0"));
+            ExifBuilder b(motorola);
+            std::vector<ExifBuilder::Entry> first{b.Ascii(0x010F, "Lanterncam")};
+            if (pictureHasOne)
+                first.insert(first.end(), {b.Rational(0x011A, 300, 1), b.Rational(0x011B, 300, 1), b.Short(0x0128, 2)});
+            const uint32_t ifd0 = b.AddDirectory(first);
+            const uint32_t ifd1 =
+                b.AddDirectory({b.Rational(0x011A, 72, 1), b.Rational(0x011B, 72, 1), b.Short(0x0128, 2)});
+            b.Patch32(ExifBuilder::NextLinkOffset(ifd0, int(first.size())), ifd1);
+            Bytes jpeg = SmallJpeg();
+            SetJfif(jpeg, 1, 150, 150);
+            InsertAfterJfif(jpeg, b.App1());
+            const int expected = pictureHasOne ? 300 : 150;
+
+            CLfImage photo;
+            ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+            EXPECT_EQ(photo.info.xDpi, expected);
+            EXPECT_EQ(photo.info.yDpi, expected);
+            bool ok = false;
+            const Bytes written = EncodeToBytes(photo, &ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(written[kJfifUnits], 1);
+            EXPECT_EQ(written[kJfifXDensity] << 8 | written[kJfifXDensity + 1], expected);
+            const lftest::ExifFields fields(lftest::ExifBodyOf(written));
+            if (pictureHasOne) {
+                EXPECT_EQ(fields.Fraction(0x011A), (std::pair<uint32_t, uint32_t>{300, 1}));
+                EXPECT_EQ(fields.Fraction(0x011B), (std::pair<uint32_t, uint32_t>{300, 1}));
+            }
+            const auto again = Decode(written);
+            ASSERT_TRUE(again->IsValid());
+            EXPECT_EQ(again->info.xDpi, expected);
+            EXPECT_EQ(again->info.yDpi, expected);
+        }
+    }
+}
+
+// A camera block with one damaged part (its EXIF directory past the end) is written
+// back as read by a plain save: Make and GPS stay for the readers that find them.
+TEST(CLfImageJPG, APlainSaveKeepsACameraBlockWithADamagedPart)
+{
+    for (bool motorola : {false, true}) {
+        SCOPED_TRACE(motorola ? "MM" : "II");
+        const ExifBuilder b = lftest::MakeDamagedCameraExif(motorola, 3);
+        CLfImage plain;
+        MakeGradient(plain, 32, 24);
+        const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(plain), b.App1());
+        CLfImage photo;
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+        ASSERT_TRUE(photo.info.exif);
+
+        CLfImage copy(photo);
+        bool ok = false;
+        EXPECT_EQ(lftest::ExifBodyOf(EncodeToBytes(copy, &ok)), b.Segment());
+        EXPECT_TRUE(ok);
+        // Changed pixels: the block that cannot be brought in line is left out.
+        copy.GetBits(3)[5] ^= 0x40;
+        EXPECT_TRUE(lftest::ExifBodyOf(EncodeToBytes(copy, &ok)).empty());
+        EXPECT_TRUE(ok);
+    }
+}
+
+// XMP, IPTC and the colour profile come through every save as the camera block does:
+// the profile whole from its chunks, the XMP's orientation in line with the pixels, an
+// APP13 thumbnail only while the pixels are as read.
+TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(CLfImage&);
+        bool unchanged;
+        const char* orientation;
+    } cases[] = {
+        {"saved as read", [](CLfImage&) {}, true, "6"},
+        {"turned right", [](CLfImage& p) { ASSERT_TRUE(p.RotateRight()); }, false, "1"},
+        {"halved", [](CLfImage& p) { ASSERT_TRUE(p.Resample(32, 24, 3)); }, false, "6"},
+        {"cropped", [](CLfImage& p) { ASSERT_TRUE(p.Crop(0, 0, 40, 30)); }, false, "6"},
+        {"one pixel painted", [](CLfImage& p) { p.GetBits(0)[0] ^= 0xFF; }, false, "6"},
+    };
+    const std::vector<uint8_t> profile = lftest::TestProfile();
+    CLfImage plain;
+    MakeGradient(plain, 64, 48);
+    Bytes jpeg = EncodeToBytes(plain);
+    for (const Bytes& segment : {lftest::IccSegments(profile, 40000), lftest::IptcSegment(true), lftest::XmpSegment(6),
+                                 lftest::MakeCameraExif(false, 6, 64, 48).app1})
+        InsertAfterJfif(jpeg, segment);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImage photo;
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+        c.edit(photo);
+        bool ok = false;
+        const Bytes written = EncodeToBytes(photo, &ok);
+        ASSERT_TRUE(ok);
+        const lftest::SideData side = lftest::SideDataOf(written);
+        EXPECT_EQ(side.icc, profile);
+        EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
+        EXPECT_NE(side.xmp.find(std::string("tiff:Orientation=\"") + c.orientation + "\""), std::string::npos);
+        EXPECT_TRUE(side.HasKeyword());
+        const std::string thumbnail{'8', 'B', 'I', 'M', 0x04, 0x0C};
+        EXPECT_EQ(side.Contains(side.app13.at(0), thumbnail), c.unchanged);
+        EXPECT_EQ(lftest::ExifFields(lftest::ExifBodyOf(written)).Text(0x010F), "Lanterncam");
+        // Read back, the picture carries them again.
+        CLfImage again;
+        ASSERT_TRUE(again.Decode(written.data(), int64_t(written.size()), lfimg::kTypeJPG));
+        ASSERT_TRUE(again.info.jpegMetadata);
+        EXPECT_EQ(again.info.jpegMetadata->Kept().icc, profile);
+    }
+    // A picture from a file without them writes none.
+    const lftest::SideData none = lftest::SideDataOf(EncodeToBytes(plain));
+    EXPECT_TRUE(none.xmp.empty() && none.icc.empty() && none.app13.empty());
+}
+
+// A profile is written only for the colours it describes: a CMYK file's profile does
+// not describe the RGB picture decoded from it, nor an RGB profile a grey picture.
+TEST(CLfImageJPG, AProfileGoesOnlyWithPixelsOfItsColourSpace)
+{
+    struct Case {
+        const char* name;
+        const char* space;
+        bool grey;
+        bool written;
+    } cases[] = {
+        {"RGB profile, colour picture", "RGB ", false, true},
+        {"grey profile, grey picture", "GRAY", true, true},
+        {"CMYK profile, colour picture", "CMYK", false, false},
+        {"RGB profile, grey picture", "RGB ", true, false},
+        {"grey profile, colour picture", "GRAY", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> profile = lftest::TestProfile(3000, c.space);
+        CLfImage picture;
+        if (c.grey)
+            MakeGrey(picture, 16, 16);
+        else
+            MakeGradient(picture, 16, 16);
+        CLfImage photo;
+        const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(picture), lftest::IccSegments(profile));
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+        ASSERT_TRUE(photo.info.jpegMetadata);
+        bool ok = false;
+        const Bytes written = EncodeToBytes(photo, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(lftest::SideDataOf(written).icc, c.written ? profile : std::vector<uint8_t>{});
+    }
 }

@@ -1,0 +1,199 @@
+#include "image/codecs/CLfJpegMetadata.h"
+
+#include "image/CLfStream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr int kApp1 = 0xE1;
+constexpr int kApp2 = 0xE2;
+constexpr int kApp13 = 0xED;
+constexpr int kStartOfScan = 0xDA;
+constexpr int kEndOfImage = 0xD9;
+
+constexpr char kIccSignature[] = "ICC_PROFILE";  // with its NUL: 12 bytes
+constexpr size_t kIccHeader = 14;                 // signature, chunk number, chunk count
+constexpr char kIrbSignature[] = "Photoshop 3.0";  // with its NUL: 14 bytes
+constexpr uint16_t kIrbThumbnailOld = 0x0409;
+constexpr uint16_t kIrbThumbnail = 0x040C;
+
+bool StartsWith(const std::vector<uint8_t>& body, const char* signature, size_t length)
+{
+    return body.size() >= length && std::memcmp(body.data(), signature, length) == 0;
+}
+
+uint32_t Big(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// An APP13 body without its thumbnail resources; nothing when its resource blocks
+// cannot be walked to the end. thumbnail: whether it held one.
+std::optional<std::vector<uint8_t>> WithoutThumbnails(const std::vector<uint8_t>& body, bool& thumbnail)
+{
+    thumbnail = false;
+    const size_t head = sizeof kIrbSignature;
+    if (!StartsWith(body, kIrbSignature, head))
+        return std::nullopt;
+    std::vector<uint8_t> out(body.begin(), body.begin() + long(head));
+    size_t at = head;
+    while (at < body.size()) {
+        // "8BIM", id, a Pascal name padded to even, data length, data padded to even.
+        if (body.size() - at < 7 || std::memcmp(&body[at], "8BIM", 4) != 0)
+            return std::nullopt;
+        const uint16_t id = uint16_t(Big(&body[at + 4], 2));
+        const size_t nameBytes = (size_t(body[at + 6]) + 2) & ~size_t(1);
+        const size_t sizeAt = at + 6 + nameBytes;
+        if (sizeAt + 4 > body.size())
+            return std::nullopt;
+        const uint64_t dataBytes = Big(&body[sizeAt], 4);
+        const uint64_t end = sizeAt + 4 + ((dataBytes + 1) & ~uint64_t(1));
+        // The last block may leave out its padding byte.
+        if (sizeAt + 4 + dataBytes > body.size())
+            return std::nullopt;
+        const size_t blockEnd = size_t(std::min<uint64_t>(end, body.size()));
+        if (id == kIrbThumbnail || id == kIrbThumbnailOld)
+            thumbnail = true;
+        else
+            out.insert(out.end(), body.begin() + long(at), body.begin() + long(blockEnd));
+        at = blockEnd;
+    }
+    return out;
+}
+
+// Sets every "tiff:Orientation" of an XMP packet, as attribute or element, to 1 in
+// place (a one-digit value, so nothing moves).
+void SetXmpOrientation(std::vector<uint8_t>& xmp)
+{
+    constexpr std::string_view kName = "tiff:Orientation";
+    const std::string_view text(reinterpret_cast<const char*>(xmp.data()), xmp.size());
+    for (size_t at = text.find(kName); at != std::string_view::npos; at = text.find(kName, at + 1)) {
+        size_t value = at + kName.size();
+        char close = 0;
+        if (text.substr(value, 2) == "=\"" || text.substr(value, 2) == "='") {
+            close = text[value + 1];
+            value += 2;
+        } else if (text.substr(value, 1) == ">") {
+            close = '<';
+            value += 1;
+        } else {
+            continue;
+        }
+        if (value + 1 < text.size() && text[value] >= '1' && text[value] <= '8' && text[value + 1] == close)
+            xmp[value] = '1';
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
+{
+    if (!stream)
+        return nullptr;
+    const int64_t start = stream->Tell();
+    Segments found;
+    // ICC chunks by their number (1-based, at most 255), kept once each.
+    std::array<std::vector<uint8_t>, 256> chunks;
+    int chunkCount = 0;
+    bool chunksAgree = true;
+    if (stream->GetC() == 0xFF && stream->GetC() == 0xD8) {
+        for (;;) {
+            int marker = stream->GetC();
+            if (marker != 0xFF)
+                break;
+            while (marker == 0xFF)
+                marker = stream->GetC();
+            if (marker < 0 || marker == kStartOfScan || marker == kEndOfImage)
+                break;
+            if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+                continue;  // markers without a segment
+            const int hi = stream->GetC();
+            const int lo = stream->GetC();
+            if (hi < 0 || lo < 0 || (hi << 8 | lo) < 2)
+                break;
+            const size_t length = size_t(hi << 8 | lo) - 2;
+            const bool wanted = marker == kApp1 || marker == kApp2 || (marker == kApp13 && found.app13.size() < kMaxApp13);
+            if (!wanted) {
+                if (!stream->Seek(int64_t(length), CLfStream::kSeekCur))
+                    break;
+                continue;
+            }
+            std::vector<uint8_t> body(length);
+            if (length > 0 && stream->Read(body.data(), 1, length) != length)
+                break;
+            if (marker == kApp1) {
+                if (found.xmp.empty() && StartsWith(body, kXmpSignature, sizeof kXmpSignature))
+                    found.xmp = std::move(body);
+            } else if (marker == kApp2) {
+                if (!StartsWith(body, kIccSignature, sizeof kIccSignature) || body.size() < kIccHeader)
+                    continue;
+                const int number = body[12], count = body[13];
+                if (chunkCount == 0)
+                    chunkCount = count;
+                if (number == 0 || number > count || count != chunkCount)
+                    chunksAgree = false;
+                else if (chunks[size_t(number)].empty())
+                    chunks[size_t(number)].assign(body.begin() + kIccHeader, body.end());
+            } else if (!body.empty()) {
+                found.app13.push_back(std::move(body));
+            }
+        }
+    }
+    stream->Seek(start, CLfStream::kSeekSet);
+
+    // A profile is kept only whole: every chunk from 1 to the count, none disagreeing.
+    bool whole = chunksAgree && chunkCount > 0;
+    for (int n = 1; whole && n <= chunkCount; ++n)
+        whole = !chunks[size_t(n)].empty();
+    for (int n = 1; whole && n <= chunkCount; ++n)
+        found.icc.insert(found.icc.end(), chunks[size_t(n)].begin(), chunks[size_t(n)].end());
+    if (found.xmp.empty() && found.icc.empty() && found.app13.empty())
+        return nullptr;
+    return std::make_unique<CLfJpegMetadata>(std::move(found));
+}
+
+bool CLfJpegMetadata::NeedsPrint() const
+{
+    for (const std::vector<uint8_t>& body : m_segments.app13) {
+        bool thumbnail = false;
+        if (!WithoutThumbnails(body, thumbnail) || thumbnail)
+            return true;
+    }
+    return false;
+}
+
+CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixelsChanged) const
+{
+    Segments out;
+    out.xmp = m_segments.xmp;
+    if (reoriented)
+        SetXmpOrientation(out.xmp);
+    out.icc = m_segments.icc;
+    for (const std::vector<uint8_t>& body : m_segments.app13) {
+        if (!pixelsChanged) {
+            out.app13.push_back(body);
+            continue;
+        }
+        bool thumbnail = false;
+        if (std::optional<std::vector<uint8_t>> kept = WithoutThumbnails(body, thumbnail))
+            out.app13.push_back(std::move(*kept));
+    }
+    return out;
+}
+
+bool CLfJpegMetadata::ProfileFits(const std::vector<uint8_t>& icc, int components)
+{
+    constexpr size_t kColourSpaceAt = 16;  // in the profile's 128-byte header
+    if (icc.size() < 128)
+        return false;
+    const char* space = components == 1 ? "GRAY" : "RGB ";
+    return std::memcmp(icc.data() + kColourSpaceAt, space, 4) == 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What a JPEG says about its picture beside the EXIF block, kept with the decoded
+// picture so that a JPEG written from it says it again: the XMP packet (APP1), the
+// IPTC and other resources of APP13, and the ICC profile (APP2, in numbered chunks).
+// Secondary images (extended XMP, multi-picture data) describe pixels a written file
+// no longer holds and are not kept.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CLfStream;
+
+class CLfJpegMetadata {
+public:
+    // The namespace line that opens an XMP segment's body.
+    static constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";
+    // APP13 segments kept at most (each at most 64 KiB).
+    static constexpr size_t kMaxApp13 = 64;
+
+    // What a JPEG written from the picture carries: segment bodies as written.
+    struct Segments {
+        std::vector<uint8_t> xmp;                 // APP1 body, signature first; empty: none
+        std::vector<uint8_t> icc;                 // the whole profile; empty: none
+        std::vector<std::vector<uint8_t>> app13;  // APP13 bodies
+    };
+
+    // Reads the segments from the start of the stream (SOI) to the start of scan and
+    // seeks back to where it began. Null when the file holds none of the three.
+    static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream);
+
+    explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
+
+    const Segments& Kept() const { return m_segments; }
+
+    // Whether some segment describes the pixels as read (an APP13 thumbnail, or an APP13
+    // segment that cannot be walked), so a write needs to know if they changed.
+    bool NeedsPrint() const;
+    void SetDecodedPrint(uint64_t print) { m_print = print; }
+    uint64_t DecodedPrint() const { return m_print; }
+
+    // The segments to write: with reoriented, the XMP's Orientation set to 1 (the
+    // pixels stand as stored); with pixelsChanged, APP13 thumbnails left out (and
+    // APP13 segments that cannot be walked, which might hold one).
+    Segments ForWrite(bool reoriented, bool pixelsChanged) const;
+
+    // Whether an ICC profile describes pixels of the given colour components (1: grey,
+    // 3: RGB) by its colour space: a CMYK file's profile does not describe the RGB
+    // picture decoded from it, and would make colour-managed viewers show it wrong.
+    static bool ProfileFits(const std::vector<uint8_t>& icc, int components);
+
+private:
+    Segments m_segments;
+    uint64_t m_print = 0;
+};

@@ -1,0 +1,168 @@
+#include "image/codecs/CLfJpegMetadata.h"
+
+#include "image/CLfMemoryStream.h"
+#include "tests/image/JpegSegments.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// SOI, the segments, then a start of scan (the reader stops there).
+Bytes FileWith(const std::vector<Bytes>& segments)
+{
+    static const uint8_t kStart[] = {0xFF, 0xD8};
+    static const uint8_t kScan[] = {0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34};
+    Bytes file(std::begin(kStart), std::end(kStart));
+    for (const Bytes& s : segments)
+        file.insert(file.end(), s.begin(), s.end());
+    file.insert(file.end(), std::begin(kScan), std::end(kScan));
+    return file;
+}
+
+std::unique_ptr<CLfJpegMetadata> ReadFrom(const Bytes& file, int64_t skip = 0)
+{
+    CLfMemoryStream stream(file.data(), int64_t(file.size()));
+    stream.Seek(skip, CLfStream::kSeekSet);
+    auto metadata = CLfJpegMetadata::Read(&stream);
+    if (!file.empty()) {
+        EXPECT_EQ(stream.Tell(), skip);  // back where it began
+    }
+    return metadata;
+}
+
+Bytes Chunk(int number, int count, const Bytes& data)
+{
+    Bytes body(14 + data.size());
+    std::memcpy(body.data(), "ICC_PROFILE", 12);
+    body[12] = uint8_t(number);
+    body[13] = uint8_t(count);
+    std::copy(data.begin(), data.end(), body.begin() + 14);
+    return lftest::SegmentOf(0xE2, body);
+}
+
+}  // namespace
+
+// The profile comes back whole from its chunks in any order; a profile with a chunk
+// missing, numbered out of range or counted differently is not kept half.
+TEST(CLfJpegMetadata, TheProfileIsKeptOnlyWhole)
+{
+    const Bytes a(100, 1), b(50, 2), c(7, 3);
+    Bytes abc = a;
+    abc.insert(abc.end(), b.begin(), b.end());
+    abc.insert(abc.end(), c.begin(), c.end());
+    struct Case {
+        const char* name;
+        std::vector<Bytes> segments;
+        Bytes profile;
+    } cases[] = {
+        {"in order", {Chunk(1, 3, a), Chunk(2, 3, b), Chunk(3, 3, c)}, abc},
+        {"out of order", {Chunk(3, 3, c), Chunk(1, 3, a), Chunk(2, 3, b)}, abc},
+        {"a chunk twice: the first counts", {Chunk(1, 3, a), Chunk(2, 3, b), Chunk(2, 3, c), Chunk(3, 3, c)}, abc},
+        {"a chunk missing", {Chunk(1, 3, a), Chunk(3, 3, c)}, {}},
+        {"chunk number 0", {Chunk(0, 1, a)}, {}},
+        {"chunk number past the count", {Chunk(1, 1, a), Chunk(2, 1, b)}, {}},
+        {"counts disagree", {Chunk(1, 2, a), Chunk(2, 3, b)}, {}},
+        {"signature only", {lftest::SegmentOf(0xE2, Bytes{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0})}, {}},
+        {"another APP2", {lftest::SegmentOf(0xE2, Bytes{'M', 'P', 'F', 0, 1, 2, 3})}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto metadata = ReadFrom(FileWith(c.segments));
+        if (c.profile.empty()) {
+            EXPECT_TRUE(!metadata || metadata->Kept().icc.empty());
+            continue;
+        }
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->Kept().icc, c.profile);
+    }
+}
+
+// The first XMP packet is kept, extended XMP (secondary data) is not; APP13 segments are
+// kept as read up to their limit; the walk stops at the scan or at a broken segment and
+// reads nothing past the data.
+TEST(CLfJpegMetadata, SegmentsAreReadWithinTheirBounds)
+{
+    const Bytes xmp = lftest::XmpSegment();
+    const Bytes extended = lftest::SegmentOf(0xE1, Bytes{'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o', 'b',
+                                                         'e', '.', 'c', 'o', 'm', '/', 'x', 'm', 'p', '/', 'e', 'x', 't', 0, 9});
+    const Bytes iptc = lftest::IptcSegment();
+    {
+        const auto metadata = ReadFrom(FileWith({extended, xmp, lftest::XmpSegment(3), iptc}));
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->Kept().xmp, Bytes(xmp.begin() + 4, xmp.end()));
+        ASSERT_EQ(metadata->Kept().app13.size(), 1u);
+        EXPECT_EQ(metadata->Kept().app13[0], Bytes(iptc.begin() + 4, iptc.end()));
+        EXPECT_FALSE(metadata->NeedsPrint());
+    }
+    std::vector<Bytes> many(CLfJpegMetadata::kMaxApp13 + 10, iptc);
+    const auto bounded = ReadFrom(FileWith(many));
+    ASSERT_TRUE(bounded);
+    EXPECT_EQ(bounded->Kept().app13.size(), CLfJpegMetadata::kMaxApp13);
+    // Read from where the stream stands, and back there after.
+    Bytes shifted(5, 0x55);
+    const Bytes file = FileWith({xmp});
+    shifted.insert(shifted.end(), file.begin(), file.end());
+    ASSERT_TRUE(ReadFrom(shifted, 5));
+    // Nothing: no file, no segments, a segment past the end, segments after the scan.
+    EXPECT_FALSE(ReadFrom(Bytes{}));
+    EXPECT_FALSE(ReadFrom(FileWith({})));
+    Bytes cut = FileWith({xmp});
+    cut.resize(xmp.size() - 10);
+    EXPECT_FALSE(ReadFrom(cut));
+    Bytes after = FileWith({});
+    after.insert(after.end(), xmp.begin(), xmp.end());
+    EXPECT_FALSE(ReadFrom(after));
+    // Every cut of a whole file: never a read past the end.
+    const Bytes whole = FileWith({xmp, iptc, Chunk(1, 1, Bytes(300, 4))});
+    for (size_t n = 0; n < whole.size(); ++n)
+        (void)ReadFrom(Bytes(whole.begin(), whole.begin() + long(n)));
+}
+
+// What a written file carries: the XMP's Orientation 1 once the pixels stand upright,
+// APP13 thumbnails only while the pixels are as read; the IPTC data always.
+TEST(CLfJpegMetadata, ForWriteLeavesOutWhatNoLongerDescribesThePixels)
+{
+    for (size_t thumbnailBytes : {size_t(41), size_t(40)}) {
+        SCOPED_TRACE(thumbnailBytes);
+        const auto metadata = ReadFrom(FileWith({lftest::XmpSegment(8), lftest::IptcSegment(true, thumbnailBytes)}));
+        ASSERT_TRUE(metadata);
+        EXPECT_TRUE(metadata->NeedsPrint());
+        const CLfJpegMetadata::Segments same = metadata->ForWrite(false, false);
+        EXPECT_EQ(same.xmp, metadata->Kept().xmp);
+        EXPECT_EQ(same.app13, metadata->Kept().app13);
+
+        const CLfJpegMetadata::Segments turned = metadata->ForWrite(true, true);
+        const std::string xmp(turned.xmp.begin(), turned.xmp.end());
+        EXPECT_NE(xmp.find("tiff:Orientation=\"1\""), std::string::npos);
+        EXPECT_EQ(xmp.find("tiff:Orientation=\"8\""), std::string::npos);
+        ASSERT_EQ(turned.app13.size(), 1u);
+        const Bytes plain = lftest::IptcSegment(false);
+        EXPECT_EQ(turned.app13[0], Bytes(plain.begin() + 4, plain.end()));
+    }
+    // The element form of the Orientation, and values that are no orientation.
+    const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                               "<tiff:Orientation>6</tiff:Orientation><tiff:Orientation>16</tiff:Orientation>";
+    const CLfJpegMetadata element(CLfJpegMetadata::Segments{Bytes(packet.begin(), packet.end()), {}, {}});
+    const CLfJpegMetadata::Segments out = element.ForWrite(true, true);
+    EXPECT_EQ(std::string(out.xmp.begin(), out.xmp.end()),
+              std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                  "<tiff:Orientation>1</tiff:Orientation><tiff:Orientation>16</tiff:Orientation>");
+    // An APP13 segment that cannot be walked might hold a thumbnail: kept only unchanged.
+    Bytes broken = lftest::IptcSegment();
+    broken.resize(broken.size() - 3);
+    broken[2] = uint8_t((broken.size() - 2) >> 8);
+    broken[3] = uint8_t(broken.size() - 2);
+    const auto odd = ReadFrom(FileWith({broken}));
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->NeedsPrint());
+    EXPECT_EQ(odd->ForWrite(false, false).app13.size(), 1u);
+    EXPECT_TRUE(odd->ForWrite(false, true).app13.empty());
+}
