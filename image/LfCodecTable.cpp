@@ -109,6 +109,8 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.exif.reset();
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
+    codec.info.fileBitsPerChannel = 0;
+    codec.info.pngMetadata.reset();
 }
 
 void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& request, bool decoded)
