@@ -378,6 +378,27 @@ TEST(CLfImagePNG, ColourResolutionAndTextChunksSurviveASave)
     png.SetYDPI(72);
     EXPECT_EQ(BE32(Chunks(EncodeToBytes(png)).at("pHYs"), 0), 2835u);
 
+    // A grey file's grey profile cannot describe the RGB file a grey picture with alpha
+    // is written as: the save leaves it out instead of failing.
+    const std::vector<uint8_t> greyProfile = lftest::ReadBytes("/usr/share/color/icc/ghostscript/default_gray.icc");
+    ASSERT_FALSE(greyProfile.empty());
+    uLongf greySize = compressBound(static_cast<uLong>(greyProfile.size()));
+    std::vector<uint8_t> greyPacked(greySize);
+    compress(greyPacked.data(), &greySize, greyProfile.data(), static_cast<uLong>(greyProfile.size()));
+    greyPacked.resize(greySize);
+    std::vector<uint8_t> greyIccp{'g', 0, 0};
+    greyIccp.insert(greyIccp.end(), greyPacked.begin(), greyPacked.end());
+    CLfImagePNG greyAlpha;
+    ASSERT_TRUE(DecodeBytes(greyAlpha, MakePng(2, 1, 8, 4, {{9, 0, 200, 255}}, {{"iCCP", greyIccp}})));
+    ASSERT_NE(greyAlpha.info.pngMetadata, nullptr);
+    EXPECT_EQ(greyAlpha.info.pngMetadata->profile, greyProfile);
+    bool ok = false;
+    const std::vector<uint8_t> greySaved = EncodeToBytes(greyAlpha, &ok);
+    ASSERT_TRUE(ok) << greyAlpha.GetLastError();
+    CLfImagePNG greyBack;
+    ASSERT_TRUE(DecodeBytes(greyBack, greySaved));
+    EXPECT_EQ(Rgba(greyBack), (std::vector<uint8_t>{9, 9, 9, 0, 200, 200, 200, 255}));
+
     // A file of only sRGB keeps its rendering intent.
     CLfImagePNG srgb;
     ASSERT_TRUE(DecodeBytes(srgb, MakePng(1, 1, 8, 2, {{1, 2, 3}}, {{"sRGB", {1}}})));
