@@ -15,6 +15,7 @@ public:
     void ShowMessage(const std::string&, Icon) override {}
     bool AskJpegOptions(JpegOptions&, bool) override { return false; }
     bool AskSaveFileName(std::string&, int&) override { return false; }
+    bool AskSaveElsewhere(const std::string&) override { return false; }
 };
 
 }  // namespace lfbench

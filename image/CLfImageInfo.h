@@ -12,6 +12,7 @@
 class CLfImage;
 class CLfExifBlock;
 class CLfJpegMetadata;
+struct LfPngMetadata;
 
 // A 32-bit field that a watcher thread may read while the owning thread writes it
 // (progress and escape of long operations). Relaxed atomics keep that free of data
@@ -91,4 +92,10 @@ struct CLfImageInfo {
     // Set by a decode that composited or left out transparency the file held, which a
     // save of this image therefore cannot write back.
     bool transparencyDropped = false;
+    // Bits per channel of the file when the decode kept fewer (16-bit PNG read as 8); 0
+    // when the image holds all the file's levels.
+    int32_t fileBitsPerChannel = 0;
+    // The colour, resolution and text chunks of the PNG the picture was read from, written
+    // again by the PNG encoder; null when none. Copies share it; nobody changes it in place.
+    std::shared_ptr<const LfPngMetadata> pngMetadata;
 };

@@ -110,6 +110,8 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.jpegMetadata.reset();
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
+    codec.info.fileBitsPerChannel = 0;
+    codec.info.pngMetadata.reset();
 }
 
 void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& request, bool decoded)

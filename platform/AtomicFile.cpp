@@ -127,6 +127,13 @@ std::string JoinFolder(const std::string& folder, const std::string& name)
 
 }  // namespace
 
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 std::string ResolveLinks(const std::string& path)
 {
     std::string current = path;

@@ -83,4 +83,7 @@ bool IsAtomicTemporaryName(std::string_view leaf);
 // itself when it is no link, or when a link points to a file not created yet).
 std::string ResolveLinks(const std::string& path);
 
+// Whether both paths name one existing file (links followed; same device and inode).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 }  // namespace lfplat

@@ -6,6 +6,7 @@
 #include "batch/model/OutputFolder.h"
 #include "batch/model/ReplaceLoss.h"
 #include "image/CLfImage.h"
+#include "image/LfSaveLoss.h"
 #include "platform/FolderPaths.h"
 
 #include <algorithm>
@@ -114,6 +115,9 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
         Report("' " + item.path + " '\n could not be read: " + image.GetLastError(), MessageKind::Information);
         return false;
     }
+    // A picture written over its own file keeps lossless pixels lossless (TIFF).
+    if (m_settings.replace || IsSameFile(item.path, target))
+        lfimg::PreferLosslessCompression(image, type);
     if (!KeepsAllOnReplace(item, target, image))
         return false;
     if (!measured) {

@@ -41,12 +41,7 @@ bool DeleteIfUnchanged(const std::string& path, const FileIdentity& identity, in
     return deleted;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b)
-{
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
+bool IsSameFile(const std::string& a, const std::string& b) { return lfplat::IsSameFile(a, b); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "editor/model/MessageText.h"
 #include "editor/model/ParamFile.h"
 #include "image/CLfImage.h"
+#include "platform/AtomicFile.h"
 #include "resources/editor/EditorStrings.h"
 
 #include <fcntl.h>
@@ -123,6 +124,7 @@ bool CPixoroDocModel::OpenDocument(const std::string& path)
         m_prompts.ShowMessage(failure.empty() ? std::string(estr::kNotValidOnOpen) : failure, DocPrompts::Icon::None);
         return fail();
     }
+    RecordFileHolding();
     m_nLoadedWidth = m_pImage->GetWidth();
     m_nLoadedHeight = m_pImage->GetHeight();
     m_state.m_bImageLoaded = true;
@@ -174,6 +176,7 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
     }
 
     m_pImage = std::move(image);
+    RecordFileHolding();
     m_undo.Clear();
     m_state.m_strCurrentPath = path;
     m_nCurrentFile = FindCurrentIndex();
@@ -198,10 +201,42 @@ void CPixoroDocModel::ReloadFileList(const std::string& path)
 
 int CPixoroDocModel::FindCurrentIndex() const { return m_files.FindIndex(m_state.m_strCurrentPath); }
 
+void CPixoroDocModel::RecordFileHolding()
+{
+    m_fileHolding = m_pImage ? std::optional(lfimg::FileHolding::Of(*m_pImage)) : std::nullopt;
+}
+
 void CPixoroDocModel::RaiseColourPalette()
 {
-    if (m_pImage && m_pImage->GetNumColors() != 0 && !m_pImage->IsGrayScale())
-        m_pImage->IncreaseBpp(24);
+    if (!m_pImage || m_pImage->GetNumColors() == 0 || m_pImage->IsGrayScale())
+        return;
+    CLfImage& image = *m_pImage;
+    // A clear entry would become a colour key at 24 bits, which also clears the opaque
+    // pixels of an entry of the same colour: it goes into the palette's alpha instead,
+    // which the raise moves into a plane of exact per-pixel opacity.
+    const int32_t key = image.info.transIndex;
+    if (key >= 0 && static_cast<uint32_t>(key) < image.GetNumColors()) {
+        if (image.alpha) {
+            for (int32_t y = 0; y < image.GetHeight(); ++y)
+                for (int32_t x = 0; x < image.GetWidth(); ++x)
+                    if (image.GetPixelIndex(x, y) == key)
+                        image.AlphaSet(x, y, 0);
+        } else if (!image.info.alphaPalette) {
+            for (uint32_t i = 0; i < image.GetNumColors(); ++i) {
+                RGBQUAD c = image.GetPaletteColor(i);
+                c.rgbReserved = static_cast<int32_t>(i) == key ? 0 : 255;
+                image.SetPaletteColor(static_cast<uint8_t>(i), c);
+            }
+            image.info.alphaPalette = true;
+        } else {
+            RGBQUAD c = image.GetPaletteColor(static_cast<uint32_t>(key));
+            c.rgbReserved = 0;
+            image.SetPaletteColor(static_cast<uint8_t>(key), c);
+        }
+        image.info.transIndex = -1;
+    }
+    if (image.IncreaseBpp(24))
+        image.info.alphaPalette = false;
 }
 
 bool CPixoroDocModel::WriteImage(CLfImage& image, const std::string& path, uint32_t type, std::string& error)
@@ -212,11 +247,24 @@ bool CPixoroDocModel::WriteImage(CLfImage& image, const std::string& path, uint3
     return false;
 }
 
+std::vector<std::string> CPixoroDocModel::LossesAt(const std::string& path, uint32_t type) const
+{
+    if (!m_pImage || !m_fileHolding || !lfplat::IsSameFile(path, m_state.m_strCurrentPath))
+        return {};
+    return lfimg::WhatASaveWouldLose(*m_fileHolding, *m_pImage, type);
+}
+
 bool CPixoroDocModel::SaveDocument(const std::string& path)
+{
+    std::string name = path;
+    return SaveInto(name);
+}
+
+bool CPixoroDocModel::SaveInto(std::string& path)
 {
     const bool optionsAsked = m_bOptionsAsked;
     m_bOptionsAsked = false;
-    const auto type = ImageFileTypes::SaveTypeFromExtension(ImageFileTypes::GetFileExtension(path));
+    auto type = ImageFileTypes::SaveTypeFromExtension(ImageFileTypes::GetFileExtension(path));
     if (!type || !m_pImage)
         return false;
     if (!optionsAsked) {
@@ -227,6 +275,24 @@ bool CPixoroDocModel::SaveDocument(const std::string& path)
         m_saveOptions = options;
     }
     RaiseColourPalette();
+    // Nothing is written over the open file that holds less than it did unless the user
+    // saw what and chose another name; the same file chosen again is asked about again.
+    for (;;) {
+        const std::vector<std::string> losses = LossesAt(path, static_cast<uint32_t>(*type));
+        if (losses.empty())
+            break;
+        if (!m_prompts.AskSaveElsewhere(estr::kLossBefore + path + estr::kLossMiddle + lfimg::JoinLosses(losses) +
+                                        estr::kLossAfter))
+            return false;
+        std::string name = ImageFileTypes::StripExtension(path);
+        int chosen = static_cast<int>(*type);
+        if (!m_prompts.AskSaveFileName(name, chosen))
+            return false;
+        type = ImageFileTypes::SaveTypeFromExtension(ImageFileTypes::GetFileExtension(name));
+        if (!type)
+            return false;
+        path = name;
+    }
     m_pImage->info.quality = m_saveOptions.SaveQuality();
     // The option bits are the JPEG encoder's; other encoders read the field otherwise.
     if (*type == lfimg::kTypeJPG)
@@ -295,7 +361,7 @@ bool CPixoroDocModel::DoSave(const std::string& path, bool replace)
 
     m_bOptionsAsked = true;
     SetBusy(true);
-    const bool saved = SaveDocument(name);
+    const bool saved = SaveInto(name);
     SetBusy(false);
     if (!saved)
         return false;
@@ -380,6 +446,7 @@ bool CPixoroDocModel::RedoEdit()
 void CPixoroDocModel::SetImage(std::unique_ptr<CLfImage> image)
 {
     m_pImage = std::move(image);
+    m_fileHolding.reset();
     m_bNewLayout = true;
     m_bSizeChanged = true;
     if (m_pImage) {

@@ -9,11 +9,13 @@
 #include "editor/model/CImageFolderList.h"
 #include "editor/model/CImageThread.h"
 #include "editor/model/CUndoRing.h"
+#include "image/LfSaveLoss.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CLfImage;
 class CPixoroState;
@@ -50,8 +52,10 @@ public:
     int FindCurrentIndex() const;
 
     // Saves to path in the format of its extension, asking for the JPEG options unless
-    // DoSave has just done so. False (with the reason shown) on failure; the file at
-    // path is then as it was. Success empties the undo ring.
+    // DoSave has just done so. Where the save would replace the open file with less than
+    // it held (pages, transparency, depth, lossless pixels), the user is told first and may
+    // save under another name or cancel. False (with the reason shown) on failure or
+    // cancel; the file at path is then as it was. Success empties the undo ring.
     bool SaveDocument(const std::string& path);
     // The save road of every save (toolbar, prompts, Save As): JPEG options, then a file
     // name when there is no path, the image's format is not saved in place or the user may
@@ -167,8 +171,16 @@ private:
     void TakeEditResult(const CLfImage& result);
     // Steps the zoom back up to a remembered fit scale after the zoom-in-and-repaint.
     void ZoomBackTo(double remembered);
-    // A palette that is not a grey ramp is saved as 24 bits per pixel.
+    // A palette that is not a grey ramp is saved as 24 bits per pixel; its transparency
+    // becomes an alpha plane.
     void RaiseColourPalette();
+    // SaveDocument's work; path becomes the name saved under when the user chose another.
+    bool SaveInto(std::string& path);
+    // The losses of writing the image at path in format type: none unless path is the
+    // open file.
+    std::vector<std::string> LossesAt(const std::string& path, uint32_t type) const;
+    // The image was read from the current path: what that file held.
+    void RecordFileHolding();
     // Loading another file of the folder: loaded; kept because the user cancelled or the
     // save at the prompt did not happen; or refused (missing, damaged, not an image).
     enum class ListLoad { Loaded, Kept, Refused };
@@ -180,6 +192,8 @@ private:
     CPixoroState& m_state;
     DocPrompts& m_prompts;
     std::unique_ptr<CLfImage> m_pImage;
+    // What the open file held when it was read; nullopt for an image from no file.
+    std::optional<lfimg::FileHolding> m_fileHolding;
     CImageFolderList m_files;
     CUndoRing m_undo;
     // DoSave asked for the options; the save it runs uses m_saveOptions.

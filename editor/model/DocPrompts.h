@@ -23,4 +23,6 @@ public:
     // The save file dialog, proposing name (which gets the chosen path) with the type's
     // row selected; false when cancelled.
     virtual bool AskSaveFileName(std::string& name, int& type) = 0;
+    // A box that tells what a save would lose, with Save As and Cancel; true for Save As.
+    virtual bool AskSaveElsewhere(const std::string& text) = 0;
 };

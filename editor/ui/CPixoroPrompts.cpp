@@ -43,3 +43,11 @@ bool CPixoroPrompts::AskSaveFileName(std::string& name, int& type)
 {
     return CPixoroApp::PromptForFileName(m_parent, name, false, &type);
 }
+
+bool CPixoroPrompts::AskSaveElsewhere(const std::string& text)
+{
+    wxMessageDialog box(m_parent, pixoro::ShowText(pixoro::BreakLongRuns(text)), estr::kAppTitle,
+                        wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+    box.SetOKCancelLabels(wxString::FromUTF8(estr::kLossSaveAs), wxID_CANCEL);
+    return box.ShowModal() == wxID_OK;
+}

@@ -16,6 +16,7 @@ public:
     void ShowMessage(const std::string& text, Icon icon) override;
     bool AskJpegOptions(JpegOptions& options, bool namePending) override;
     bool AskSaveFileName(std::string& name, int& type) override;
+    bool AskSaveElsewhere(const std::string& text) override;
 
 private:
     wxWindow* m_parent;

@@ -9,6 +9,7 @@
 
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "image/codecs/LfPngMetadata.h"
 
 #include <png.h>
 
@@ -18,6 +19,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -86,6 +88,93 @@ void PngFlushData(png_structp png)
 
 // Warnings (unknown chunks, benign CRC slips) never reach the user.
 void PngQuietWarning(png_structp, png_const_charp) {}
+
+// The animation chunks that libpng passes over as unknown: acTL gives the number of
+// frames, and an fcTL before the image data makes that image the first of them.
+struct AnimationCount {
+    bool animated = false;
+    uint32_t frames = 0;
+    bool imageIsFrame = false;
+};
+
+int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
+{
+    auto* count = static_cast<AnimationCount*>(png_get_user_chunk_ptr(png));
+    if (!count || !chunk) return 0;
+    const char* name = reinterpret_cast<const char*>(chunk->name);
+    if (std::memcmp(name, "acTL", 4) == 0 && chunk->size >= 8 && chunk->data) {
+        const uint8_t* d = chunk->data;
+        count->animated = true;
+        count->frames = (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3];
+    } else if (std::memcmp(name, "fcTL", 4) == 0) {
+        count->imageIsFrame = true;
+    }
+    return 0;  // not kept: libpng drops it as before
+}
+
+// Copies what the file says beside its pixels, within the bounds of LfPngMetadata; null
+// when it says nothing. Called after the last read, where libpng can no longer jump.
+std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pinfo)
+{
+    auto kept = std::make_shared<LfPngMetadata>();
+    LfPngMetadata& md = *kept;
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, pinfo, &gamma)) {
+        md.hasGamma = true;
+        md.gamma = gamma;
+    }
+    png_fixed_point c[8];
+    if (png_get_cHRM_fixed(png, pinfo, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])) {
+        md.hasChromaticities = true;
+        std::copy(c, c + 8, md.chromaticities);
+    }
+    int intent = 0;
+    if (png_get_sRGB(png, pinfo, &intent)) {
+        md.hasSrgb = true;
+        md.srgbIntent = intent;
+    }
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, pinfo, &name, &compression, &profile, &length) && profile && length > 0 &&
+        length <= LfPngMetadata::kMaxProfileBytes) {
+        md.profileName = name ? name : "ICC profile";
+        md.profile.assign(profile, profile + length);
+    }
+    png_uint_32 xRes = 0, yRes = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, pinfo, &xRes, &yRes, &unit)) {
+        md.hasPhysical = true;
+        md.xPixelsPerUnit = xRes;
+        md.yPixelsPerUnit = yRes;
+        md.physicalUnit = unit;
+    }
+    png_textp texts = nullptr;
+    int count = 0;
+    size_t total = 0;
+    if (png_get_text(png, pinfo, &texts, &count) > 0 && texts) {
+        for (int i = 0; i < count && md.texts.size() < LfPngMetadata::kMaxTexts; ++i) {
+            const png_text& t = texts[i];
+            if (!t.key) continue;
+            const size_t textLength = t.compression >= PNG_ITXT_COMPRESSION_NONE ? t.itxt_length : t.text_length;
+            const size_t bytes = std::strlen(t.key) + (t.text ? textLength : 0);
+            if (bytes > LfPngMetadata::kMaxTextBytes - total) continue;
+            total += bytes;
+            LfPngMetadata::Text text;
+            text.compression = t.compression;
+            text.key = t.key;
+            if (t.text) text.text.assign(t.text, textLength);
+            if (t.compression >= PNG_ITXT_COMPRESSION_NONE) {
+                if (t.lang) text.language = t.lang;
+                if (t.lang_key) text.translatedKey = t.lang_key;
+            }
+            md.texts.push_back(std::move(text));
+        }
+    }
+    if (md.Empty()) return nullptr;
+    return kept;
+}
 
 int32_t DpiFromPelsPerMetre(png_uint_32 ppm)
 {
@@ -206,9 +295,30 @@ struct PngWriteJob {
     png_color_16 background{};
     png_uint_32 xPelsPerMetre = 0;
     png_uint_32 yPelsPerMetre = 0;
+    int physicalUnit = PNG_RESOLUTION_METER;
+    const LfPngMetadata* metadata = nullptr;  // colour chunks and profile, or null
+    png_text* texts = nullptr;                // owned by the caller
+    int textCount = 0;
     const PngRowSource* rows = nullptr;
     uint8_t* rowBuffer = nullptr;  // owned by the caller
 };
+
+// The colour chunks of the file the picture was read from. A chunk that libpng finds
+// unfit for the picture as written (a grey profile on colour pixels) is left out with a
+// warning instead of failing the save: benign errors are on.
+void SetColourChunks(png_structp png, png_infop pinfo, const LfPngMetadata& md)
+{
+    if (md.hasGamma) png_set_gAMA_fixed(png, pinfo, md.gamma);
+    if (md.hasChromaticities) {
+        const int32_t* c = md.chromaticities;
+        png_set_cHRM_fixed(png, pinfo, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+    if (!md.profile.empty())
+        png_set_iCCP(png, pinfo, md.profileName.c_str(), PNG_COMPRESSION_TYPE_BASE, md.profile.data(),
+                     static_cast<png_uint_32>(md.profile.size()));
+    else if (md.hasSrgb)
+        png_set_sRGB(png, pinfo, md.srgbIntent);
+}
 
 enum class WriteResult { Ok, NoStruct, NoInfo, Failed };
 
@@ -227,12 +337,15 @@ WriteResult WritePng(const PngWriteJob& job)
         return WriteResult::Failed;
     }
     png_set_write_fn(png, job.stream, PngWriteData, PngFlushData);
+    png_set_benign_errors(png, 1);
     png_set_IHDR(png, pinfo, job.width, job.height, job.bitDepth, job.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job.palette) png_set_PLTE(png, pinfo, job.palette, job.paletteCount);
     if (job.trns) png_set_tRNS(png, pinfo, job.trns, job.trnsCount, nullptr);
     png_set_bKGD(png, pinfo, &job.background);
-    png_set_pHYs(png, pinfo, job.xPelsPerMetre, job.yPelsPerMetre, PNG_RESOLUTION_METER);
+    png_set_pHYs(png, pinfo, job.xPelsPerMetre, job.yPelsPerMetre, job.physicalUnit);
+    if (job.metadata) SetColourChunks(png, pinfo, *job.metadata);
+    if (job.texts && job.textCount > 0) png_set_text(png, pinfo, job.texts, job.textCount);
     png_write_info(png, pinfo);
     for (uint32_t y = 0; y < job.height; ++y) {
         FillRow(*job.rows, y, job.rowBuffer);
@@ -292,6 +405,8 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
 
     PngSource source{stream, stream->Size(), std::max<int64_t>(stream->Tell(), 0)};
     png_set_read_fn(png, &source, PngReadData);
+    AnimationCount animation;
+    png_set_read_user_chunk_fn(png, &animation, PngUnknownChunk);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk almost never keeps its checksum; the fuzzer is to reach what
     // the chunks say, not stop at their CRC or the zlib stream's Adler-32.
@@ -338,34 +453,33 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
     png_color_16p background = nullptr;
     const bool hasBackground = png_get_bKGD(png, pinfo, &background) != 0 && background;
 
-    // Transparency that the image cannot keep as it is read is composited onto the
-    // file's background, or light grey without one: a transparent colour of a grey
-    // or RGB file, grey with 8-bit alpha, and 16-bit RGBA. Palette transparency
-    // stays in the palette, and 8-bit RGBA and 16-bit grey with alpha keep their
-    // alpha as a plane.
+    // Every kind of transparency stays: palette transparency in the palette, and alpha
+    // samples or a transparent colour of a grey or RGB file as an alpha plane beside
+    // 24-bit pixels. The views composite it over their own background.
     const bool greyOrRgb = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB;
-    const bool alphaPlane = (colorType == PNG_COLOR_TYPE_RGB_ALPHA && bitDepth == 8) ||
-                            (colorType == PNG_COLOR_TYPE_GRAY_ALPHA && bitDepth == 16);
-    const bool composite = (hasTrnsColor && greyOrRgb) || (colorType == PNG_COLOR_TYPE_GRAY_ALPHA && bitDepth == 8) ||
-                           (colorType == PNG_COLOR_TYPE_RGB_ALPHA && bitDepth == 16);
-    info.transparencyDropped = composite;
-    if (composite) {
-        if (hasBackground) {
-            png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
-        } else {
-            // The grey of the default serves grey files: black would darken them.
-            png_color_16 fallback{0, 192, 192, 192, 192};
-            png_set_background(png, &fallback, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
-        }
-    }
+    const bool alphaPlane = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || (hasTrnsColor && greyOrRgb);
     if (alphaPlane && hasBackground) {
-        const unsigned shift = bitDepth == 16 ? 8 : 0;
-        info.transColor.rgbBlue = static_cast<uint8_t>(background->blue >> shift);
-        info.transColor.rgbGreen = static_cast<uint8_t>(background->green >> shift);
-        info.transColor.rgbRed = static_cast<uint8_t>(background->red >> shift);
+        // The file's background, scaled to 8 bits, for those that composite it.
+        auto eight = [&](png_uint_16 v) -> uint8_t {
+            if (bitDepth == 16) return static_cast<uint8_t>(v >> 8);
+            const unsigned top = (1u << bitDepth) - 1u;
+            return static_cast<uint8_t>(std::min<unsigned>(v, top) * 255u / top);
+        };
+        const bool grey = !(colorType & PNG_COLOR_MASK_COLOR);
+        info.transColor.rgbBlue = eight(grey ? background->gray : background->blue);
+        info.transColor.rgbGreen = eight(grey ? background->gray : background->green);
+        info.transColor.rgbRed = eight(grey ? background->gray : background->red);
         info.transColor.rgbReserved = 0;
     }
-    if (bitDepth == 16) png_set_strip_16(png);
+    if (bitDepth == 16) {
+        // The image holds 8 bits per channel; a save cannot give the file's 16 back.
+        info.fileBitsPerChannel = 16;
+        png_set_strip_16(png);
+    }
+    if (alphaPlane && hasTrnsColor) {
+        if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        png_set_tRNS_to_alpha(png);
+    }
     if (alphaPlane && !(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) || alphaPlane) png_set_bgr(png);
     const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
@@ -374,7 +488,7 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
     int depth;
     if (alphaPlane || (colorType & PNG_COLOR_MASK_COLOR && colorType != PNG_COLOR_TYPE_PALETTE))
         depth = 24;
-    else if (bitDepth == 16 || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    else if (bitDepth == 16)
         depth = 8;
     else
         depth = bitDepth;  // 1, 2, 4 or 8; the image holds 2 bits in 4
@@ -472,9 +586,15 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
         for (uint32_t y = 0; y < height; ++y) Expand2to4bpp(GetBits(y));
     }
 
-    png_read_end(png, nullptr);
+    png_read_end(png, pinfo);
     std::free(rowBuffer);
     rowBuffer = nullptr;
+    // An animation decodes to its first picture; the count tells what a save would drop.
+    if (animation.animated) {
+        const uint64_t frames = uint64_t{animation.frames} + (animation.imageIsFrame ? 0u : 1u);
+        info.frameCount = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
+    }
+    info.pngMetadata = ReadMetadata(png, pinfo);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return true;
 }
@@ -510,6 +630,42 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
     job.xPelsPerMetre = static_cast<png_uint_32>(std::max<int32_t>(0, header.biXPelsPerMeter));
     job.yPelsPerMetre = static_cast<png_uint_32>(std::max<int32_t>(0, header.biYPelsPerMeter));
     job.background = png_color_16{0, 255, 255, 255, 0};
+
+    // What the PNG this picture came from said beside its pixels goes back with it. Its
+    // physical size stands while the resolution is still the one it gave.
+    const LfPngMetadata* metadata = info.pngMetadata.get();
+    std::vector<png_text> texts;
+    if (metadata) {
+        job.metadata = metadata;
+        if (metadata->hasPhysical) {
+            const bool sameMetric = metadata->physicalUnit == PNG_RESOLUTION_METER &&
+                                    DpiFromPelsPerMetre(metadata->xPixelsPerUnit) == info.xDpi &&
+                                    DpiFromPelsPerMetre(metadata->yPixelsPerUnit) == info.yDpi;
+            const bool aspectOnly = metadata->physicalUnit == PNG_RESOLUTION_UNKNOWN && info.xDpi == 96 &&
+                                    info.yDpi == 96;
+            if (sameMetric || aspectOnly) {
+                job.xPelsPerMetre = metadata->xPixelsPerUnit;
+                job.yPelsPerMetre = metadata->yPixelsPerUnit;
+                job.physicalUnit = metadata->physicalUnit;
+            }
+        }
+        // libpng takes the texts as mutable C strings but only reads them.
+        for (const LfPngMetadata::Text& t : metadata->texts) {
+            png_text out{};
+            out.compression = t.compression;
+            out.key = const_cast<char*>(t.key.c_str());
+            out.text = const_cast<char*>(t.text.c_str());
+            out.text_length = t.text.size();
+            if (t.compression >= PNG_ITXT_COMPRESSION_NONE) {
+                out.itxt_length = t.text.size();
+                out.lang = const_cast<char*>(t.language.c_str());
+                out.lang_key = const_cast<char*>(t.translatedKey.c_str());
+            }
+            texts.push_back(out);
+        }
+        job.texts = texts.empty() ? nullptr : texts.data();
+        job.textCount = static_cast<int>(texts.size());
+    }
 
     // The caller's image is never touched: a transparent index moves to entry 0 in a
     // copy of the palette and in the rows as they are written.

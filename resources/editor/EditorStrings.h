@@ -37,6 +37,11 @@ inline constexpr char kFrameCloseCaption[] = "pixoro";
 inline constexpr char kNoMoreFiles[] = "No more files to display.";
 inline constexpr char kNoImageLoaded[] = "No Image Loaded.";
 inline constexpr char kUntitledImage[] = "UntitledImage";
+// Before a save that would write less than the file it replaces held.
+inline constexpr char kLossBefore[] = "Saving would lose part of ' ";
+inline constexpr char kLossMiddle[] = " ':\n";
+inline constexpr char kLossAfter[] = ".\n\nSave it under another name instead? The file stays as it is.";
+inline constexpr char kLossSaveAs[] = "Save As...";
 inline constexpr char kResizeTooLarge[] = "Unable to allocate memory for Resize process";
 inline constexpr char kProcessing[] = "Processing";
 

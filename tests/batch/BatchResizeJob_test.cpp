@@ -331,16 +331,17 @@ TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
     };
     const Case cases[] = {
         {own / "six-frames.gif", "it has 6 frames"},
-        {own / "rgba16.png", "its transparency would be lost"},
-        {corpora / "pngsuite/png/basn4a08.png", "its transparency would be lost"},  // 8-bit grey and alpha
-        {corpora / "pngsuite/png/tbrn2c08.png", "its transparency would be lost"},  // RGB, a transparent colour
-        {corpora / "pngsuite/png/tbbn0g04.png", "its transparency would be lost"},  // grey, a transparent colour
+        {own / "six-frames.png", "it has 6 frames"},  // animated PNG
+        {own / "rgba16.png", "its 16 bits per channel would be cut to 8"},
+        {own / "grey16.png", "its 16 bits per channel would be cut to 8"},
         {corpora / "bmpsuite/q/rgba32-1.bmp", "its transparency would be lost"},
         {corpora / "generated/tiff/multipage_2.tif", "it has 2 pages"},
         {corpora / "generated/ico/multi_16-256.ico", "it has 4 icons"},
         {own / "rgba8.png", nullptr},
         {own / "palette-trns.png", nullptr},
-        {corpora / "pngsuite/png/basn4a16.png", nullptr},  // 16-bit grey and alpha: kept as a plane
+        {corpora / "pngsuite/png/basn4a08.png", nullptr},  // 8-bit grey and alpha: kept as a plane
+        {corpora / "pngsuite/png/tbrn2c08.png", nullptr},  // RGB, a transparent colour: kept as a plane
+        {corpora / "pngsuite/png/tbbn0g04.png", nullptr},  // grey, a transparent colour: kept as a plane
         {corpora / "generated/gif/transparent.gif", nullptr},
         {corpora / "generated/tiff/rgba_unassoc.tif", nullptr},
         {corpora / "generated/ico/single_32.ico", nullptr},

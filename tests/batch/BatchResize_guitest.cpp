@@ -187,13 +187,13 @@ TEST_F(BatchResizeGuiTest, IntoThePicturesOwnFolderOnlyWhenTheUserSaysSo)
     EXPECT_EQ(resized.GetWidth(), 200) << "half of 400";
 }
 
-// "Replace original" on an animation and a 16-bit RGBA picture among pictures it can
-// write back: the job does not end as complete (so no "Resize operation complete."), and
-// the two are left as they were and listed with the reason.
+// "Replace original" on animations (GIF and PNG) and a 16-bit RGBA picture among pictures
+// it can write back: the job does not end as complete (so no "Resize operation
+// complete."), and the three are left as they were and listed with the reason.
 TEST_F(BatchResizeGuiTest, ReplacingReportsPicturesItWouldFlattenInsteadOfCompleting)
 {
     const fs::path own = fs::path(LF_TEST_DATA_DIR) / "batch";
-    const auto names = {"six-frames.gif", "rgba16.png", "rgba8.png", "palette-trns.png"};
+    const auto names = {"six-frames.gif", "six-frames.png", "rgba16.png", "rgba8.png", "palette-trns.png"};
     for (const char* name : names)
         fs::copy_file(own / name, dir / name);
     doc->SetCurrentFolder(lftest::TestDoc::MakeFolder(dir.str(), names));
@@ -212,9 +212,10 @@ TEST_F(BatchResizeGuiTest, ReplacingReportsPicturesItWouldFlattenInsteadOfComple
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dialog.GetFailures(),
               (std::vector<std::string>{"' " + (dir / "six-frames.gif").string() + " '\n was not replaced: it has 6 frames.",
+                                        "' " + (dir / "six-frames.png").string() + " '\n was not replaced: it has 6 frames.",
                                         "' " + (dir / "rgba16.png").string() +
-                                            " '\n was not replaced: its transparency would be lost."}));
-    for (const char* kept : {"six-frames.gif", "rgba16.png"})
+                                            " '\n was not replaced: its 16 bits per channel would be cut to 8."}));
+    for (const char* kept : {"six-frames.gif", "six-frames.png", "rgba16.png"})
         EXPECT_TRUE(lftest::ReadBytes(dir / kept) == lftest::ReadBytes(own / kept)) << kept;
     EXPECT_EQ(CLfImage((dir / "rgba8.png").c_str(), lfimg::kTypePNG).GetWidth(), 16);
     EXPECT_EQ(CLfImage((dir / "palette-trns.png").c_str(), lfimg::kTypePNG).GetWidth(), 16);

@@ -4,6 +4,7 @@
 #include "image/CLfImage.h"
 #include "resources/editor/EditorStrings.h"
 #include "tests/editor/ScriptedPrompts.h"
+#include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
 #include "editor/model/MessageText.h"
 #include "tests/image/PictureTestUtil.h"
@@ -714,4 +715,92 @@ TEST_F(CPixoroDocModelTest, SavesKeepXmpIptcAndTheColourProfile)
     EXPECT_TRUE(side.HasKeyword());
     EXPECT_FALSE(side.Contains(side.app13.at(0), thumbnail));
     EXPECT_EQ(side.icc, lftest::TestProfile());
+}
+
+// A plain save of a transparent PNG writes back every pixel and its opacity, as an
+// independent reader sees them: a palette whose clear entry has the colour of an opaque
+// one (the opaque ones stay opaque), and grey with alpha whose background is the
+// drawing's own colour (it does not become a flat square).
+TEST_F(CPixoroDocModelTest, APlainSaveKeepsEveryKindOfPngTransparency)
+{
+    // Entry 0 black and clear, entry 1 black and opaque, entry 2 red: a bar of each.
+    CLfImage twins(6, 3, 8, lfimg::kTypePNG);
+    twins.SetPaletteColor(0, 0, 0, 0);
+    twins.SetPaletteColor(1, 0, 0, 0);
+    twins.SetPaletteColor(2, 255, 0, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            twins.SetPixelIndex(x, y, static_cast<uint8_t>(x / 2));
+    twins.info.transIndex = 0;
+    ASSERT_TRUE(twins.Save(Path("twins.png").c_str(), lfimg::kTypePNG));
+    fs::copy_file(lftest::Corpus("pngsuite/png/basn4a08.png"), Path("grey-alpha.png"));
+    fs::copy_file(lftest::Corpus("pngsuite/png/tbrn2c08.png"), Path("rgb-key.png"));
+    for (const char* name : {"twins.png", "grey-alpha.png", "rgb-key.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        const lftest::Bytes before = lftest::MagickRgba(path);
+        ASSERT_FALSE(before.empty());
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(path));
+        ASSERT_TRUE(fresh.DoSave(path, false));
+        EXPECT_EQ(lftest::MagickRgba(path), before);
+    }
+    EXPECT_TRUE(prompts.lossQuestions.empty()) << "nothing is lost, nothing asked";
+}
+
+// Where the written file would hold less than the one it replaces, the editor says what
+// before anything is written: Cancel keeps the file byte for byte and the edits; Save As
+// writes the picture whole under the other name and leaves the original.
+TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
+{
+    struct Case {
+        const char* source;
+        const char* name;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"generated/tiff/multipage_2.tif", "pages.tif", "it has 2 pages"},
+        {"generated/tiff/rgb_lzw.tif", "lzw.tif", "its lossless pixels would be compressed lossily"},
+        {"pngsuite/png/basn2c16.png", "deep.png", "its 16 bits per channel would be cut to 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        fs::copy_file(lftest::Corpus(c.source), path);
+        const std::vector<uint8_t> original = lftest::ReadBytes(path);
+        prompts.lossQuestions.clear();
+        prompts.saveElsewhere.clear();
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(path));
+        fresh.SubmitUndo();
+        fresh.GetImage()->Negative();
+        const CLfImage edited(*fresh.GetImage());
+
+        // A TIFF is not saved in place: the file dialog comes first and the user picks the
+        // same file there (the toolkit's own question about replacing it said nothing
+        // about what would be lost).
+        prompts.saveName = path;
+        EXPECT_FALSE(fresh.DoSave(path, false));
+        ASSERT_EQ(prompts.lossQuestions.size(), 1u);
+        EXPECT_NE(prompts.lossQuestions[0].find(path), std::string::npos) << prompts.lossQuestions[0];
+        EXPECT_NE(prompts.lossQuestions[0].find(c.told), std::string::npos) << prompts.lossQuestions[0];
+        EXPECT_EQ(lftest::ReadBytes(path), original) << "nothing written without an answer";
+        EXPECT_EQ(fresh.GetUndo().Count(), 1) << "the edits stay";
+
+        // Save As chosen, then the same file again: asked again, still not written.
+        prompts.saveElsewhere = {true, false};
+        EXPECT_FALSE(fresh.DoSave(path, false)) << "the second answer was Cancel";
+        EXPECT_EQ(prompts.lossQuestions.size(), 3u);
+        EXPECT_EQ(lftest::ReadBytes(path), original);
+        prompts.saveElsewhere = {true};
+        const std::string other = Path(std::string("other-") + c.name);
+        prompts.saveName = other;
+        ASSERT_TRUE(fresh.DoSave(path, false));
+        EXPECT_EQ(lftest::ReadBytes(path), original);
+        const CLfImage written(other.c_str(), edited.GetType());
+        ASSERT_TRUE(written.IsValid());
+        EXPECT_EQ(written.GetWidth(), edited.GetWidth());
+        EXPECT_EQ(written.GetHeight(), edited.GetHeight());
+        EXPECT_LE(prompts.lossQuestions.size(), 4u) << "a new file replaces nothing: no more questions";
+    }
 }

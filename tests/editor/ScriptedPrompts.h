@@ -29,6 +29,10 @@ public:
     std::vector<std::pair<std::string, Icon>> messages;
     std::vector<bool> jpegNamePending;
     std::vector<std::string> proposedNames;
+    // The box about what a save would lose: its texts, and the queued answers, Save As
+    // (true) or Cancel (false, also when none is queued).
+    std::vector<std::string> lossQuestions;
+    std::deque<bool> saveElsewhere;
 
     Answer AskYesNoCancel(const std::string& text, const std::string& caption) override
     {
@@ -60,6 +64,15 @@ public:
             return false;
         name = saveName;
         return true;
+    }
+    bool AskSaveElsewhere(const std::string& text) override
+    {
+        lossQuestions.push_back(text);
+        if (saveElsewhere.empty())
+            return false;
+        const bool a = saveElsewhere.front();
+        saveElsewhere.pop_front();
+        return a;
     }
 };
 

@@ -5,6 +5,8 @@ six-frames.gif     6 frames of 24 x 16, looping (an animation a resize must not 
 rgba16.png         16-bit RGBA, 32 x 24, opacity falling from left to right
 rgba8.png          8-bit RGBA, 32 x 24, the same picture in 8 bits
 palette-trns.png   4-colour palette, 32 x 24, entry 0 wholly transparent (tRNS)
+six-frames.png     animated PNG of 6 frames, 32 x 24, the image data the first (acTL, fcTL, fdAT)
+grey16.png         16-bit grey, 300 x 4, a gradient of 300 levels (depth a resize must not cut)
 """
 import os
 import struct
@@ -18,8 +20,8 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def png(name, depth, colour_type, rows, extra=b""):
-    head = struct.pack(">IIBBBBB", W, H, depth, colour_type, 0, 0, 0)
+def png(name, depth, colour_type, rows, extra=b"", size=(W, H)):
+    head = struct.pack(">IIBBBBB", size[0], size[1], depth, colour_type, 0, 0, 0)
     raw = b"".join(b"\0" + row for row in rows)
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + extra + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     with open(os.path.join(HERE, name), "wb") as f:
@@ -91,3 +93,33 @@ for frame in range(6):
 gif += b"\x3b"
 with open(os.path.join(HERE, "six-frames.gif"), "wb") as f:
     f.write(gif)
+
+
+# Six frames of a bar moving right over white; each frame a whole 32 x 24 RGB picture.
+def frame_rows(frame):
+    return [bytes(v for x in range(W) for v in ((220, 30, 40) if frame * 5 <= x < frame * 5 + 5 else (255, 255, 255)))
+            for y in range(H)]
+
+
+def fctl(sequence):
+    return chunk(b"fcTL", struct.pack(">IIIIIHHBB", sequence, W, H, 0, 0, 10, 100, 0, 0))
+
+
+apng = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
+apng += chunk(b"acTL", struct.pack(">II", 6, 0))
+sequence = 0
+for frame in range(6):
+    data = zlib.compress(b"".join(b"\0" + row for row in frame_rows(frame)), 9)
+    apng += fctl(sequence)
+    sequence += 1
+    if frame == 0:
+        apng += chunk(b"IDAT", data)
+    else:
+        apng += chunk(b"fdAT", struct.pack(">I", sequence) + data)
+        sequence += 1
+apng += chunk(b"IEND", b"")
+with open(os.path.join(HERE, "six-frames.png"), "wb") as f:
+    f.write(apng)
+
+png("grey16.png", 16, 0, [b"".join(struct.pack(">H", x * 65535 // 299) for x in range(300)) for y in range(4)],
+    size=(300, 4))

@@ -3,6 +3,7 @@
 
 #include "image/codecs/CLfImagePNG.h"
 #include "image/CLfMemoryStream.h"
+#include "image/codecs/LfPngMetadata.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/support/TestEnv.h"
 
@@ -153,43 +154,23 @@ TEST(CLfImagePNG, SuiteDecodesToItsPixels)
         if (name[0] == 'x') continue;
         SCOPED_TRACE(name);
         const std::vector<int> expected = ReadJsonNumbers(SuiteDir() / "json" / (name + ".json"));
-        const char colorType = name[name.size() - 4];
         const int bitDepth = std::stoi(name.substr(name.size() - 2));
 
         const std::vector<uint8_t> file = lftest::ReadBytes(entry.path());
         CLfImagePNG png;
         ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
         EXPECT_EQ(png.GetType(), lfimg::kTypePNG);
+        EXPECT_EQ(png.info.fileBitsPerChannel, bitDepth == 16 ? 16 : 0);
         const std::vector<uint8_t> got = Rgba(png);
         ASSERT_EQ(got.size(), expected.size());
 
-        // A transparent colour of grey and RGB files, grey with 8-bit alpha and
-        // 16-bit RGBA are composited onto the file's background or light grey.
-        const auto chunks = Chunks(file);
-        const bool flattened = (chunks.count("tRNS") && (colorType == '0' || colorType == '2')) ||
-                               (colorType == '4' && bitDepth == 8) || (colorType == '6' && bitDepth == 16);
-        int background[3] = {192, 192, 192};
-        if (flattened && chunks.count("bKGD")) {
-            const auto& b = chunks.at("bKGD");  // big-endian samples: grey, or red, green, blue
-            const int top = (1 << std::min(bitDepth, 8)) - 1;
-            for (int k = 0; k < 3; ++k) {
-                const size_t at = b.size() == 2 ? 0 : size_t(2 * k);
-                background[k] = bitDepth == 16 ? b[at] : b[at + 1] * 255 / top;
-            }
-        }
+        // Every kind of transparency is kept, so every file decodes to its own samples
+        // (16-bit ones cut to their high byte).
         int mismatches = 0;
         for (size_t i = 0; i < got.size(); i += 4) {
-            int want[4];
-            for (int k = 0; k < 4; ++k) want[k] = bitDepth == 16 ? expected[i + k] >> 8 : expected[i + k];
-            if (flattened) {
-                for (int k = 0; k < 3; ++k)
-                    want[k] = (want[k] * want[3] + background[k] * (255 - want[3]) + 127) / 255;
-                want[3] = 255;
-                for (int k = 0; k < 4; ++k)
-                    if (std::abs(got[i + k] - want[k]) > 2) ++mismatches;
-            } else {
-                for (int k = 0; k < 4; ++k)
-                    if (got[i + k] != want[k]) ++mismatches;
+            for (int k = 0; k < 4; ++k) {
+                const int want = bitDepth == 16 ? expected[i + k] >> 8 : expected[i + k];
+                if (got[i + k] != want) ++mismatches;
             }
         }
         EXPECT_EQ(mismatches, 0);
@@ -225,7 +206,8 @@ TEST(CLfImagePNG, DepthPaletteAndAlphaByKind)
     const Case cases[] = {
         {"basn0g01", 1, 2, false},   {"basn0g02", 4, 16, false}, {"basn3p02", 4, 16, false},
         {"basn0g16", 8, 256, false}, {"basn2c16", 24, 0, false}, {"basn6a08", 24, 0, true},
-        {"basn4a08", 8, 256, false}, {"basn4a16", 24, 0, true},  {"basi6a16", 24, 0, false},  // composited
+        {"basn4a08", 24, 0, true},   {"basn4a16", 24, 0, true},  {"basi6a16", 24, 0, true},
+        {"tbbn0g04", 24, 0, true},   {"tbrn2c08", 24, 0, true},  {"tbgn2c16", 24, 0, true},  // transparent colour
         {"basn3p08", 8, 256, false},
     };
     for (const Case& c : cases) {
@@ -262,30 +244,22 @@ TEST(CLfImagePNG, TransparencyChunksBecomeTheImagesTransparency)
     EXPECT_EQ(two.GetPaletteColor(2).rgbReserved, 255);
     EXPECT_EQ(two.GetPaletteColor(255).rgbReserved, 255);
 
-    // Grey and RGB files give a transparent colour: its pixels take the file's
-    // background, or light grey without one, and the image is opaque.
+    // Grey and RGB files give a transparent colour: its pixels become clear in an alpha
+    // plane beside 24-bit pixels, whatever the background; the rest stay opaque.
     CLfImagePNG grey;
-    ASSERT_TRUE(DecodeBytes(grey, MakePng(4, 1, 8, 0, {{5, 7, 9, 7}}, {{"tRNS", {0, 7}}})));
-    EXPECT_EQ(grey.GetBpp(), 8u);
+    ASSERT_TRUE(DecodeBytes(grey, MakePng(4, 1, 8, 0, {{5, 7, 9, 7}}, {{"tRNS", {0, 7}}, {"bKGD", {0, 7}}})));
     EXPECT_EQ(grey.info.transIndex, -1);
-    EXPECT_EQ(grey.GetPixelIndex(0, 0), 5);
-    EXPECT_EQ(grey.GetPixelIndex(1, 0), 192);
-    EXPECT_EQ(grey.GetPixelIndex(3, 0), 192);
+    EXPECT_EQ(Rgba(grey), (std::vector<uint8_t>{5, 5, 5, 255, 7, 7, 7, 0, 9, 9, 9, 255, 7, 7, 7, 0}));
+    EXPECT_EQ(grey.info.transColor.rgbRed, 7) << "the background stays known";
 
-    CLfImagePNG greyOnBackground;
-    ASSERT_TRUE(DecodeBytes(greyOnBackground,
-                            MakePng(2, 1, 8, 0, {{5, 7}}, {{"tRNS", {0, 7}}, {"bKGD", {0, 40}}})));
-    EXPECT_EQ(greyOnBackground.GetPixelIndex(1, 0), 40);
+    CLfImagePNG grey2;  // 2-bit grey: level 2 is clear
+    ASSERT_TRUE(DecodeBytes(grey2, MakePng(4, 1, 2, 0, {{0x1B}}, {{"tRNS", {0, 2}}})));
+    EXPECT_EQ(Rgba(grey2), (std::vector<uint8_t>{0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 0, 255, 255, 255, 255}));
 
     CLfImagePNG rgb;
     ASSERT_TRUE(DecodeBytes(rgb, MakePng(2, 1, 8, 2, {{1, 2, 3, 200, 100, 50}}, {{"tRNS", {0, 200, 0, 100, 0, 50}}})));
     EXPECT_EQ(rgb.info.transIndex, -1);
-    EXPECT_EQ(Rgba(rgb), (std::vector<uint8_t>{1, 2, 3, 255, 192, 192, 192, 255}));
-
-    CLfImagePNG rgbOnBackground;
-    ASSERT_TRUE(DecodeBytes(rgbOnBackground, MakePng(1, 1, 8, 2, {{200, 100, 50}},
-                                                     {{"tRNS", {0, 200, 0, 100, 0, 50}}, {"bKGD", {0, 9, 0, 8, 0, 7}}})));
-    EXPECT_EQ(Rgba(rgbOnBackground), (std::vector<uint8_t>{9, 8, 7, 255}));
+    EXPECT_EQ(Rgba(rgb), (std::vector<uint8_t>{1, 2, 3, 255, 200, 100, 50, 0}));
 
     // RGBA with a background: the alpha stays, the background becomes transColor.
     CLfImagePNG rgba;
@@ -293,25 +267,164 @@ TEST(CLfImagePNG, TransparencyChunksBecomeTheImagesTransparency)
     EXPECT_EQ(Rgba(rgba), (std::vector<uint8_t>{9, 8, 7, 66}));
     EXPECT_EQ(rgba.info.transColor.rgbRed, 11);
     EXPECT_EQ(rgba.info.transColor.rgbBlue, 33);
+    EXPECT_EQ(rgba.info.fileBitsPerChannel, 0);
 
-    // 16-bit RGBA is composited onto its background (at 16 bits, then cut to 8).
+    // 16-bit RGBA keeps its alpha too (cut to 8 bits), and says that its depth was cut.
     CLfImagePNG rgba16;
     ASSERT_TRUE(DecodeBytes(rgba16, MakePng(1, 1, 16, 6, {{9, 1, 8, 2, 7, 3, 66, 4}},
                                             {{"bKGD", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}})));
-    EXPECT_EQ(rgba16.alpha, nullptr);
-    EXPECT_EQ(Rgba(rgba16), (std::vector<uint8_t>{15, 66, 116, 255}));
+    ASSERT_NE(rgba16.alpha, nullptr);
+    EXPECT_EQ(Rgba(rgba16), (std::vector<uint8_t>{9, 8, 7, 66}));
+    EXPECT_EQ(rgba16.info.fileBitsPerChannel, 16);
 
-    // Grey with 8-bit alpha is flattened onto its own background.
-    CLfImagePNG flat;
-    ASSERT_TRUE(DecodeBytes(flat, MakePng(2, 1, 8, 4, {{0, 0, 0, 255}}, {{"bKGD", {0, 200}}})));
-    EXPECT_EQ(flat.alpha, nullptr);
-    EXPECT_EQ(flat.GetPixelIndex(0, 0), 200);
-    EXPECT_EQ(flat.GetPixelIndex(1, 0), 0);
-    // ... or onto light grey without one.
-    CLfImagePNG grey192;
-    ASSERT_TRUE(DecodeBytes(grey192, MakePng(2, 1, 8, 4, {{0, 0, 90, 255}})));
-    EXPECT_EQ(grey192.GetPixelIndex(0, 0), 192);
-    EXPECT_EQ(grey192.GetPixelIndex(1, 0), 90);
+    // Grey with 8-bit alpha keeps its alpha, even where the background is the drawing's
+    // own colour (music symbols: black on a black background).
+    CLfImagePNG greyAlpha;
+    ASSERT_TRUE(DecodeBytes(greyAlpha, MakePng(2, 1, 8, 4, {{0, 0, 0, 255}}, {{"bKGD", {0, 0}}})));
+    ASSERT_NE(greyAlpha.alpha, nullptr);
+    EXPECT_EQ(Rgba(greyAlpha), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 255}));
+
+    // The transparency that is kept is written back as it was read.
+    for (CLfImagePNG* kept : {&grey, &grey2, &rgb, &greyAlpha}) {
+        CLfImagePNG back;
+        ASSERT_TRUE(DecodeBytes(back, EncodeToBytes(*kept)));
+        EXPECT_EQ(Rgba(back), Rgba(*kept));
+    }
+}
+
+// An animated PNG decodes to its first picture; the count of frames tells a save what it
+// would drop. The image data counts as a frame only when an fcTL comes before it.
+TEST(CLfImagePNG, AnimatedFilesCountTheirFrames)
+{
+    const std::vector<std::vector<uint8_t>> row{{1, 2, 3}};
+    auto actl = [](uint8_t frames) { return Chunk{"acTL", {0, 0, 0, frames, 0, 0, 0, 0}}; };
+    const Chunk fctl{"fcTL", std::vector<uint8_t>(26, 0)};
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        int32_t frames;
+    };
+    const Case cases[] = {
+        {"still", {}, 0},
+        {"six frames, the image the first", {actl(6), fctl}, 6},
+        {"one frame besides a default image", {actl(1)}, 2},
+        {"one frame, the image", {actl(1), fctl}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImagePNG png;
+        ASSERT_TRUE(DecodeBytes(png, MakePng(1, 1, 8, 2, row, c.chunks))) << png.GetLastError();
+        EXPECT_EQ(png.info.frameCount, c.frames);
+        EXPECT_EQ(Rgba(png), (std::vector<uint8_t>{1, 2, 3, 255}));
+    }
+}
+
+// What a PNG says beside its pixels goes back into the PNG a save writes: colour chunks,
+// profile, physical size and texts, including texts after the image data.
+TEST(CLfImagePNG, ColourResolutionAndTextChunksSurviveASave)
+{
+    // Ghostscript's RGB profile (the tests install Ghostscript).
+    const std::vector<uint8_t> profile = lftest::ReadBytes("/usr/share/color/icc/ghostscript/default_rgb.icc");
+    ASSERT_FALSE(profile.empty()) << "an ICC profile from the system";
+    uLongf packedSize = compressBound(static_cast<uLong>(profile.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, profile.data(), static_cast<uLong>(profile.size()));
+    packed.resize(packedSize);
+    std::vector<uint8_t> iccp{'s', 'R', 'G', 'B', 0, 0};
+    iccp.insert(iccp.end(), packed.begin(), packed.end());
+    auto text = [](std::string key, std::string value) {
+        std::vector<uint8_t> out(key.begin(), key.end());
+        out.push_back(0);
+        out.insert(out.end(), value.begin(), value.end());
+        return out;
+    };
+    const std::vector<uint8_t> gama{0, 0, 0xB1, 0x8F};  // 45455
+    std::vector<uint8_t> chrm;
+    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) PutBE32(chrm, v);
+    std::vector<uint8_t> phys;
+    PutBE32(phys, 11811);  // 300 dpi
+    PutBE32(phys, 11811);
+    phys.push_back(1);
+
+    std::vector<uint8_t> file = MakePng(2, 1, 8, 2, {{1, 2, 3, 4, 5, 6}},
+                                        {{"gAMA", gama}, {"cHRM", chrm}, {"iCCP", iccp}, {"pHYs", phys},
+                                         {"tEXt", text("Author", "Ana Lanterna")}});
+    // A text after the image data: move IEND behind one more chunk.
+    file.resize(file.size() - 12);
+    PutChunk(file, "tEXt", text("Comment", "after the pixels"));
+    PutChunk(file, "IEND", {});
+
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+    EXPECT_EQ(png.info.xDpi, 300);
+    const std::vector<uint8_t> saved = EncodeToBytes(png);
+    const auto chunks = Chunks(saved);
+    EXPECT_EQ(chunks.count("gAMA") ? chunks.at("gAMA") : std::vector<uint8_t>{}, gama);
+    EXPECT_EQ(chunks.count("cHRM") ? chunks.at("cHRM") : std::vector<uint8_t>{}, chrm);
+    EXPECT_EQ(chunks.count("pHYs") ? chunks.at("pHYs") : std::vector<uint8_t>{}, phys);
+    ASSERT_TRUE(chunks.count("iCCP"));
+    CLfImagePNG back;
+    ASSERT_TRUE(DecodeBytes(back, saved)) << back.GetLastError();
+    ASSERT_NE(back.info.pngMetadata, nullptr);
+    EXPECT_EQ(back.info.pngMetadata->profile, profile);
+    std::map<std::string, std::string> texts;
+    for (const auto& t : back.info.pngMetadata->texts) texts[t.key] = t.text;
+    EXPECT_EQ(texts["Author"], "Ana Lanterna");
+    EXPECT_EQ(texts["Comment"], "after the pixels");
+    EXPECT_EQ(Rgba(back), Rgba(png));
+
+    // A picture given another resolution writes that one, not the file's.
+    png.SetXDPI(72);
+    png.SetYDPI(72);
+    EXPECT_EQ(BE32(Chunks(EncodeToBytes(png)).at("pHYs"), 0), 2835u);
+
+    // A grey file's grey profile cannot describe the RGB file a grey picture with alpha
+    // is written as: the save leaves it out instead of failing.
+    const std::vector<uint8_t> greyProfile = lftest::ReadBytes("/usr/share/color/icc/ghostscript/default_gray.icc");
+    ASSERT_FALSE(greyProfile.empty());
+    uLongf greySize = compressBound(static_cast<uLong>(greyProfile.size()));
+    std::vector<uint8_t> greyPacked(greySize);
+    compress(greyPacked.data(), &greySize, greyProfile.data(), static_cast<uLong>(greyProfile.size()));
+    greyPacked.resize(greySize);
+    std::vector<uint8_t> greyIccp{'g', 0, 0};
+    greyIccp.insert(greyIccp.end(), greyPacked.begin(), greyPacked.end());
+    CLfImagePNG greyAlpha;
+    ASSERT_TRUE(DecodeBytes(greyAlpha, MakePng(2, 1, 8, 4, {{9, 0, 200, 255}}, {{"iCCP", greyIccp}})));
+    ASSERT_NE(greyAlpha.info.pngMetadata, nullptr);
+    EXPECT_EQ(greyAlpha.info.pngMetadata->profile, greyProfile);
+    bool ok = false;
+    const std::vector<uint8_t> greySaved = EncodeToBytes(greyAlpha, &ok);
+    ASSERT_TRUE(ok) << greyAlpha.GetLastError();
+    CLfImagePNG greyBack;
+    ASSERT_TRUE(DecodeBytes(greyBack, greySaved));
+    EXPECT_EQ(Rgba(greyBack), (std::vector<uint8_t>{9, 9, 9, 0, 200, 200, 200, 255}));
+
+    // A file of only sRGB keeps its rendering intent.
+    CLfImagePNG srgb;
+    ASSERT_TRUE(DecodeBytes(srgb, MakePng(1, 1, 8, 2, {{1, 2, 3}}, {{"sRGB", {1}}})));
+    EXPECT_EQ(Chunks(EncodeToBytes(srgb)).at("sRGB"), std::vector<uint8_t>{1});
+}
+
+// A file of many large texts is kept within the bounds, whatever it declares.
+TEST(CLfImagePNG, KeptTextsAreBounded)
+{
+    std::vector<Chunk> chunks;
+    const std::string big(300000, 'x');
+    for (int i = 0; i < 400; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        std::vector<uint8_t> data(key.begin(), key.end());
+        data.push_back(0);
+        if (i < 10) data.insert(data.end(), big.begin(), big.end());
+        chunks.push_back({"tEXt", data});
+    }
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, MakePng(1, 1, 8, 2, {{1, 2, 3}}, chunks))) << png.GetLastError();
+    ASSERT_NE(png.info.pngMetadata, nullptr);
+    size_t bytes = 0;
+    for (const auto& t : png.info.pngMetadata->texts) bytes += t.key.size() + t.text.size();
+    EXPECT_LE(bytes, LfPngMetadata::kMaxTextBytes);
+    EXPECT_LE(png.info.pngMetadata->texts.size(), LfPngMetadata::kMaxTexts);
+    EXPECT_GE(png.info.pngMetadata->texts.size(), 100u) << "the small texts after the large ones are kept";
 }
 
 TEST(CLfImagePNG, ResolutionFromPhysicalChunk)

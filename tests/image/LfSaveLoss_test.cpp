@@ -1,0 +1,109 @@
+// The one judgement of what a save over a file would lose, for the editor's Save and
+// Batch Resize's "Replace original".
+
+#include "image/LfSaveLoss.h"
+
+#include "image/CLfImage.h"
+#include "tests/image/PictureTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Reasons = std::vector<std::string>;
+
+std::unique_ptr<CLfImage> Picture(uint32_t bpp, uint32_t type)
+{
+    auto picture = lftest::MakePicture(8, 6, bpp);
+    picture->info.type = type;
+    return picture;
+}
+
+TEST(LfSaveLoss, WhatASaveOverTheFileWouldLose)
+{
+    struct Case {
+        const char* name;
+        uint32_t bpp;
+        uint32_t sourceType;
+        std::function<void(CLfImage&)> asDecoded;  // what the decode left in the picture
+        uint32_t writtenType;
+        Reasons reasons;
+    };
+    const Case cases[] = {
+        {"a plain PNG", 24, lfimg::kTypePNG, [](CLfImage&) {}, lfimg::kTypePNG, {}},
+        {"a 6-frame animated PNG", 24, lfimg::kTypePNG, [](CLfImage& i) { i.info.frameCount = 6; },
+         lfimg::kTypePNG, {"it has 6 frames"}},
+        {"a 16-bit PNG", 24, lfimg::kTypePNG, [](CLfImage& i) { i.info.fileBitsPerChannel = 16; }, lfimg::kTypePNG,
+         {"its 16 bits per channel would be cut to 8"}},
+        {"a PNG with alpha", 24, lfimg::kTypePNG, [](CLfImage& i) { i.AlphaCreate(); }, lfimg::kTypePNG, {}},
+        {"a PNG with alpha as JPEG", 24, lfimg::kTypePNG, [](CLfImage& i) { i.AlphaCreate(); }, lfimg::kTypeJPG,
+         {"its transparency would be lost", "its lossless pixels would be compressed lossily"}},
+        {"a palette with a clear entry as BMP", 8, lfimg::kTypePNG, [](CLfImage& i) { i.info.transIndex = 3; },
+         lfimg::kTypeBMP, {"its transparency would be lost"}},
+        {"a BMP whose alpha the decode dropped", 24, lfimg::kTypeBMP,
+         [](CLfImage& i) { i.info.transparencyDropped = true; }, lfimg::kTypeBMP, {"its transparency would be lost"}},
+        {"a 2-page TIFF with alpha, default compression", 24, lfimg::kTypeTIF,
+         [](CLfImage& i) {
+             i.info.frameCount = 2;
+             i.AlphaCreate();
+         },
+         lfimg::kTypeTIF, {"it has 2 pages", "its lossless pixels would be compressed lossily"}},
+        {"a TIFF written with LZW", 24, lfimg::kTypeTIF, [](CLfImage& i) { i.info.codecOption = 5; },
+         lfimg::kTypeTIF, {}},
+        {"a grey TIFF, default compression", 8, lfimg::kTypeTIF, [](CLfImage&) {}, lfimg::kTypeTIF, {}},
+        {"a JPEG saved as JPEG", 24, lfimg::kTypeJPG, [](CLfImage&) {}, lfimg::kTypeJPG, {}},
+        {"a GIF with a clear index", 8, lfimg::kTypeGIF, [](CLfImage& i) { i.info.transIndex = 0; },
+         lfimg::kTypeGIF, {}},
+        {"a 4-icon ICO", 24, lfimg::kTypeICO, [](CLfImage& i) { i.info.frameCount = 4; }, lfimg::kTypeICO,
+         {"it has 4 icons"}},
+        {"an ICO with alpha", 24, lfimg::kTypeICO, [](CLfImage& i) { i.AlphaCreate(); }, lfimg::kTypeICO, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = Picture(c.bpp, c.sourceType);
+        c.asDecoded(*decoded);
+        const lfimg::FileHolding file = lfimg::FileHolding::Of(*decoded);
+        EXPECT_EQ(lfimg::WhatASaveWouldLose(file, *decoded, c.writtenType), c.reasons);
+    }
+}
+
+// The editor judges the picture as it is about to be written against the file as read:
+// transparency the picture still has and the format writes is no loss, and transparency
+// gone from the picture is.
+TEST(LfSaveLoss, ThePictureAsWrittenIsJudgedAgainstTheFileAsRead)
+{
+    auto decoded = Picture(8, lfimg::kTypePNG);
+    decoded->info.transIndex = 2;
+    const lfimg::FileHolding file = lfimg::FileHolding::Of(*decoded);
+    EXPECT_TRUE(file.transparency);
+
+    auto raised = Picture(24, lfimg::kTypePNG);
+    raised->AlphaCreate();
+    EXPECT_EQ(lfimg::WhatASaveWouldLose(file, *raised, lfimg::kTypeTIF),
+              Reasons{"its lossless pixels would be compressed lossily"});
+    lfimg::PreferLosslessCompression(*raised, lfimg::kTypeTIF);
+    EXPECT_EQ(raised->info.codecOption, 5u);
+    EXPECT_EQ(lfimg::WhatASaveWouldLose(file, *raised, lfimg::kTypeTIF), Reasons{});
+
+    auto flattened = Picture(24, lfimg::kTypePNG);
+    EXPECT_EQ(lfimg::WhatASaveWouldLose(file, *flattened, lfimg::kTypePNG),
+              Reasons{"its transparency would be lost"});
+
+    // A compression already chosen is left alone; other formats are not touched.
+    auto jpegTiff = Picture(24, lfimg::kTypeTIF);
+    jpegTiff->info.codecOption = 7;
+    lfimg::PreferLosslessCompression(*jpegTiff, lfimg::kTypeTIF);
+    EXPECT_EQ(jpegTiff->info.codecOption, 7u);
+    auto gif = Picture(8, lfimg::kTypeGIF);
+    lfimg::PreferLosslessCompression(*gif, lfimg::kTypeGIF);
+    EXPECT_EQ(gif->info.codecOption, 0u);
+
+    EXPECT_EQ(lfimg::JoinLosses({"it has 2 pages", "its transparency would be lost"}),
+              "it has 2 pages; its transparency would be lost");
+}
+
+}  // namespace
