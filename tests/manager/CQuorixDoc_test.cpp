@@ -1,5 +1,6 @@
 #include "DocTestSupport.h"
 #include "manager/model/CQuorixState.h"
+#include "manager/model/FolderScan.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
@@ -78,7 +79,7 @@ TEST_F(RefreshTest, SortsByEachKeyInBothDirections)
         const char* names;
     };
     const Case cases[] = {
-        {0, 0, "B.png a.JPG "}, {0, 1, "a.JPG B.png "}, {1, 0, "a.JPG B.png "},
+        {0, 0, "a.JPG B.png "}, {0, 1, "B.png a.JPG "}, {1, 0, "a.JPG B.png "},
         {1, 1, "B.png a.JPG "}, {3, 0, "B.png a.JPG "}, {3, 1, "a.JPG B.png "},
     };
     for (const Case& c : cases) {
@@ -89,6 +90,24 @@ TEST_F(RefreshTest, SortsByEachKeyInBothDirections)
         doc.Refresh();
         EXPECT_EQ(Names(*doc.GetCurrentFolder()), c.names) << "key " << c.key << " order " << c.order;
     }
+}
+
+// A batch job ends with a refresh of the folder; a click in the tree lists it through the
+// folder scan: both give the pictures one order, in any letter case.
+TEST_F(RefreshTest, ARefreshListsAFolderInTheOrderOfAClickInTheTree)
+{
+    for (const char* name : {"Zeta.jpg", "alpha.bmp", "IMG_0002.JPG", "img_0001.jpg", "Beta.PNG", "D.gif"})
+        MakeFile(dir / name, 40, 1500);
+    CFolderItem scanned("d", dir.str(), 0);
+    folderscan::ScanFolder(dir.str(), scanned);
+    EXPECT_EQ(Names(scanned), "a.JPG alpha.bmp B.png Beta.PNG D.gif img_0001.jpg IMG_0002.JPG Zeta.jpg ");
+
+    TestDoc doc((sessionDir / "s").string());
+    ASSERT_EQ(doc.m_nSortKey, 0);
+    ASSERT_EQ(doc.m_nSortOrder, 0);
+    doc.SetCurrentFolder(std::make_unique<CFolderItem>("d", dir.str(), 0));
+    doc.Refresh();
+    EXPECT_EQ(Names(*doc.GetCurrentFolder()), Names(scanned));
 }
 
 TEST_F(RefreshTest, DoesNothingForRelativePathsAndEmptiesAVanishedFolder)
