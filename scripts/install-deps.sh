@@ -126,23 +126,31 @@ if [ ! -e "$policy" ] && [ ! -L "$policy" ]; then
   printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null
   as_root chmod 755 "$policy"
 fi
+# The packages installed now, to tell afterwards which ones this run brought, the
+# dependencies apt chose among them.
+installed_packages() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' 2>/dev/null | awk '$1 ~ /^.i/ { print $2 }' | sort -u
+}
+before="$(installed_packages || true)"
 status=0
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
   status=$?
 remove_policy
 
-# Installing a package that brings a system service (the proxies) also enables it to
-# start at every boot; the tests start peers of their own. The services of the packages
-# this run installed are turned off again; those of packages that were already there
-# stay as the machine's owner set them.
+# Installing a package that brings a system service (the proxies) or timer (logrotate,
+# which tinyproxy depends on) also enables it to start at every boot; the tests start
+# peers of their own. The services and timers of every package this run installed, the
+# ones asked for and the ones apt brought with them, are turned off again; those of
+# packages that were already there stay as the machine's owner set them.
 disable_services_of() {
   local units=() scripts=() p f
   for p in "$@"; do
     while IFS= read -r f; do
       case "$f" in
-        */systemd/system/*@.service | */systemd/system/*@.socket) ;;
-        /lib/systemd/system/*.service | /lib/systemd/system/*.socket | \
-          /usr/lib/systemd/system/*.service | /usr/lib/systemd/system/*.socket) units+=("${f##*/}") ;;
+        */systemd/system/*@.service | */systemd/system/*@.socket | */systemd/system/*@.timer) ;;
+        /lib/systemd/system/*.service | /lib/systemd/system/*.socket | /lib/systemd/system/*.timer | \
+          /usr/lib/systemd/system/*.service | /usr/lib/systemd/system/*.socket | \
+          /usr/lib/systemd/system/*.timer) units+=("${f##*/}") ;;
         /etc/init.d/*) scripts+=("${f##*/}") ;;
       esac
     done < <(dpkg-query -L "$p" 2>/dev/null || true)
@@ -159,12 +167,17 @@ disable_services_of() {
     what="${scripts[*]}"
   fi
   if [ -n "$ok" ]; then
-    echo "Turned off the services that came with the packages just installed ($what): they would start at" \
-      "every boot, and the tests start their own."
+    echo "Turned off the services and timers that came with the packages just installed ($what): they" \
+      "would start at every boot, and the tests start their own."
   else
-    echo "Could not turn off the services that came with the packages just installed ($what): they may" \
+    echo "Could not turn off the services and timers that came with the packages just installed ($what): they may" \
       "start at the next boot; turn them off with: sudo systemctl disable $what" >&2
   fi
 }
-disable_services_of "${missing[@]}"
+mapfile -t brought < <(comm -13 <(printf '%s\n' "$before") <(installed_packages || true) | sed '/^$/d')
+# A package asked for that the listing missed still counts.
+for p in "${missing[@]}"; do
+  case " ${brought[*]} " in *" $p "* | *" $p:"*) ;; *) brought+=("$p") ;; esac
+done
+disable_services_of "${brought[@]}"
 exit "$status"

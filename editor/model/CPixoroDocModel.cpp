@@ -353,7 +353,10 @@ bool CPixoroDocModel::DoSave(const std::string& path, bool replace)
             if (!extension.empty())
                 name += "." + extension;
         }
-        name = ImageFileTypes::StripExtension(name);
+        // A file the user may replace is offered under its own name; any other is offered
+        // without its extension, which the dialog gives from the format's row.
+        name = UserMayReplace(name) ? ImageFileTypes::SaveAsProposal(name, imageType)
+                                    : ImageFileTypes::StripExtension(name);
         int type = imageType;
         if (!m_prompts.AskSaveFileName(name, type))
             return false;

@@ -200,4 +200,23 @@ std::string StripExtension(const std::string& path)
     return path.substr(0, path.size() - extension.size() - 1);
 }
 
+std::string SaveAsProposal(const std::string& path, int type)
+{
+    const std::string extension = GetFileExtension(path);
+    if (extension.empty())
+        return path;
+    // ".jpg" alone is no name of a file to keep (an untitled picture's).
+    const size_t slash = path.rfind('/');
+    if (path.size() - (slash == std::string::npos ? 0 : slash + 1) == extension.size() + 1)
+        return StripExtension(path);
+    // The row the dialog opens with: the type's own, or the first.
+    const std::vector<std::string> rows = GetFilterPatterns(false);
+    const int index = std::max(0, GetFilterIndex(type, false));
+    if (static_cast<size_t>(index) < rows.size())
+        for (const std::string& pattern : SplitPatterns(rows[static_cast<size_t>(index)]))
+            if (Lower(pattern) == "*." + Lower(extension))
+                return path;
+    return StripExtension(path);
+}
+
 }  // namespace ImageFileTypes

@@ -56,5 +56,10 @@ std::optional<int> SaveTypeFromExtension(std::string_view extension);
 bool IsFolderListExtension(std::string_view extension);
 // The path without its extension (and the '.' before it), for proposing a new name.
 std::string StripExtension(const std::string& path);
+// The name Save As proposes for a file saved as type: the path as it is, its extension
+// as written, when the save dialog's row for type lists it in any letter case (so that
+// IMG_0001.JPG is offered as itself, and Enter asks to replace it); otherwise without
+// its extension, which the dialog then gives from the row.
+std::string SaveAsProposal(const std::string& path, int type);
 
 }  // namespace ImageFileTypes

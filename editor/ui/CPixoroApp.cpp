@@ -7,6 +7,7 @@
 #include "editor/model/CPixoroCommandLineInfo.h"
 #include "editor/ui/CPixoroDocTemplate.h"
 #include "editor/ui/CPixoroPrompts.h"
+#include "editor/ui/CPixoroView.h"
 #include "editor/ui/FileDialogFilters.h"
 #include "editor/model/CPixoroState.h"
 #include "editor/model/ImageFileTypes.h"
@@ -24,6 +25,7 @@
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/log.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,7 +45,14 @@ public:
     wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(estr::kRecentFileCount); }
     wxPreviewFrame* CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent, const wxString& title) override
     {
-        return new CPreviewFrame(preview, parent, title);
+        auto* frame = new CPreviewFrame(preview, parent, title);
+        // A print that fails is told as File > Print tells it, by the view printed.
+        if (wxView* view = GetAnyUsableView())
+            frame->SetMessageSink([view = wxWeakRef<wxView>(view)](const std::string& text) {
+                if (auto* pixoro = dynamic_cast<CPixoroView*>(view.get()))
+                    pixoro->ShowMessage(text, estr::kAppTitle);
+            });
+        return frame;
     }
 
 private:

@@ -2,11 +2,13 @@
 // The image view's print job: one page with the image centred on it at the largest
 // size that keeps its proportions. Print and Print Preview both run it.
 
+#include "platform/gui/PrintTally.h"
+
 #include <wx/print.h>
 
 class CPixoroView;
 
-class CPixoroPrintout : public wxPrintout {
+class CPixoroPrintout : public wxPrintout, public lfplat::PrintTally {
 public:
     explicit CPixoroPrintout(CPixoroView* view);
 
@@ -18,8 +20,13 @@ public:
     void OnBeginPrinting() override;
 
     // True once the printer took the job (the print dialog was confirmed and the job began).
-    bool JobBegan() const { return m_bJobBegan; }
-    int PagesPrinted() const { return m_nPagesPrinted; }
+    bool JobBegan() const override { return m_bJobBegan; }
+    int PagesPrinted() const override { return m_nPagesPrinted; }
+    void ResetTally() override
+    {
+        m_bJobBegan = false;
+        m_nPagesPrinted = 0;
+    }
 
 private:
     CPixoroView* m_view;  // not owned; the framework ends the job before the view goes

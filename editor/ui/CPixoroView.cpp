@@ -9,6 +9,7 @@
 #include "editor/ui/ViewCursors.h"
 #include "image/CLfImage.h"
 #include "image/gui/LfClipboard.h"
+#include "platform/gui/PrintOutcome.h"
 #include "resources/editor/EditorIds.h"
 #include "resources/editor/EditorStrings.h"
 
@@ -222,18 +223,17 @@ void CPixoroView::OnCanvasSize(SIZE client)
 
 wxPrintout* CPixoroView::OnCreatePrintout() { return new CPixoroPrintout(this); }
 
-// The framework's print command, which would drop the printer's result: a confirmed
-// print that reached no page (a page range without page 1 typed in the dialog) is
-// reported by the printer as a success or a cancel, and must not pass in silence.
+// The framework's print command, which would drop the printer's result: a print that
+// fails (the file it prints to cannot be written) or reaches no page (a page range
+// without page 1 typed in the dialog) must not pass in silence.
 void CPixoroView::OnPrint(wxCommandEvent&)
 {
     wxDocManager* manager = GetDocumentManager();
     wxPrintDialogData data(manager ? manager->GetPageSetupDialogData().GetPrintData() : wxPrintData());
     CPixoroPrintout printout(this);
-    wxPrinter printer(&data);
-    printer.Print(GetFrame(), &printout, true);
-    if (printout.JobBegan() && printout.PagesPrinted() == 0)
-        ShowMessage(estr::kNothingPrinted, estr::kAppTitle);
+    const std::string said = lfplat::PrintOutcomeText(lfplat::RunPrintJob(GetFrame(), printout, data, true));
+    if (!said.empty())
+        ShowMessage(said, estr::kAppTitle);
 }
 
 void CPixoroView::DrawForPrint(wxDC& dc, SIZE page) const

@@ -61,6 +61,9 @@ public:
     // keeps its proportions, transparency flattened onto white. Nothing without an
     // image.
     void DrawForPrint(wxDC& dc, SIZE page) const;
+    // A message box over the view (or the message sink's); also for the print preview's
+    // print, which reports through its view.
+    void ShowMessage(const std::string& text, const std::string& caption) override;
 
     // Message boxes go here when set (tests answer them); otherwise on screen.
     using MessageSink = std::function<void(const std::string& text, const std::string& caption)>;
@@ -77,7 +80,6 @@ private:
     void Beep() override;
     void SetViewCursor(ViewCursor cursor) override;
     void SetStatusText(const std::string& text) override;
-    void ShowMessage(const std::string& text, const std::string& caption) override;
     const CLfImage* Image() const override;
     void UpdateStatus() override;
     bool CropImage(RECT rect) override;

@@ -1,5 +1,7 @@
 #include "manager/model/CFolderItem.h"
 
+#include "platform/StringSort.h"
+
 #include <algorithm>
 
 CFolderItem::CFolderItem(std::string displayName, std::string path, int keep)
@@ -32,11 +34,15 @@ bool CFolderItem::HoldsImage(const CImageItem* image) const
 int CFolderItem::SortImages(int key, int direction)
 {
     using Less = bool (*)(const CImageItem&, const CImageItem&);
-    // Indexed by SortKey.
+    // Indexed by SortKey. Names and descriptions in any letter case, as every folder
+    // listing orders them: a folder refreshed after a batch job keeps the order a click
+    // in the tree gave it.
     static const Less keys[] = {
-        [](const CImageItem& a, const CImageItem& b) { return a.m_strName < b.m_strName; },
+        [](const CImageItem& a, const CImageItem& b) { return CompareNoCase(a.m_strName, b.m_strName) < 0; },
         [](const CImageItem& a, const CImageItem& b) { return a.m_nSize < b.m_nSize; },
-        [](const CImageItem& a, const CImageItem& b) { return a.m_strDescription < b.m_strDescription; },
+        [](const CImageItem& a, const CImageItem& b) {
+            return CompareNoCase(a.m_strDescription, b.m_strDescription) < 0;
+        },
         // Forward shows the newest file first: the time key runs the other way round.
         [](const CImageItem& a, const CImageItem& b) { return a.m_tLastWrite > b.m_tLastWrite; },
     };

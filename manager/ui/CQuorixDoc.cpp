@@ -1,5 +1,7 @@
 #include "manager/ui/CQuorixDoc.h"
 
+#include "manager/model/FolderScan.h"
+
 #include "image/LfCodecTable.h"
 
 #include "manager/model/CImageThread.h"
@@ -399,6 +401,19 @@ void CQuorixDoc::Refresh()
         ++added;
     }
     folder->SortImages(m_nSortKey, m_nSortOrder);
+    // A record read earlier in this run (a recent folder) keeps the folders and other
+    // files it was read with; those made since (a batch job's output folder) are listed
+    // too, with ".." where the record had it.
+    const bool hadParent =
+        std::find(folder->m_arrSubfolders.begin(), folder->m_arrSubfolders.end(), "..") != folder->m_arrSubfolders.end();
+    CFolderItem listing(folder->m_strDisplayName, folderPath, 0);
+    folderscan::ScanFolder(folderPath, listing);
+    if (!hadParent)
+        listing.m_arrSubfolders.erase(
+            std::remove(listing.m_arrSubfolders.begin(), listing.m_arrSubfolders.end(), ".."),
+            listing.m_arrSubfolders.end());
+    folder->m_arrSubfolders = std::move(listing.m_arrSubfolders);
+    folder->m_arrOtherFiles = std::move(listing.m_arrOtherFiles);
     if (added > 0) {
         folder->m_bThumbsComplete = false;
         folder->m_bThumbsNeeded = true;

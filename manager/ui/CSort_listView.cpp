@@ -16,6 +16,7 @@
 #include "manager/model/ThumbnailMaker.h"
 #include "platform/gui/PostedMessageEvent.h"
 #include "controls/CPreviewFrame.h"
+#include "platform/gui/PrintOutcome.h"
 #include "resources/manager/ManagerIds.h"
 #include "resources/manager/ManagerMenus.h"
 #include "resources/manager/ManagerStrings.h"
@@ -904,9 +905,12 @@ void CSort_listView::OnUpdatePrint(wxUpdateUIEvent& event) { event.Enable(true);
 
 void CSort_listView::OnPrint(wxCommandEvent& event)
 {
-    wxPrinter printer;
     std::unique_ptr<CListPrintout> printout = MakePrintout();
-    printer.Print(m_list, printout.get(), event.GetId() == ID_FILE_PRINT);
+    wxPrintDialogData data;
+    const std::string said =
+        lfplat::PrintOutcomeText(lfplat::RunPrintJob(m_list, *printout, data, event.GetId() == ID_FILE_PRINT));
+    if (!said.empty())
+        ShowMessage(said, "", wxICON_ERROR);
 }
 
 void CSort_listView::OnPrintPreview(wxCommandEvent&)

@@ -31,13 +31,9 @@ wxRect OpeningRect()
 }
 
 // The print dialog, then the printer.
-bool RunPrinter(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data, bool& error)
+lfplat::PrintOutcome RunPrinter(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data)
 {
-    wxPrinter printer(&data);
-    const bool printed = printer.Print(parent, &printout, true);
-    error = !printed && wxPrinter::GetLastError() == wxPRINTER_ERROR;
-    data = printer.GetPrintDialogData();
-    return printed;
+    return lfplat::RunPrintJob(parent, printout, data, true);
 }
 
 }  // namespace

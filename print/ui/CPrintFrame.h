@@ -5,6 +5,8 @@
 // the page view and the layout list. The main window opens it once and shows it again
 // later; closing it only hides it. It goes when the main window closes.
 
+#include "platform/gui/PrintOutcome.h"
+
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
@@ -24,7 +26,8 @@ class CPrintFrame : public wxFrame {
 public:
     // Runs a print job: the print dialog over the data, then the printout. False when
     // nothing was printed; error tells a failure from a cancelled dialog.
-    using PrintRunner = std::function<bool(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data, bool& error)>;
+    using PrintRunner =
+        std::function<lfplat::PrintOutcome(wxWindow* parent, wxPrintout& printout, wxPrintDialogData& data)>;
 
     // The window over the document, placed for the screen; mainFrame is the manager's
     // main window, shown again when this one closes.

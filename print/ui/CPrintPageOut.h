@@ -4,11 +4,13 @@
 // nothing else on the paper. Positions are worked out in twips from the top-left corner
 // of the printable area, whose size replaces the layout's page size.
 
+#include "platform/gui/PrintTally.h"
+
 #include <wx/print.h>
 
 class PrintCellSequence;
 
-class CPrintPageOut : public wxPrintout {
+class CPrintPageOut : public wxPrintout, public lfplat::PrintTally {
 public:
     CPrintPageOut(PrintCellSequence& cells, bool allPages, int screenDpi);
 
@@ -22,8 +24,13 @@ public:
     bool OnPrintPage(int page) override;
 
     // True once the printer took the job (the print dialog was confirmed and the job began).
-    bool JobBegan() const { return m_bJobBegan; }
-    int PagesPrinted() const { return m_nPagesPrinted; }
+    bool JobBegan() const override { return m_bJobBegan; }
+    int PagesPrinted() const override { return m_nPagesPrinted; }
+    void ResetTally() override
+    {
+        m_bJobBegan = false;
+        m_nPagesPrinted = 0;
+    }
 
     // Draws page p (counted from 1) on a device of the given resolution.
     static void DrawPage(wxDC& dc, const PrintCellSequence& cells, int page, int screenDpi, const wxSize& deviceDpi);

@@ -168,18 +168,17 @@ void CQKPrintView::Print(bool allPages)
         data.SetNoCopies(1);
 
     CPrintPageOut printout(m_cells, allPages, m_nScreenDpi);
-    bool error = false;
     const CPrintFrame::PrintRunner& runner = m_frame->GetPrintRunner();
-    const bool printed = runner ? runner(this, printout, data, error) : false;
+    const lfplat::PrintOutcome outcome = runner ? runner(this, printout, data) : lfplat::PrintOutcome{};
     // What the dialog chose stays for the next print, with the layout's orientation.
     m_printData = data.GetPrintData();
     m_printData.SetOrientation(orientation);
-    if (!printed && error)
+    // A printer that fails without a file to blame; otherwise the cause is named (the file
+    // that could not be written, no page in the range chosen).
+    if (outcome.kind == lfplat::PrintOutcome::Kind::PrinterError)
         m_frame->ShowMessage(pstr::kInvalidPrinter, false);
-    else if (printout.JobBegan() && printout.PagesPrinted() == 0)
-        // The printer took the job but no page reached it (pages chosen in the dialog
-        // that the job does not have): the printer reports success or a cancel then.
-        m_frame->ShowMessage(pstr::kNothingPrinted, false);
+    else if (outcome.Failed())
+        m_frame->ShowMessage(lfplat::PrintOutcomeText(outcome), false);
     // The preview now shows the proportions of the printable area.
     Refresh();
 }

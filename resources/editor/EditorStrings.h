@@ -4,7 +4,6 @@
 namespace estr {
 
 inline constexpr char kAppTitle[] = "Lanternfolio Photo Editor";
-inline constexpr char kNothingPrinted[] = "Nothing was printed: the pages chosen in the print dialog are not among the pages to print.";
 inline constexpr char kVersion[] = "1.6";
 
 // Settings: the program's own values sit under kSettingsKey (shared with the manager's

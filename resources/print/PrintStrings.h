@@ -22,6 +22,5 @@ inline constexpr char kNothingToRemove[] =
     "Please select an image in the print page (the middle pane) to remove.\n\n"
     "Tip: You can select multiple images by pressing the \"Ctrl\" key while clicking on the images.";
 inline constexpr char kInvalidPrinter[] = "Invalid Printer";
-inline constexpr char kNothingPrinted[] = "Nothing was printed: the pages chosen in the print dialog are not among the pages to print.";
 
 }  // namespace pstr

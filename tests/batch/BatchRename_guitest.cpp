@@ -132,9 +132,11 @@ TEST_F(BatchRenameGuiTest, ThreeSelectedImagesAreRenamedAsPreviewedThroughTheSer
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Listing(), (std::vector<std::string>{"TRIP00.jpg", "TRIP01.jpg", "TRIP02.jpg", "other.jpg"}));
     EXPECT_EQ(lftest::ReadText(dir / "TRIP01.jpg"), Bytes("IMG_2.JPG"));
-    // The document rescanned the folder: its records are the new names.
+    // The document rescanned the folder: its records are the new names, in any letter
+    // case as a click in the tree lists them.
     ASSERT_EQ(doc->GetCurrentFolder()->ImageCount(), 4u);
-    EXPECT_EQ(doc->GetCurrentFolder()->Image(0)->m_strName, "TRIP00.jpg");
+    EXPECT_EQ(doc->GetCurrentFolder()->Image(0)->m_strName, "other.jpg");
+    EXPECT_EQ(doc->GetCurrentFolder()->Image(1)->m_strName, "TRIP00.jpg");
     EXPECT_EQ(doc->GetSelectedImageCount(), 0u);
     EXPECT_TRUE(openedFolders.empty()) << "renamed in place: no output folder to open";
 }

@@ -100,15 +100,18 @@ bool HasLayoutWarning(const std::string& errors)
     return false;
 }
 
-// Watches, from a connection of its own, the sizes every new top-level window has: the
-// size it is mapped with and each size it takes after that. Drain() reads what has
-// happened so far; it is called often, so that a new window is watched before it maps.
+// Watches, from a connection of its own, the sizes every new child of the root has: the
+// size it is mapped with and each size it takes after that. Only the root is watched, and
+// it is watched before the program starts, so nothing a new window does can come before
+// the watch, however late Drain() runs: a window manager puts a frame of its own, a new
+// child of the root, around the program's window, and the frame is mapped and sized with
+// it. Selecting on the program's window once it appears would come too late whenever the
+// test is slower than the program and the window manager (a loaded machine).
 class MapWatch {
 public:
     struct Seen {
         std::pair<int, int> size;
         bool mapped = false;
-        bool watchedLate = false;  // already mapped when the watch began
         std::pair<int, int> mappedAt;
         std::vector<std::pair<int, int>> afterMap;
     };
@@ -135,34 +138,46 @@ public:
 
     void Drain()
     {
+        XSync(m_display, False);
         while (XPending(m_display)) {
             XEvent e;
             XNextEvent(m_display, &e);
             Handle(e);
         }
     }
-    std::optional<Seen> Of(Window window) const
+    // What was seen of the child of the root that holds window (the window itself, or the
+    // frame around it); nothing when that child is older than the watch.
+    std::optional<Seen> Of(Window window)
     {
-        const auto it = m_seen.find(window);
+        const auto top = TopLevelHolding(window);
+        const auto it = top ? m_seen.find(*top) : m_seen.end();
         return it == m_seen.end() ? std::nullopt : std::optional<Seen>(it->second);
+    }
+    // The child of the root that holds window.
+    std::optional<Window> TopLevelHolding(Window window)
+    {
+        for (int depth = 0; depth < 8; ++depth) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+                return std::nullopt;
+            if (children)
+                XFree(children);
+            if (parent == m_root)
+                return window;
+            window = parent;
+        }
+        return std::nullopt;
     }
 
 private:
     void Handle(const XEvent& e)
     {
         if (e.type == CreateNotify && e.xcreatewindow.parent == m_root && !e.xcreatewindow.override_redirect) {
-            const Window w = e.xcreatewindow.window;
-            Seen& seen = m_seen[w];
-            seen.size = {e.xcreatewindow.width, e.xcreatewindow.height};
-            XSelectInput(m_display, w, StructureNotifyMask);
-            XWindowAttributes now{};
-            if (XGetWindowAttributes(m_display, w, &now)) {
-                seen.size = {now.width, now.height};
-                seen.watchedLate = now.map_state != IsUnmapped;
-            }
+            m_seen[e.xcreatewindow.window].size = {e.xcreatewindow.width, e.xcreatewindow.height};
             return;
         }
-        if (e.type == ConfigureNotify && e.xconfigure.event == e.xconfigure.window) {
+        if (e.type == ConfigureNotify && e.xconfigure.event == m_root) {
             const auto it = m_seen.find(e.xconfigure.window);
             if (it == m_seen.end())
                 return;
@@ -171,7 +186,7 @@ private:
                 it->second.afterMap.push_back(it->second.size);
             return;
         }
-        if (e.type == MapNotify && e.xmap.event == e.xmap.window) {
+        if (e.type == MapNotify && e.xmap.event == m_root) {
             const auto it = m_seen.find(e.xmap.window);
             if (it != m_seen.end() && !it->second.mapped) {
                 it->second.mapped = true;
@@ -413,11 +428,9 @@ TEST_P(PlacementUnderWindowManager, AWindowIsMappedOnceAtTheSizeItKeeps)
         auto last = std::make_pair(std::make_pair(0, 0), std::make_pair(0, 0));
         int steady = 0;
         const auto until = std::chrono::steady_clock::now() + 30s;
-        for (int turn = 0; steady < 15 && std::chrono::steady_clock::now() < until; ++turn) {
+        while (steady < 15 && std::chrono::steady_clock::now() < until) {
             watch.Drain();
-            std::this_thread::sleep_for(1ms);
-            if (turn % 30 != 0)
-                continue;
+            std::this_thread::sleep_for(30ms);
             if (!window)
                 if (auto found = x.Find(program.Pid(), kTitle); !found.empty())
                     window = found.front();
@@ -430,11 +443,13 @@ TEST_P(PlacementUnderWindowManager, AWindowIsMappedOnceAtTheSizeItKeeps)
         ASSERT_TRUE(window);
         ASSERT_EQ(steady, 15) << "the window did not settle";
         watch.Drain();
+        // The frame the window manager put around the window, mapped and sized with it.
         const auto seen = watch.Of(*window);
-        ASSERT_TRUE(seen);
-        ASSERT_FALSE(seen->watchedLate);
+        ASSERT_TRUE(seen) << "the window's frame was not made after the watch began";
         ASSERT_TRUE(seen->mapped);
-        const auto size = x.Size(*window);
+        const auto frame = watch.TopLevelHolding(*window);
+        ASSERT_TRUE(frame);
+        const auto size = x.Size(*frame);
         EXPECT_EQ(seen->mappedAt, size) << "mapped at " << seen->mappedAt.first << " x " << seen->mappedAt.second
                                         << ", kept " << size.first << " x " << size.second;
         for (const auto& after : seen->afterMap)

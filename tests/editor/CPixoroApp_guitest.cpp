@@ -4,11 +4,16 @@
 #include "editor/ui/FileDialogFilters.h"
 #include "editor/ui/PathText.h"
 #include "image/CLfImage.h"
+#include "tests/print/ToolkitPrintDialog.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -28,12 +33,95 @@ TEST(CPixoroAppFileDialog, SaveAsProposesTheNameWithTheExtensionOfTheSelectedFil
         // A format without a save row: the first filter, and its extension.
         {lfimg::kTypeGIF, "/tmp/anim", "anim.bmp"},
         {lfimg::kTypeJPG, "/tmp/kept.jpeg", "kept.jpeg"},
+        // The file's own name whenever the filter lists it, its extension's letters as written.
+        {lfimg::kTypeJPG, "/tmp/IMG_0001.JPG", "IMG_0001.JPG"},
+        {lfimg::kTypeJPG, "/tmp/a8.Jpg", "a8.Jpg"},
+        {lfimg::kTypeJPG, "/tmp/B.JPEG", "B.JPEG"},
+        {lfimg::kTypeBMP, "/tmp/C.BMP", "C.BMP"},
+        {lfimg::kTypePNG, "/tmp/D.Png", "D.Png"},
+        {lfimg::kTypeTIF, "/tmp/SCAN.TIFF", "SCAN.TIFF"},
+        {lfimg::kTypeTIF, "/tmp/scan.TIF", "scan.TIF"},
     };
     for (const Case& c : cases) {
         const auto dialog = CPixoroApp::MakeFileDialog(nullptr, c.name, false, c.type);
         const int expectedFilter = std::max(0, ImageFileTypes::GetFilterIndex(c.type, false));
         EXPECT_EQ(dialog->GetFilterIndex(), expectedFilter) << c.name;
         EXPECT_EQ(dialog->GetFilename(), c.proposed) << c.name;
+    }
+}
+
+// Answers the toolkit's own file dialog as a user would: in the save dialog it reads the name
+// shown and presses Enter (Save); a question that follows (replace the file?) is noted and
+// answered Replace.
+class SaveDialogUser : public wxTimer {
+public:
+    SaveDialogUser() { Start(200); }
+    ~SaveDialogUser() override { Stop(); }
+
+    std::string shown;     // the name the dialog proposed
+    bool pressed = false;  // Save was pressed
+    bool Asked() const { return m_question.Asked(); }  // the replace question came
+
+    void Notify() override
+    {
+        void* chooser = Find("gtk_file_chooser_dialog_get_type");
+        // While the question is up, it is the question timer's to answer.
+        if (!chooser || Find("gtk_message_dialog_get_type"))
+            return;
+        if (!pressed) {
+            char* name = Symbol<char* (*)(void*)>("gtk_file_chooser_get_current_name")(chooser);
+            shown = name ? name : "";
+            Symbol<void (*)(void*)>("g_free")(name);
+            pressed = true;
+            m_question.Start(50);
+        }
+        // As Enter does: the dialog asks its question (if any, once it has looked at the
+        // file) before it closes. A dialog still busy with its folder may let a press go,
+        // so it is pressed again while it stays.
+        Symbol<void (*)(void*, int)>("gtk_dialog_response")(chooser, kResponseAccept);
+    }
+
+private:
+    static constexpr int kResponseAccept = -3;
+    template <class F>
+    static F Symbol(const char* name)
+    {
+        return lftest::gtkprint::Symbol<F>(name);
+    }
+    static void* Find(const char* typeFunction) { return lftest::gtkprint::ShownWindowOfType(typeFunction); }
+
+    lftest::ReplaceAnswer m_question;
+};
+
+// Save As of a file whose extension is written in capitals: the dialog proposes the file's
+// own name, and Enter replaces that file after the question any replace asks, instead of
+// writing a second file with the extension in small letters beside it.
+TEST(CPixoroAppFileDialog, SaveAsKeepsTheFilesOwnNameAndAsksBeforeReplacingIt)
+{
+    lftest::TempDir dir;
+    struct Case {
+        int type;
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        {lfimg::kTypeJPG, "IMG_0001.JPG", true}, {lfimg::kTypeJPG, "a8.Jpg", true},
+        {lfimg::kTypeBMP, "C.BMP", true},        {lfimg::kTypeTIF, "SCAN.TIFF", true},
+        {lfimg::kTypeJPG, "NEW.JPG", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir / c.name;
+        if (c.exists)
+            lftest::WriteText(file, "the picture");
+        const auto dialog = CPixoroApp::MakeFileDialog(nullptr, file.string(), false, c.type);
+        SaveDialogUser user;
+        const int answer = dialog->ShowModal();
+        EXPECT_TRUE(user.pressed);
+        EXPECT_EQ(user.shown, c.name);
+        EXPECT_EQ(user.Asked(), c.exists) << "the replace question";
+        ASSERT_EQ(answer, wxID_OK);
+        EXPECT_EQ(pixoro::PathFromWx(dialog->GetPath()), file.string());
     }
 }
 

@@ -304,15 +304,36 @@ TEST_F(CPixoroDocModelTest, CancellingTheOptionsOrTheFileDialogKeepsTheEdits)
     EXPECT_EQ(prompts.jpegNamePending, (std::vector<bool>{true, true}));
 }
 
-TEST_F(CPixoroDocModelTest, SaveAsProposesTheNameWithoutItsRealExtension)
+TEST_F(CPixoroDocModelTest, SaveAsProposesTheFilesOwnNameWhenItsFormatsRowListsIt)
 {
+    // The name as written, capitals and all: Enter then replaces that file (after the
+    // dialog's question) rather than writing a second one beside it.
+    for (const char* name : {"IMG_0001.JPG", "a8.Jpg"}) {
+        const std::string photo = Write(name, lfimg::kTypeJPG, 8, 8);
+        prompts = lftest::ScriptedPrompts();
+        ASSERT_TRUE(doc.OpenDocument(photo));
+        doc.pathName = photo;
+        EXPECT_FALSE(doc.DoSave("", true));
+        ASSERT_EQ(prompts.proposedNames.size(), 1u);
+        EXPECT_EQ(prompts.proposedNames[0], photo);
+    }
+    // A file whose name says another format than it holds: the extension goes.
+    const std::string misnamed = Write("shot.PNG", lfimg::kTypeJPG, 8, 8);
+    prompts = lftest::ScriptedPrompts();
+    ASSERT_TRUE(doc.OpenDocument(misnamed));
+    doc.pathName = misnamed;
+    EXPECT_FALSE(doc.DoSave("", true));
+    ASSERT_EQ(prompts.proposedNames.size(), 1u);
+    EXPECT_EQ(prompts.proposedNames[0], Path("shot"));
+
     const std::string tiff = Write("scan.tiff", lfimg::kTypeTIF, 8, 8);
+    prompts = lftest::ScriptedPrompts();
     ASSERT_TRUE(doc.OpenDocument(tiff));
     doc.pathName = tiff;
     prompts.saveName = Path("scan.png");
     ASSERT_TRUE(doc.DoSave(tiff, false)) << "a TIFF is not saved in place";
     ASSERT_EQ(prompts.proposedNames.size(), 1u);
-    EXPECT_EQ(prompts.proposedNames[0], Path("scan"));
+    EXPECT_EQ(prompts.proposedNames[0], Path("scan.tiff"));
     EXPECT_TRUE(fs::exists(dir / "scan.png"));
     EXPECT_EQ(state.m_strCurrentPath, Path("scan.png"));
     EXPECT_EQ(doc.title, "scan.png");

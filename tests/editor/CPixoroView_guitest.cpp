@@ -2,6 +2,7 @@
 // fit and zoom limits, crops made with mouse events compared with ImageMagick's crop,
 // undo, copy through the clipboard, printing onto a page in memory and through the
 // desktop's print dialog, folder steps.
+#include "controls/CPreviewFrame.h"
 #include "editor/ui/CChildFrame.h"
 #include "editor/ui/CMainFrame.h"
 #include "editor/ui/CPixoroDoc.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/docview.h>
+#include <wx/print.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -383,25 +385,60 @@ TEST_F(PixoroViewTest, LandscapePrintedOnAPortraitPageIsCentred)
     EXPECT_TRUE(isWhite(849, 1000));
 }
 
-// File > Print through the desktop's own print dialog and print operation onto its PDF
-// file printer.
-TEST_F(PixoroViewTest, FilePrintPrintsThePictureAndSaysWhenNothingWasPrinted)
+// The print roads through the desktop's own print dialog and print operation onto its PDF
+// file printer: each prints, or says why nothing was printed, naming the cause.
+struct PrintCase {
+    const char* name;
+    std::vector<std::pair<int, int>> typedRanges;  // in the dialog; none: as it opens
+    bool targetIsFolder;                           // the file to print to is a folder
+    size_t pages;
+    const char* said;  // the start of what the box says; null: no box
+};
+const PrintCase kPrintCases[] = {
+    {"as-opened", {}, false, 1, nullptr},
+    {"typed-page-1", {{1, 1}}, false, 1, nullptr},
+    {"typed-pages-1-and-2", {{1, 1}, {2, 2}}, false, 1, nullptr},
+    {"typed-page-2", {{2, 2}}, false, 0, "Nothing was printed: the pages chosen"},
+    {"file-is-a-folder", {}, true, 0, "Nothing was printed: the file \""},
+};
+
+// Checks what a print case left: the pages of the PDF, or the box that says why none.
+void ExpectPrinted(const PrintCase& c, const std::filesystem::path& pdf, const std::filesystem::path& scratch,
+                   const std::vector<std::pair<std::string, std::string>>& boxes)
+{
+    std::vector<wxImage> pages;
+    if (std::filesystem::is_regular_file(pdf))
+        pages = lftest::RasterisePostScript(pdf, scratch, 20);
+    ASSERT_EQ(pages.size(), c.pages);
+    if (c.pages) {
+        // The picture fills the page's width, centred.
+        const wxImage& page = pages[0];
+        const int x = page.GetWidth() / 2, y = page.GetHeight() / 2;
+        EXPECT_NEAR(page.GetRed(x, y), 30, 40);
+        EXPECT_NEAR(page.GetBlue(x, y), 220, 40);
+    }
+    if (!c.said) {
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].first);
+        return;
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "a print that printed nothing is no success";
+    EXPECT_EQ(boxes[0].first.rfind(c.said, 0), 0u) << boxes[0].first;
+    if (c.targetIsFolder) {
+        // The file is named, and why it could not be written.
+        EXPECT_NE(boxes[0].first.find(pdf.string()), std::string::npos) << boxes[0].first;
+        EXPECT_NE(boxes[0].first.find("could not be written (it is a folder)"), std::string::npos) << boxes[0].first;
+    }
+}
+
+TEST_F(PixoroViewTest, FilePrintPrintsThePictureOrSaysWhyNot)
 {
     ASSERT_NE(OpenSolid(dir / "solid.bmp", 300, 200, lftest::Rgb(30, 60, 220)), nullptr);
-
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> typedRanges;  // in the dialog; none: as it opens
-        size_t pages;
-    };
-    const Case cases[] = {{"as-opened", {}, 1},
-                          {"typed-page-1", {{1, 1}}, 1},
-                          {"typed-pages-1-and-2", {{1, 1}, {2, 2}}, 1},
-                          {"typed-page-2", {{2, 2}}, 0}};
-    for (const Case& c : cases) {
+    for (const PrintCase& c : kPrintCases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         const auto pdf = dir / (std::string(c.name) + ".pdf");
+        if (c.targetIsFolder)
+            std::filesystem::create_directories(pdf);
         manager->GetPageSetupDialogData().SetPrintData(lftest::FilePrinterData(pdf.string()));
         {
             lftest::PrintDialogAnswer answer(c.typedRanges);
@@ -409,21 +446,40 @@ TEST_F(PixoroViewTest, FilePrintPrintsThePictureAndSaysWhenNothingWasPrinted)
             frame->GetEventHandler()->ProcessEvent(print);
             EXPECT_TRUE(answer.Answered());
         }
-        std::vector<wxImage> pages;
-        if (std::filesystem::exists(pdf))
-            pages = lftest::RasterisePostScript(pdf, dir / (std::string(c.name) + "-pages"), 20);
-        ASSERT_EQ(pages.size(), c.pages);
-        if (c.pages) {
-            // The picture fills the page's width, centred.
-            const wxImage& page = pages[0];
-            const int x = page.GetWidth() / 2, y = page.GetHeight() / 2;
-            EXPECT_NEAR(page.GetRed(x, y), 30, 40);
-            EXPECT_NEAR(page.GetBlue(x, y), 220, 40);
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u) << "a print without a page is no success";
-            EXPECT_EQ(boxes[0].first.rfind("Nothing was printed", 0), 0u);
+        ExpectPrinted(c, pdf, dir / (std::string(c.name) + "-pages"), boxes);
+    }
+}
+
+// The Print button of File > Print Preview's window, which the toolkit's own button
+// would run without a word about the result.
+TEST_F(PixoroViewTest, PrintPreviewsPrintPrintsThePictureOrSaysWhyNot)
+{
+    CPixoroDoc* doc = OpenSolid(dir / "solid.bmp", 300, 200, lftest::Rgb(30, 60, 220));
+    ASSERT_NE(doc, nullptr);
+    CPixoroView* view = View(doc);
+    for (const PrintCase& c : kPrintCases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const auto pdf = dir / ("preview-" + std::string(c.name) + ".pdf");
+        if (c.targetIsFolder)
+            std::filesystem::create_directories(pdf);
+        wxPrintDialogData data(lftest::FilePrinterData(pdf.string()));
+        auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout(), &data);
+        ASSERT_TRUE(preview->IsOk());
+        auto* window = new CPreviewFrame(preview, frame, "Print Preview");
+        window->SetMessageSink([&](const std::string& text) { boxes.emplace_back(text, "preview"); });
+        window->Initialize();
+        window->Show();
+        {
+            lftest::PrintDialogAnswer answer(c.typedRanges);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
+            press.SetEventObject(window->GetControlBar());
+            window->GetControlBar()->ProcessWindowEvent(press);
+            EXPECT_TRUE(answer.Answered());
         }
+        window->Destroy();
+        lftest::PumpFor(20ms);
+        ExpectPrinted(c, pdf, dir / ("preview-" + std::string(c.name) + "-pages"), boxes);
     }
 }
 

@@ -101,6 +101,35 @@ TEST(ImageFileTypes, ExtensionOfTheFileNameOnly)
     EXPECT_EQ(StripExtension(""), "");
 }
 
+TEST(ImageFileTypes, SaveAsProposesTheFilesOwnNameWhenItsRowListsIt)
+{
+    struct Case {
+        const char* path;
+        int type;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"/a/IMG_0001.JPG", lfimg::kTypeJPG, "/a/IMG_0001.JPG"},
+        {"/a/a8.Jpg", lfimg::kTypeJPG, "/a/a8.Jpg"},
+        {"/a/B.JPEG", lfimg::kTypeJPG, "/a/B.JPEG"},
+        {"/a/C.BMP", lfimg::kTypeBMP, "/a/C.BMP"},
+        {"/a/SCAN.TIFF", lfimg::kTypeTIF, "/a/SCAN.TIFF"},
+        {"/a/scan.tif", lfimg::kTypeTIF, "/a/scan.tif"},
+        {"/a/D.png", lfimg::kTypePNG, "/a/D.png"},
+        // The name does not say the format saved: the row's extension is given instead.
+        {"/a/photo.PNG", lfimg::kTypeJPG, "/a/photo"},
+        {"/a/x.jpgx", lfimg::kTypeJPG, "/a/x"},
+        // A format without a save row opens on the first row, which does not list it.
+        {"/a/anim.GIF", lfimg::kTypeGIF, "/a/anim"},
+        {"/a.b/plain", lfimg::kTypeJPG, "/a.b/plain"},
+        {"", lfimg::kTypeJPG, ""},
+        {".jpg", lfimg::kTypeJPG, ""},
+        {"/a/.JPG", lfimg::kTypeJPG, "/a/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveAsProposal(c.path, c.type), c.proposed) << c.path;
+}
+
 TEST(CPixoroCommandLineInfo, LastParameterAndTheGifTestInAnyCase)
 {
     CPixoroCommandLineInfo info;

@@ -55,8 +55,8 @@ TEST(CFolderItem, SortsByEveryKeyInBothDirections)
         const char* order;
     };
     const Case cases[] = {
-        {0, 0, "B.jpg a.jpg c.jpg "},  // upper case sorts before lower case
-        {0, 1, "c.jpg a.jpg B.jpg "},
+        {0, 0, "a.jpg B.jpg c.jpg "},  // names in any letter case, as the folder listings
+        {0, 1, "c.jpg B.jpg a.jpg "},
         {1, 0, "c.jpg B.jpg a.jpg "},
         {1, 1, "a.jpg B.jpg c.jpg "},
         {2, 0, "c.jpg a.jpg B.jpg "},
@@ -68,7 +68,7 @@ TEST(CFolderItem, SortsByEveryKeyInBothDirections)
     };
     for (const Case& c : cases) {
         CFolderItem folder("f", "/f", 0);
-        Fill(folder, {{"a.jpg", 300, "middle", 20}, {"B.jpg", 200, "zulu", 10}, {"c.jpg", 100, "alpha", 30}});
+        Fill(folder, {{"a.jpg", 300, "middle", 20}, {"B.jpg", 200, "Zulu", 10}, {"c.jpg", 100, "alpha", 30}});
         EXPECT_EQ(folder.SortImages(c.key, c.direction), 1);
         EXPECT_EQ(Order(folder), c.order) << "key " << c.key << " direction " << c.direction;
     }

@@ -1,5 +1,6 @@
 #include "DocTestSupport.h"
 #include "manager/model/CQuorixState.h"
+#include "manager/model/FolderScan.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
@@ -54,8 +55,8 @@ TEST_F(RefreshTest, ListsImageFilesWithTypesSizesAndTimes)
 
     const CFolderItem& folder = *doc.GetCurrentFolder();
     ASSERT_EQ(folder.ImageCount(), 2u);
-    const CImageItem& b = *folder.Image(0);  // name order: upper case first
-    const CImageItem& a = *folder.Image(1);
+    const CImageItem& a = *folder.Image(0);  // name order, in any letter case
+    const CImageItem& b = *folder.Image(1);
     EXPECT_EQ(b.m_strName, "B.png");
     EXPECT_EQ(b.m_strPath, (dir / "B.png").string());
     EXPECT_EQ(b.m_nSize, 50);
@@ -78,7 +79,7 @@ TEST_F(RefreshTest, SortsByEachKeyInBothDirections)
         const char* names;
     };
     const Case cases[] = {
-        {0, 0, "B.png a.JPG "}, {0, 1, "a.JPG B.png "}, {1, 0, "a.JPG B.png "},
+        {0, 0, "a.JPG B.png "}, {0, 1, "B.png a.JPG "}, {1, 0, "a.JPG B.png "},
         {1, 1, "B.png a.JPG "}, {3, 0, "B.png a.JPG "}, {3, 1, "a.JPG B.png "},
     };
     for (const Case& c : cases) {
@@ -89,6 +90,56 @@ TEST_F(RefreshTest, SortsByEachKeyInBothDirections)
         doc.Refresh();
         EXPECT_EQ(Names(*doc.GetCurrentFolder()), c.names) << "key " << c.key << " order " << c.order;
     }
+}
+
+// A batch job ends with a refresh of the folder; a click in the tree lists it through the
+// folder scan: both give the pictures one order, in any letter case.
+TEST_F(RefreshTest, ARefreshListsAFolderInTheOrderOfAClickInTheTree)
+{
+    for (const char* name : {"Zeta.jpg", "alpha.bmp", "IMG_0002.JPG", "img_0001.jpg", "Beta.PNG", "D.gif"})
+        MakeFile(dir / name, 40, 1500);
+    CFolderItem scanned("d", dir.str(), 0);
+    folderscan::ScanFolder(dir.str(), scanned);
+    EXPECT_EQ(Names(scanned), "a.JPG alpha.bmp B.png Beta.PNG D.gif img_0001.jpg IMG_0002.JPG Zeta.jpg ");
+
+    TestDoc doc((sessionDir / "s").string());
+    ASSERT_EQ(doc.m_nSortKey, 0);
+    ASSERT_EQ(doc.m_nSortOrder, 0);
+    doc.SetCurrentFolder(std::make_unique<CFolderItem>("d", dir.str(), 0));
+    doc.Refresh();
+    EXPECT_EQ(Names(*doc.GetCurrentFolder()), Names(scanned));
+}
+
+// A folder read earlier in this run, its subfolders made since (as a batch job's output
+// folder is): Details+folders showed the old two of them after Refresh, and only ".." then
+// back listed all. Refresh lists the folders and other files as they are now.
+TEST_F(RefreshTest, ARefreshListsTheSubfoldersMadeSinceTheFolderWasRead)
+{
+    TestDoc doc((sessionDir / "s").string());
+    auto record = std::make_unique<CFolderItem>("d", dir.str(), 0);
+    folderscan::ScanFolder(dir.str(), *record);
+    EXPECT_EQ(record->m_arrSubfolders, (std::vector<std::string>{"..", "sub.jpg"}));
+    doc.SetCurrentFolder(std::move(record));
+    for (int i = 1; i <= 14; ++i)
+        std::filesystem::create_directory(dir / ("made-" + std::to_string(100 + i)));
+    lftest::WriteText(dir / "readme.txt", "a file made meanwhile");
+    std::filesystem::remove(dir / "notes.txt");
+
+    doc.Refresh();
+    const CFolderItem& folder = *doc.GetCurrentFolder();
+    ASSERT_EQ(folder.m_arrSubfolders.size(), 16u);
+    EXPECT_EQ(folder.m_arrSubfolders.front(), "..");
+    EXPECT_EQ(folder.m_arrSubfolders[1], "made-101");
+    EXPECT_EQ(folder.m_arrSubfolders.back(), "sub.jpg");
+    EXPECT_EQ(folder.m_arrOtherFiles, (std::vector<std::string>{"readme.txt", "x.jpg"}));
+
+    // A record that lists no ".." (the tool panel's cached load) gets none.
+    auto cached = std::make_unique<CFolderItem>("d", dir.str(), 0);
+    cached->m_arrSubfolders = {"sub.jpg"};
+    doc.SetCurrentFolder(std::move(cached));
+    doc.Refresh();
+    EXPECT_EQ(doc.GetCurrentFolder()->m_arrSubfolders.size(), 15u);
+    EXPECT_EQ(doc.GetCurrentFolder()->m_arrSubfolders.front(), "made-101");
 }
 
 TEST_F(RefreshTest, DoesNothingForRelativePathsAndEmptiesAVanishedFolder)
@@ -115,7 +166,7 @@ TEST_F(RefreshTest, SkipsSpecialFilesWithoutOpeningThem)
     TestDoc doc((sessionDir / "s").string());
     doc.SetCurrentFolder(std::make_unique<CFolderItem>("d", dir.str(), 0));
     doc.Refresh();
-    EXPECT_EQ(Names(*doc.GetCurrentFolder()), "B.png a.JPG ");
+    EXPECT_EQ(Names(*doc.GetCurrentFolder()), "a.JPG B.png ");
 }
 
 TEST_F(RefreshTest, DropsOnlyThisFoldersSelection)

@@ -373,17 +373,15 @@ TEST_F(PrintWindowTest, BarButtonsAndTheirMessages)
     EXPECT_EQ(CellIndexes(page->Cells()), (std::vector<int>{0, 4, 2, 3}));
 
     // A print dialog that gives no printer.
-    print->SetPrintRunner([](wxWindow*, wxPrintout&, wxPrintDialogData&, bool& error) {
-        error = true;
-        return false;
+    print->SetPrintRunner([](wxWindow*, wxPrintout&, wxPrintDialogData&) {
+        return lfplat::ClassifyPrint(false, true, nullptr, "");
     });
     Button(print, printid::kPrintPage);
     ASSERT_EQ(app->messages.size(), 3u);
     EXPECT_EQ(app->messages[2], "Invalid Printer");
     // A cancelled dialog says nothing.
-    print->SetPrintRunner([](wxWindow*, wxPrintout&, wxPrintDialogData&, bool& error) {
-        error = false;
-        return false;
+    print->SetPrintRunner([](wxWindow*, wxPrintout&, wxPrintDialogData&) {
+        return lfplat::ClassifyPrint(false, false, nullptr, "");
     });
     Button(print, printid::kPrintAllPages);
     EXPECT_EQ(app->messages.size(), 3u);
@@ -437,10 +435,11 @@ protected:
     std::vector<wxImage> PrintPages(CPrintFrame* print, bool allPages, int dpi, wxPrintOrientation* orientation)
     {
         const fs::path file = dir / (allPages ? "all.ps" : "page.ps");
-        print->SetPrintRunner([&](wxWindow*, wxPrintout& printout, wxPrintDialogData& data, bool&) {
+        print->SetPrintRunner([&](wxWindow*, wxPrintout& printout, wxPrintDialogData& data) {
             *orientation = data.GetPrintData().GetOrientation();
             EXPECT_EQ(data.GetPrintData().GetPaperId(), wxPAPER_A4);
-            return lftest::PrintToPostScript(printout, data, file.string());
+            const bool printed = lftest::PrintToPostScript(printout, data, file.string());
+            return lfplat::ClassifyPrint(printed, !printed, nullptr, "");
         });
         if (allPages)
             print->PrintAllPages();
@@ -503,9 +502,9 @@ TEST_F(PrintJobTest, CurrentPageOnlyWithLargeImagesReducedToTheirCell)
 
     // A landscape layout goes to the print dialog as landscape A4.
     wxPrintOrientation orientation = wxPORTRAIT;
-    print->SetPrintRunner([&](wxWindow*, wxPrintout&, wxPrintDialogData& data, bool&) {
+    print->SetPrintRunner([&](wxWindow*, wxPrintout&, wxPrintDialogData& data) {
         orientation = data.GetPrintData().GetOrientation();
-        return false;
+        return lfplat::ClassifyPrint(false, false, nullptr, "");
     });
     print->PrintCurrentPage();
     EXPECT_EQ(orientation, wxLANDSCAPE);
@@ -557,7 +556,7 @@ protected:
                 print->PrintCurrentPage();
             job.answered = answer.Answered();
         }
-        if (fs::exists(file))
+        if (fs::is_regular_file(file))
             job.pages = lftest::RasterisePostScript(file, dir / (name + "-pages"), kDpi);
         return job;
     }
@@ -633,6 +632,29 @@ TEST_F(ToolkitPrintTest, PagesChosenInTheDialogThatPrintNothingAreReported)
     // A typed range that reaches pages prints them and says nothing.
     const Job both = PrintThroughToolkit(print, true, "typed-pages-1-2", {{1, 2}});
     EXPECT_EQ(both.pages.size(), 2u);
+    EXPECT_EQ(app->messages.size(), 1u);
+}
+
+TEST_F(ToolkitPrintTest, AFileThatCannotBeWrittenIsNamedNotBlamedOnThePrinter)
+{
+    CPrintFrame* print = PicturesFourToAPage(2);
+    ASSERT_NE(print, nullptr);
+
+    // The file the dialog prints to is a folder: nothing is printed, and the message says
+    // which file could not be written and why.
+    const fs::path target = dir / "taken.pdf";
+    fs::create_directories(target);
+    const Job job = PrintThroughToolkit(print, true, "taken");
+    EXPECT_TRUE(job.answered);
+    EXPECT_TRUE(job.pages.empty());
+    ASSERT_EQ(app->messages.size(), 1u) << "a print that failed is no success";
+    EXPECT_EQ(app->messages[0],
+              "Nothing was printed: the file \"" + target.string() + "\" could not be written (it is a folder).");
+
+    // Once the file can be written, the same window prints.
+    fs::remove(target);
+    const Job again = PrintThroughToolkit(print, true, "taken");
+    EXPECT_EQ(again.pages.size(), 1u);
     EXPECT_EQ(app->messages.size(), 1u);
 }
 

@@ -34,6 +34,7 @@ struct PageRange {
 };
 constexpr int kResponseOk = -5;
 constexpr int kResponseCancel = -6;
+constexpr int kResponseAccept = -3;
 constexpr int kPrintPagesRanges = 2;
 
 template <class F>
@@ -47,6 +48,22 @@ F Symbol(const char* name)
 inline void Set(void* settings, const char* key, const std::string& value)
 {
     Symbol<void (*)(void*, const char*, const char*)>("gtk_print_settings_set")(settings, key, value.c_str());
+}
+
+// A shown top-level window of the toolkit type that typeFunction ("gtk_..._get_type")
+// gives; null when none.
+inline void* ShownWindowOfType(const char* typeFunction)
+{
+    const auto type = Symbol<size_t (*)()>(typeFunction)();
+    auto isA = Symbol<int (*)(void*, size_t)>("g_type_check_instance_is_a");
+    auto visible = Symbol<int (*)(void*)>("gtk_widget_get_visible");
+    List* windows = Symbol<List* (*)()>("gtk_window_list_toplevels")();
+    void* found = nullptr;
+    for (List* w = windows; w && !found; w = w->next)
+        if (isA(w->data, type) && visible(w->data))
+            found = w->data;
+    Symbol<void (*)(List*)>("g_list_free")(windows);
+    return found;
 }
 
 }  // namespace gtkprint
@@ -66,11 +83,35 @@ inline wxPrintData FilePrinterData(const std::string& file)
     return data;
 }
 
+// Answers the toolkit's question whether to replace a file (a message box) with Replace,
+// once started; it may come while another dialog's answer is being given.
+class ReplaceAnswer : public wxTimer {
+public:
+    ~ReplaceAnswer() override { Stop(); }
+    bool Asked() const { return m_asked; }
+    void Notify() override
+    {
+        using namespace gtkprint;
+        void* box = ShownWindowOfType("gtk_message_dialog_get_type");
+        if (!box)
+            return;
+        Stop();
+        m_asked = true;
+        Symbol<void (*)(void*, int)>("gtk_dialog_response")(box, kResponseAccept);
+    }
+
+private:
+    bool m_asked = false;
+};
+
 // Answers the next print dialog as a user would. Page ranges are 1-based here, as the user
-// types them; none keeps what the dialog shows.
+// types them; none keeps what the dialog shows. When the file to print to is already there,
+// the dialog asks whether to replace it, while Print is being pressed: that question is
+// answered Replace by a timer of its own.
 class PrintDialogAnswer : public wxTimer {
 public:
-    explicit PrintDialogAnswer(std::vector<std::pair<int, int>> ranges = {}) : m_ranges(std::move(ranges))
+    explicit PrintDialogAnswer(std::vector<std::pair<int, int>> ranges = {})
+        : m_ranges(std::move(ranges))
     {
         m_start = std::chrono::steady_clock::now();
         Start(50);
@@ -79,6 +120,7 @@ public:
 
     bool Answered() const { return m_answered; }
     bool GaveUp() const { return m_gaveUp; }
+    bool AskedToReplace() const { return m_question.Asked(); }
 
     void Notify() override
     {
@@ -102,6 +144,7 @@ public:
                 }
                 Stop();
                 m_answered = true;
+                m_question.Start(50);
                 respond(w->data, kResponseOk);
             } else if (late) {
                 Stop();
@@ -128,6 +171,7 @@ private:
     }
 
     std::vector<std::pair<int, int>> m_ranges;
+    ReplaceAnswer m_question;
     bool m_rangesTyped = false;
     bool m_answered = false;
     bool m_gaveUp = false;

@@ -56,14 +56,22 @@ if [ -n "${INTERRUPT_INSTALL:-}" ] && [ "$1" = env ] && [[ " $* " = *" install "
 fi
 cat >/dev/null'
 # Nothing is installed: every package a command needs is asked for. After the install,
-# the proxies' packages list the service files they brought (with SYSTEMD_GONE, a
-# machine without systemd).
+# the list of installed packages holds those asked for and, with tinyproxy, the
+# dependency apt brings with it (logrotate, with a timer); the proxies' packages and
+# logrotate list the service and timer files they brought.
 stub dpkg-query 'if [ "$1" = -L ]; then
   case "$2" in
     tinyproxy) printf "%s\n" /etc/init.d/tinyproxy /lib/systemd/system/tinyproxy.service /usr/bin/tinyproxy ;;
     dante-server) printf "%s\n" /etc/init.d/danted /lib/systemd/system/danted.service /lib/systemd/system/danted@.service ;;
+    logrotate) printf "%s\n" /etc/cron.daily/logrotate /lib/systemd/system/logrotate.service /lib/systemd/system/logrotate.timer ;;
     *) exit 1 ;;
   esac
+  exit 0
+fi
+if [ "$1" = -W ] && [ $# -eq 2 ]; then
+  asked="$(sed -n "s/.*apt-get install .*--no-install-recommends //p" "$LOG" | tr " " "\n" | sed "/^$/d")"
+  for p in $asked; do echo "ii  $p"; done
+  if grep -qx tinyproxy <<<"$asked"; then echo "ii  logrotate"; fi
   exit 0
 fi
 exit 1'
@@ -311,8 +319,11 @@ services-of-new-packages-stay-off-at-boot)
   # off those of the packages it installed, through systemd or, without it, the init
   # scripts. run.sh installs no package with a service and turns nothing off.
   run install-deps.sh tests >"$work/out" 2>&1 || fail "install-deps.sh tests ended with $?: $(cat "$work/out")"
-  grep -qx "sudo systemctl disable --quiet tinyproxy.service danted.service" "$log" ||
-    fail "the proxies' services were not turned off"
+  disabled="$(sed -n 's/^sudo systemctl disable --quiet //p' "$log" | tr ' ' '\n')"
+  for unit in tinyproxy.service danted.service logrotate.service logrotate.timer; do
+    grep -qx "$unit" <<<"$disabled" || fail "$unit, which the install enabled, was not turned off"
+  done
+  if grep -q "@" <<<"$disabled"; then fail "a template unit was named: $disabled"; fi
   grep -q "Turned off the services" "$work/out" || fail "not told: $(cat "$work/out")"
   : >"$log"
   # A machine without systemctl: the stubs and the system's commands, but for that one.
