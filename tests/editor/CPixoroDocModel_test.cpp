@@ -709,33 +709,37 @@ TEST_F(CPixoroDocModelTest, TurningRightThenLeftSavesAsAPlainSave)
 }
 
 // A plain save and a Save As after a turn keep the XMP, the IPTC keywords and the
-// colour profile; the turned picture's XMP no longer asks for a turn and its APP13
-// thumbnail, which shows the picture as it was, is gone.
+// colour profile; the APP13 thumbnail, which shows the picture as it was read, goes once
+// the picture was turned (by the user, or upright at load for a photo stored sideways),
+// and the XMP then no longer asks for a turn.
 TEST_F(CPixoroDocModelTest, SavesKeepXmpIptcAndTheColourProfile)
 {
+    const std::string thumbnail{'8', 'B', 'I', 'M', 0x04, 0x0C};
+    auto expectKept = [&](const std::string& path, bool withThumbnail) {
+        const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(path));
+        EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
+        EXPECT_NE(side.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
+        EXPECT_TRUE(side.HasKeyword());
+        ASSERT_FALSE(side.app13.empty());
+        EXPECT_EQ(side.Contains(side.app13.at(0), thumbnail), withThumbnail);
+        EXPECT_EQ(side.icc, lftest::TestProfile());
+    };
     const std::string photo = Path("described.jpg");
-    ASSERT_TRUE(lftest::WriteCameraJpeg(photo, 64, 48, 6, true));
+    ASSERT_TRUE(lftest::WriteCameraJpeg(photo, 64, 48, 1, true));
     ASSERT_TRUE(doc.OpenDocument(photo));
     ASSERT_TRUE(doc.DoSave(photo, false));
-    const std::string thumbnail{'8', 'B', 'I', 'M', 0x04, 0x0C};
-    {
-        const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(photo));
-        EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
-        EXPECT_NE(side.xmp.find("tiff:Orientation=\"6\""), std::string::npos);
-        EXPECT_TRUE(side.HasKeyword());
-        EXPECT_TRUE(side.Contains(side.app13.at(0), thumbnail));
-        EXPECT_EQ(side.icc, lftest::TestProfile());
-    }
+    expectKept(photo, true);
     doc.SubmitUndo();
     ASSERT_TRUE(doc.GetImage()->RotateRight());
     prompts.saveName = Path("upright.jpg");
     ASSERT_TRUE(doc.DoSave("", true));
-    const lftest::SideData side = lftest::SideDataOf(lftest::FileBytes(Path("upright.jpg")));
-    EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
-    EXPECT_NE(side.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
-    EXPECT_TRUE(side.HasKeyword());
-    EXPECT_FALSE(side.Contains(side.app13.at(0), thumbnail));
-    EXPECT_EQ(side.icc, lftest::TestProfile());
+    expectKept(Path("upright.jpg"), false);
+
+    const std::string sideways = Path("sideways.jpg");
+    ASSERT_TRUE(lftest::WriteCameraJpeg(sideways, 64, 48, 6, true));
+    ASSERT_TRUE(doc.OpenDocument(sideways));
+    ASSERT_TRUE(doc.DoSave(sideways, false));
+    expectKept(sideways, false);
 }
 
 // A plain save of a transparent PNG writes back every pixel and its opacity, as an

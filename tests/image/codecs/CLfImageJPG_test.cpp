@@ -1225,30 +1225,32 @@ TEST(CLfImageJPG, APlainSaveKeepsACameraBlockWithADamagedPart)
 
 // XMP, IPTC and the colour profile come through every save as the camera block does:
 // the profile whole from its chunks, the XMP's orientation in line with the pixels, an
-// APP13 thumbnail only while the pixels are as read.
+// APP13 thumbnail only while the pixels are as read. A photo stored sideways is turned
+// upright as it is read, so its thumbnail no longer shows it and its XMP says 1.
 TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
 {
     struct Case {
         const char* name;
+        uint16_t tag;  // the file's orientation
         void (*edit)(CLfImage&);
         bool unchanged;
-        const char* orientation;
     } cases[] = {
-        {"saved as read", [](CLfImage&) {}, true, "6"},
-        {"turned right", [](CLfImage& p) { ASSERT_TRUE(p.RotateRight()); }, false, "1"},
-        {"halved", [](CLfImage& p) { ASSERT_TRUE(p.Resample(32, 24, 3)); }, false, "6"},
-        {"cropped", [](CLfImage& p) { ASSERT_TRUE(p.Crop(0, 0, 40, 30)); }, false, "6"},
-        {"one pixel painted", [](CLfImage& p) { p.GetBits(0)[0] ^= 0xFF; }, false, "6"},
+        {"saved as read", 1, [](CLfImage&) {}, true},
+        {"turned right", 1, [](CLfImage& p) { ASSERT_TRUE(p.RotateRight()); }, false},
+        {"halved", 1, [](CLfImage& p) { ASSERT_TRUE(p.Resample(32, 24, 3)); }, false},
+        {"cropped", 1, [](CLfImage& p) { ASSERT_TRUE(p.Crop(0, 0, 40, 30)); }, false},
+        {"one pixel painted", 1, [](CLfImage& p) { p.GetBits(0)[0] ^= 0xFF; }, false},
+        {"stored sideways, saved as read", 6, [](CLfImage&) {}, false},
     };
     const std::vector<uint8_t> profile = lftest::TestProfile();
     CLfImage plain;
     MakeGradient(plain, 64, 48);
-    Bytes jpeg = EncodeToBytes(plain);
-    for (const Bytes& segment : {lftest::IccSegments(profile, 40000), lftest::IptcSegment(true), lftest::XmpSegment(6),
-                                 lftest::MakeCameraExif(false, 6, 64, 48).app1})
-        InsertAfterJfif(jpeg, segment);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Bytes jpeg = EncodeToBytes(plain);
+        for (const Bytes& segment : {lftest::IccSegments(profile, 40000), lftest::IptcSegment(true),
+                                     lftest::XmpSegment(c.tag), lftest::MakeCameraExif(false, c.tag, 64, 48).app1})
+            InsertAfterJfif(jpeg, segment);
         CLfImage photo;
         ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
         c.edit(photo);
@@ -1258,7 +1260,7 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
         const lftest::SideData side = lftest::SideDataOf(written);
         EXPECT_EQ(side.icc, profile);
         EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
-        EXPECT_NE(side.xmp.find(std::string("tiff:Orientation=\"") + c.orientation + "\""), std::string::npos);
+        EXPECT_NE(side.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
         EXPECT_TRUE(side.HasKeyword());
         const std::string thumbnail{'8', 'B', 'I', 'M', 0x04, 0x0C};
         EXPECT_EQ(side.Contains(side.app13.at(0), thumbnail), c.unchanged);
