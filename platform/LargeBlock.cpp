@@ -9,6 +9,7 @@ namespace lfplat {
 namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kWorthAdvising = 2 * kLargePage;
+constexpr size_t kSmallPage = 4096;
 }  // namespace
 
 void* AllocateZeroed(size_t bytes)
@@ -26,6 +27,20 @@ void* AllocateZeroed(size_t bytes)
 #endif
     }
     return block;
+}
+
+void PrepareForWriting(void* start, size_t bytes)
+{
+    const auto at = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t first = (at + kSmallPage - 1) & ~uintptr_t(kSmallPage - 1);
+    const uintptr_t end = (at + bytes) & ~uintptr_t(kSmallPage - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // advice only
+#else
+    (void)first;
+    (void)end;
+#endif
 }
 
 }  // namespace lfplat

@@ -6,6 +6,7 @@
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "platform/LargeBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,17 +156,27 @@ bool LfJpgDecodeBands(const LfJpgBandTarget& target, unsigned bands, uint32_t ro
         firstRows[b] = std::min(target.height, uint32_t(above / total * groups + 0.5) * rowsPerGroup);
         above += weight;
     }
+    // A quarter turn makes every band write a column strip across every upright row: each
+    // band first has its share of the picture's pages backed, so the page faults are
+    // taken side by side instead of all bands queueing on the same pages.
+    const bool quarter = target.orientation >= 5 && target.orientation <= 8;
+    const size_t pictureBytes = size_t(target.rowBytes) * (quarter ? target.width : target.height);
+    auto decode = [&](unsigned b) {
+        if (quarter)
+            lfplat::PrepareForWriting(target.bits + pictureBytes * b / bands,
+                                      pictureBytes * (b + 1) / bands - pictureBytes * b / bands);
+        return DecodeBand(target, firstRows[b], firstRows[b + 1]);
+    };
     std::vector<char> results(bands, 0);
     {
         std::vector<std::jthread> workers;
         for (unsigned b = 1; b < bands; ++b) {
-            const uint32_t first = firstRows[b], last = firstRows[b + 1];
-            if (first < last)
-                workers.emplace_back([&, b, first, last] { results[b] = DecodeBand(target, first, last); });
+            if (firstRows[b] < firstRows[b + 1])
+                workers.emplace_back([&, b] { results[b] = decode(b); });
             else
                 results[b] = 1;
         }
-        results[0] = firstRows[1] > 0 ? DecodeBand(target, 0, firstRows[1]) : 1;
+        results[0] = firstRows[1] > 0 ? decode(0) : 1;
     }  // the workers are joined here
     return std::all_of(results.begin(), results.end(), [](char r) { return r != 0; });
 }

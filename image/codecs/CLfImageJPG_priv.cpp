@@ -189,9 +189,14 @@ void LfJpgRowSink::Flush()
 // Decoded row y is the upright picture's column y (5, 8) or height - 1 - y (6, 7); its
 // pixel x lands on the upright row x (5, 6) or width - 1 - x (7, 8), counted from the
 // top. Each upright row takes the group's pixels side by side.
+// The group is turned in tiles of kTile upright rows: a tile's reads are short runs of
+// each decoded row and its writes stay in a few cache lines of kTile upright rows, so
+// both stay in the first-level cache; the next runs are fetched ahead.
 template <uint32_t B>
 void LfJpgRowSink::PlaceQuarter(uint32_t first, uint32_t read) const
 {
+    constexpr uint32_t kTile = 16;
+    constexpr uint32_t kAhead = 2 * kTile * B;  // bytes of a decoded row fetched ahead
     const bool columnsForward = orientation == 5 || orientation == 8;
     const bool rowsForward = orientation == 5 || orientation == 6;
     const uint32_t outHeight = OutHeight();
@@ -199,11 +204,41 @@ void LfJpgRowSink::PlaceQuarter(uint32_t first, uint32_t read) const
     const uint8_t* in[kScratchRows];
     for (uint32_t k = 0; k < read; ++k)
         in[k] = scratch[columnsForward ? k : read - 1 - k];
-    for (uint32_t x = 0; x < width; ++x) {
+    const size_t rowEnd = size_t(width) * B;
+    const size_t runBytes = size_t(read) * B;
+    auto target = [&](uint32_t x) {
         const uint32_t top = rowsForward ? x : width - 1 - x;
-        uint8_t* out = bits + size_t(outHeight - 1 - top) * rowBytes + size_t(column) * B;
-        const size_t from = size_t(x) * B;
-        for (uint32_t k = 0; k < read; ++k, out += B)
-            std::memcpy(out, in[k] + from, B);
+        return bits + size_t(outHeight - 1 - top) * rowBytes + size_t(column) * B;
+    };
+    for (uint32_t x0 = 0; x0 < width; x0 += kTile) {
+        const uint32_t tile = std::min(kTile, width - x0);
+        uint8_t* out[kTile];
+        for (uint32_t j = 0; j < tile; ++j)
+            out[j] = target(x0 + j);
+        // The next tile's runs are fetched for writing while this one is turned.
+        for (uint32_t x = x0 + kTile, end = std::min(width, x0 + 2 * kTile); x < end; ++x) {
+            uint8_t* run = target(x);
+            for (size_t at = 0; at < runBytes; at += 64)
+                __builtin_prefetch(run + at, 1);
+            __builtin_prefetch(run + runBytes - 1, 1);
+        }
+        const size_t from = size_t(x0) * B;
+        const bool fetch = from + kAhead < rowEnd;
+        // A three-byte pixel moves as four bytes where the fourth is still to be written
+        // by the next decoded row and is there to read: one load and one store.
+        const bool wide = B == 3 && from + size_t(tile) * B < rowEnd;
+        for (uint32_t k = 0; k < read; ++k) {
+            const uint8_t* src = in[k] + from;
+            if (fetch)
+                __builtin_prefetch(src + kAhead);
+            const size_t at = size_t(k) * B;
+            if (wide && k + 1 < read) {
+                for (uint32_t j = 0; j < tile; ++j)
+                    std::memcpy(out[j] + at, src + size_t(j) * B, 4);
+            } else {
+                for (uint32_t j = 0; j < tile; ++j)
+                    std::memcpy(out[j] + at, src + size_t(j) * B, B);
+            }
+        }
     }
 }

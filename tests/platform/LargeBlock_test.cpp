@@ -22,3 +22,22 @@ TEST(LargeBlock, BlocksAreZeroedAndWholeWhateverTheirSize)
         std::free(block);
     }
 }
+
+// Preparing a range for writing changes nothing it holds: not the bytes already
+// written, not the zeroes of pages never touched, whatever the range's alignment.
+TEST(LargeBlock, PreparingForWritingKeepsWhatTheBlockHolds)
+{
+    const size_t bytes = (size_t(9) << 20) + 12345;
+    auto* block = static_cast<unsigned char*>(lfplat::AllocateZeroed(bytes));
+    ASSERT_NE(block, nullptr);
+    for (size_t at = 0; at < bytes; at += 3 * 4096 + 17)  // some pages written, most not
+        block[at] = static_cast<unsigned char>(at % 251 + 1);
+    lfplat::PrepareForWriting(block + 1000, bytes - 5000);
+    lfplat::PrepareForWriting(block + 7, 100);  // inside one page: nothing whole to prepare
+    lfplat::PrepareForWriting(block, 0);
+    for (size_t at = 0; at < bytes; ++at) {
+        const unsigned char expected = at % (3 * 4096 + 17) == 0 ? static_cast<unsigned char>(at % 251 + 1) : 0;
+        ASSERT_EQ(block[at], expected) << at;
+    }
+    std::free(block);
+}
