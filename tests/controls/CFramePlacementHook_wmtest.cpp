@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -21,44 +24,64 @@ namespace {
 
 const char kTitle[] = "Lanternfolio Photo Editor";
 
-bool SocketListed(int display)
-{
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(display);
-    const std::string table = lftest::ReadText("/proc/net/unix");
-    return table.find(name + "\n") != std::string::npos;
-}
-
 // An X server of the test's own with a window manager on it; DISPLAY names it while
-// the object lives.
+// the object lives. The server takes a free display number itself and tells it through
+// a pipe when it takes connections: tests that run side by side, each with a server of
+// its own, could otherwise pick the same number, and one test's server would end with
+// the other test's windows on it.
 class DisplayWithWindowManager {
 public:
     DisplayWithWindowManager()
     {
-        for (int attempt = 0; attempt < 20 && !m_server; ++attempt) {
-            const int n = 1000 + (std::rand() + ::getpid() * 7 + attempt * 131) % 2000;
-            if (SocketListed(n))
-                continue;
-            std::string name = ":";
-            name += std::to_string(n);
-            auto server = std::make_unique<Program>(
-                "/usr/bin/Xvfb", std::vector<std::string>{name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                                          "-noreset"},
-                "/");
-            const auto until = std::chrono::steady_clock::now() + 20s;
-            while (!SocketListed(n) && server->Running() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(20ms);
-            if (SocketListed(n) && server->Running()) {
-                m_server = std::move(server);
-                m_env.emplace("DISPLAY", name);
-            }
-        }
-        if (!m_server)
+        int told[2];
+        if (::pipe(told) != 0)
             return;
+        ::fcntl(told[0], F_SETFD, FD_CLOEXEC);  // only the write end goes to the server
+        auto server = std::make_unique<Program>(
+            "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", std::to_string(told[1]), "-screen", "0",
+                                                      "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+            "/");
+        ::close(told[1]);
+        const std::string number = ReadLine(told[0], 60s);
+        ::close(told[0]);
+        if (number.empty() || !server->Running())
+            return;
+        m_server = std::move(server);
+        m_env.emplace("DISPLAY", ":" + number);
         m_manager = std::make_unique<Program>("/usr/bin/openbox", std::vector<std::string>{}, "/");
     }
+    ~DisplayWithWindowManager()
+    {
+        m_manager.reset();
+        if (m_server)
+            m_server->End();
+    }
+    DisplayWithWindowManager(const DisplayWithWindowManager&) = delete;
+    DisplayWithWindowManager& operator=(const DisplayWithWindowManager&) = delete;
     bool Ok() const { return m_server && m_manager; }
 
 private:
+    // The digits written to fd up to the end of the line; empty when none came in time.
+    static std::string ReadLine(int fd, std::chrono::milliseconds timeout)
+    {
+        std::string line;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+                return {};
+            char c = 0;
+            if (::read(fd, &c, 1) != 1)
+                return {};
+            if (c == '\n')
+                return line;
+            if (c < '0' || c > '9')
+                return {};
+            line += c;
+        }
+    }
+
     std::unique_ptr<Program> m_server;
     std::optional<lftest::ScopedEnv> m_env;
     std::unique_ptr<Program> m_manager;

@@ -86,6 +86,15 @@ public:
             return std::nullopt;
         return WIFEXITED(*m_status) ? WEXITSTATUS(*m_status) : 128 + WTERMSIG(*m_status);
     }
+    // Asks the program to end and waits for it; killed when it stays. A server that
+    // ends this way takes its lock and socket files with it.
+    void End(std::chrono::milliseconds timeout = 10s)
+    {
+        if (!Running())
+            return;
+        kill(m_pid, SIGTERM);
+        WaitExit(timeout);
+    }
     pid_t Pid() const { return m_pid; }
     std::chrono::milliseconds Lifetime() const
     {

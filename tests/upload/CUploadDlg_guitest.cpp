@@ -31,8 +31,12 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include <unistd.h>
@@ -551,6 +555,50 @@ private:
     wxTimer m_timer;
 };
 
+// The dialog as the user has it before a click: mapped and drawn, the first draw of a
+// window being the slowest of its life (a few ticks of a timer come after it).
+void ExpectShownAndDrawn(wxWindow& dialog)
+{
+    EXPECT_TRUE(lftest::PumpUntil([&] { return dialog.IsShownOnScreen(); }, 30s));
+    uploadtest::TickGaps ticks;
+    WindowTimer timer(ticks);
+    ticks.Begin();
+    EXPECT_TRUE(lftest::PumpUntil([&] { return ticks.Count() > 5; }, 30s));
+}
+
+// Ends an endless hang from another thread after a while: a window that waited for the
+// hang on its own thread then comes back, and the test reports it instead of running
+// out of time.
+class HangLimit {
+public:
+    HangLimit(std::chrono::seconds after, std::function<void()> end)
+        : m_thread([after, end = std::move(end)](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any never;
+              std::unique_lock lock(mutex);
+              never.wait_for(lock, stop, after, [] { return false; });
+              if (!stop.stop_requested())
+                  end();
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// Upload Now: the copies are made on the window's thread, then the attempt goes on
+// beside it. Against an endless hang the click comes back; how long the copies take
+// depends on the machine, so the bound is far from them and far below the hang.
+void ExpectUploadNowComesBack(CUploadDlg& dialog)
+{
+    const auto start = Clock::now();
+    Click(&dialog, mdlg::kUploadNow);
+    const auto took = Clock::now() - start;
+    std::cout << "Upload Now took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+    EXPECT_LT(took, 15s);
+}
+
 // Cancel in the middle of a hanging attempt: at once, and the attempt is over.
 void ExpectCancelEndsIt(CUploadDlg& dialog)
 {
@@ -585,10 +633,13 @@ TEST_F(UploadDialog, AHangingLoginKeepsTheWindowAliveAndCancelEndsIt)
     MakeDocument(2, "127.0.0.1:" + std::to_string(web.Port()), web.Port());
     auto dialog = Open();
 
+    ExpectShownAndDrawn(*dialog);
+    const HangLimit limit(60s, [&] { stop = true; });
+    ExpectUploadNowComesBack(*dialog);
+    // The hang is measured from here: Upload Now's own work is not part of it.
     uploadtest::TickGaps gaps;
     WindowTimer timer(gaps);
     gaps.Begin();
-    Click(dialog.get(), mdlg::kUploadNow);
     const bool reached = lftest::PumpUntil([&] { return requested.load(); }, 30s);
     // The hang goes on well past the request: the measure covers a good stretch of it.
     const size_t atRequest = gaps.Count();
@@ -628,10 +679,12 @@ TEST_F(UploadDialog, ASilentNameServerKeepsTheWindowAliveAndCancelEndsIt)
         return result;
     });
 
+    ExpectShownAndDrawn(*dialog);
+    const HangLimit limit(60s, [&] { names.Release(); });
+    ExpectUploadNowComesBack(*dialog);
     uploadtest::TickGaps gaps;
     WindowTimer timer(gaps);
     gaps.Begin();
-    Click(dialog.get(), mdlg::kUploadNow);
     // Both connections wait for the proxy's name: the pre-connection and the upload's.
     const bool asked = lftest::PumpUntil([&] { return names.Waiting() == 2; }, 30s);
     EXPECT_TRUE(asked);

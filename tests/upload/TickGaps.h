@@ -22,12 +22,18 @@ public:
     {
         Tick();
         Clock::duration longest{};
+        size_t at = 0;
         for (size_t i = 1; i < m_ticks.size(); ++i)
-            longest = std::max(longest, m_ticks[i] - m_ticks[i - 1]);
+            if (m_ticks[i] - m_ticks[i - 1] > longest) {
+                longest = m_ticks[i] - m_ticks[i - 1];
+                at = i;
+            }
         using std::chrono::duration_cast, std::chrono::milliseconds;
         std::cout << m_ticks.size() << " timer events over "
                   << duration_cast<milliseconds>(m_ticks.back() - m_ticks.front()).count()
-                  << " ms; the longest gap between two: " << duration_cast<milliseconds>(longest).count() << " ms\n";
+                  << " ms; the longest gap between two: " << duration_cast<milliseconds>(longest).count()
+                  << " ms, ending " << duration_cast<milliseconds>(m_ticks[at] - m_ticks.front()).count()
+                  << " ms in (event " << at << ")\n";
         return longest;
     }
 
