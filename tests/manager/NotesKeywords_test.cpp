@@ -3,6 +3,7 @@
 #include "manager/model/CImageThread.h"
 #include "manager/model/NotesKeywords.h"
 #include "manager/model/ThumbnailCache.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -147,12 +148,26 @@ TEST_F(NotesKeywordsTest, ATextOverTheLimitStopsBeforeThatImage)
 
 TEST_F(NotesKeywordsTest, ReadOnlyFilesKeepTheirNotes)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every file is writable for root";
-    fs::permissions(dir / "a.jpg", fs::perms::owner_write, fs::perm_options::remove);
+    // a.jpg read-only in a folder its user may write in (when the suite runs as root the
+    // folder and the cache are open to the ordinary user it acts as).
+    fs::permissions(dir / "a.jpg", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fs::permissions(dir / "c.png", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::add);
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(cache, fs::perms::all);
     Image("a.jpg")->m_bSelected = true;
-    EXPECT_TRUE(noteskeywords::Apply(*folder, "n", "", cache.string(), sink));
-    EXPECT_EQ(Image("a.jpg")->m_strDescription, "");
+    Image("c.png")->m_bSelected = true;
+    const auto status = lftest::RunWithoutRoot([&] {
+        if (!noteskeywords::Apply(*folder, "n", "", cache.string(), sink))
+            return 1;
+        if (Image("a.jpg")->m_strDescription != "")
+            return 2;
+        return Image("c.png")->m_strDescription == "n" ? 0 : 3;  // a writable one beside it takes them
+    });
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_TRUE(status) << "could not act as an ordinary user";
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

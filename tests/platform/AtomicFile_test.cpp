@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -67,17 +68,27 @@ TEST(AtomicFile, UncommittedWriteLeavesTargetUntouched)
 
 TEST(AtomicFile, ReadOnlyFolderFailsWithReasonAndKeepsTarget)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     lftest::TempDir dir;
     auto target = dir / "keep.txt";
     lftest::WriteText(target, "original");
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(lfplat::WriteFileAtomically(target.string(), "new", 0644, &error));
-    EXPECT_NE(error.find("keep.txt"), std::string::npos) << error;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    // A folder its user (and, when the suite runs as root, everyone) may read and enter
+    // but not write in.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), readOnly);
+    const auto status = lftest::RunWithoutRoot([&] {
+        std::string error;
+        if (lfplat::WriteFileAtomically(target.string(), "new", 0644, &error))
+            return 1;
+        return error.find("keep.txt") != std::string::npos ? 0 : 2;  // the reason names the file
+    });
     fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_TRUE(status) << "could not act as an ordinary user";
+    EXPECT_EQ(*status, 0);
     EXPECT_EQ(lftest::ReadText(target), "original");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
 TEST(AtomicFile, FullDeviceFailsAtCommitAndKeepsTarget)

@@ -30,4 +30,13 @@ inline std::optional<int> RunAsOrdinaryUser(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
+// The exit status of body run by an ordinary user: here when this process is one, else
+// as uid/gid 65534 in a child. The case then runs wherever the suite runs, root or not.
+inline std::optional<int> RunWithoutRoot(const std::function<int()>& body)
+{
+    if (geteuid() != 0)
+        return body();
+    return RunAsOrdinaryUser(body);
+}
+
 }  // namespace lftest
