@@ -71,8 +71,6 @@ TEST(AtomicFile, ReadOnlyFolderFailsWithReasonAndKeepsTarget)
     lftest::TempDir dir;
     auto target = dir / "keep.txt";
     lftest::WriteText(target, "original");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                fs::perms::others_read);
     // A folder its user (and, when the suite runs as root, everyone) may read and enter
     // but not write in.
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
