@@ -131,12 +131,20 @@ public:
     // The entry of tag in d, or 0 when there is none (no entry lies at offset 0).
     uint32_t Find(const Directory& d, uint16_t tag) const
     {
+        const std::vector<uint32_t> all = FindAll(d, tag);
+        return all.empty() ? 0 : all.front();
+    }
+
+    // Every entry of tag in d, in the directory's order.
+    std::vector<uint32_t> FindAll(const Directory& d, uint16_t tag) const
+    {
+        std::vector<uint32_t> found;
         for (uint32_t n = 0; n < d.entries; ++n) {
             uint32_t t = 0;
             if (Get16(d.Entry(n), t) && t == tag)
-                return d.Entry(n);
+                found.push_back(d.Entry(n));
         }
-        return 0;
+        return found;
     }
 
     // Where the first value of a SHORT or LONG entry lies: in the entry when all its
@@ -208,6 +216,7 @@ struct Layout {
     struct Span {
         Range range;
         uint64_t owner = 0;
+        bool thumbnail = false;  // part of the thumbnail's directory or bytes
     };
 
     bool headerRead = false;
@@ -219,6 +228,10 @@ struct Layout {
     std::vector<Span> spans;
     std::vector<Range> kept;       // what stays when the thumbnail goes
     std::vector<Range> thumbnail;  // its directory and bytes
+    // Set when the thumbnail is unlinked by the write: what it overlies no longer
+    // holds back an edit of the kept directories (a thumbnail link into IFD0 would
+    // otherwise pin IFD0's own fields).
+    bool thumbnailGoes = false;
 
     static uint64_t ValueOwner(uint32_t entry, bool inEntry) { return uint64_t(entry) * 4 + (inEntry ? 1 : 2); }
     static uint64_t LinkOwner(uint32_t link) { return uint64_t(link) * 4 + 3; }
@@ -272,10 +285,17 @@ struct Layout {
     bool CanSetNumber(const TiffData& tiff, const Directory& d, uint16_t tag) const
     {
         const uint32_t entry = tiff.Find(d, tag);
+        return entry == 0 || CanSetEntry(tiff, entry);
+    }
+
+    // Whether the first value of the entry is a SHORT or LONG that lies where no other
+    // part of the block does.
+    bool CanSetEntry(const TiffData& tiff, uint32_t entry) const
+    {
         uint16_t format = 0;
         uint64_t at = 0;
-        return entry == 0 || (tiff.ValueAt(entry, format, at) &&
-                              Alone({at, at + (format == kFormatShort ? 2u : 4u)}, ValueOwner(entry, at == entry + 8)));
+        return tiff.ValueAt(entry, format, at) &&
+               Alone({at, at + (format == kFormatShort ? 2u : 4u)}, ValueOwner(entry, at == entry + 8));
     }
 
     // Sets tag's first value in d where CanSetNumber allows; false when d has the tag
@@ -283,7 +303,7 @@ struct Layout {
     bool SetNumber(TiffData& tiff, const Directory& d, uint16_t tag, uint32_t v) const
     {
         const uint32_t entry = tiff.Find(d, tag);
-        return entry == 0 || (CanSetNumber(tiff, d, tag) && tiff.SetNumber(entry, v));
+        return entry == 0 || (CanSetEntry(tiff, entry) && tiff.SetNumber(entry, v));
     }
 
     // As CanSetNumber, also for a tag that holds fractions.
@@ -312,14 +332,15 @@ struct Layout {
     // Whether r overlaps no part of the block but the value owner itself.
     bool Alone(const Range& r, uint64_t owner) const
     {
-        return std::none_of(spans.begin(), spans.end(),
-                            [&](const Span& s) { return s.owner != owner && s.range.Overlaps(r); });
+        return std::none_of(spans.begin(), spans.end(), [&](const Span& s) {
+            return s.owner != owner && !(thumbnailGoes && s.thumbnail) && s.range.Overlaps(r);
+        });
     }
 
 private:
     void Add(const Range& r, uint64_t owner, bool keep)
     {
-        spans.push_back({r, owner});
+        spans.push_back({r, owner, !keep});
         if (keep)
             kept.push_back(r);
     }
@@ -393,7 +414,8 @@ void MixBytes(uint64_t (&lanes)[4], const uint8_t* p, size_t n)
 
 }  // namespace
 
-CLfExifBlock::CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint) : m_body(std::move(body)), m_print(pixelPrint)
+CLfExifBlock::CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint, bool turnedAtLoad)
+    : m_body(std::move(body)), m_print(pixelPrint), m_turnedAtLoad(turnedAtLoad)
 {
 }
 
@@ -445,7 +467,7 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
         return {};
     std::vector<uint8_t> out = m_body;
     TiffData tiff(out.data() + kHeaderSize, out.size() - kHeaderSize);
-    const Layout layout = Layout::Of(out.data() + kHeaderSize, out.size() - kHeaderSize);
+    Layout layout = Layout::Of(out.data() + kHeaderSize, out.size() - kHeaderSize);
     if (!layout.headerRead || !tiff.ReadHeader())
         return {};
     // A block broken where the edit goes is written as read while it still describes the
@@ -458,12 +480,25 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
         return reoriented ? std::vector<uint8_t>{} : out;
     }
     const Directory& first = *layout.first;
+    // The thumbnail shows the pixels as they were stored: it goes once they changed or
+    // were turned upright at load.
+    const bool dropThumbnail = pixelsChanged || m_turnedAtLoad;
+    layout.thumbnailGoes = dropThumbnail;
 
     layout.SetNumber(tiff, first, kTagImageWidth, width);
     layout.SetNumber(tiff, first, kTagImageLength, height);
     // An Orientation that cannot be set to 1 would turn the upright picture again.
-    if (reoriented && !layout.SetNumber(tiff, first, kTagOrientation, 1))
-        return {};
+    // Readers differ in which of two entries they take: every one that turns is set.
+    if (reoriented) {
+        for (const uint32_t entry : tiff.FindAll(first, kTagOrientation)) {
+            // Values that turn nothing (1, or none defined) stay; one this code cannot
+            // read might turn in another reader.
+            uint32_t value = 0;
+            const bool turns = !tiff.GetNumber(entry, value) || (value >= 2 && value <= 8);
+            if (turns && !(layout.CanSetEntry(tiff, entry) && tiff.SetNumber(entry, 1)))
+                return {};
+        }
+    }
     // Readers take the block's resolution over the JFIF header's: it says what is saved.
     // The three fields change together or not at all.
     if (xDpi != 0 && yDpi != 0 && layout.CanSetWhole(tiff, first, kTagXResolution) &&
@@ -477,7 +512,7 @@ std::vector<uint8_t> CLfExifBlock::ForWrite(uint32_t width, uint32_t height, boo
         layout.SetNumber(tiff, *layout.exif, kTagPixelYDimension, height);
     }
 
-    if (pixelsChanged && layout.thumbnailLinked) {
+    if (dropThumbnail && layout.thumbnailLinked) {
         // The thumbnail shows the picture as it was: unlink its directory, then clear
         // what it held (a cropped-away part of the picture must not stay in the file).
         // The header, the kept directories and their values are never cleared. A link

@@ -20,8 +20,9 @@ public:
     static constexpr uint64_t kNoPrint = 0;
 
     // body: the APP1 body; pixelPrint: PixelPrint of the picture decoded from it, or
-    // kNoPrint when that picture is not the file's (decoded reduced).
-    CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint);
+    // kNoPrint when that picture is not the file's (decoded reduced); turnedAtLoad: the
+    // picture was turned upright from its stored rows, which the thumbnail shows.
+    CLfExifBlock(std::vector<uint8_t> body, uint64_t pixelPrint, bool turnedAtLoad = false);
 
     const std::vector<uint8_t>& Body() const { return m_body; }
     uint64_t DecodedPrint() const { return m_print; }
@@ -40,9 +41,11 @@ public:
 
     // The body to write for a picture of width x height: PixelXDimension and
     // PixelYDimension (and the first directory's ImageWidth and ImageLength) set to the
-    // written size; Orientation 1 when the picture was turned or flipped (reoriented);
-    // when the pixels changed, the thumbnail's directory unlinked and its bytes cleared,
-    // so no reader finds the old picture in it; with xDpi and yDpi (0: left as they
+    // written size; every first-directory Orientation that turns set to 1 when the
+    // picture was turned or flipped (reoriented); when the pixels changed or were
+    // turned at load, the thumbnail's directory unlinked and its bytes cleared, so no reader
+    // finds the old picture in it (what the thumbnail's directory overlies then holds
+    // back no edit of the kept ones); with xDpi and yDpi (0: left as they
     // are), XResolution and YResolution in dots per inch. A field is written only where
     // its value lies apart from the header, the directories and every other value;
     // otherwise it stays as read. Clearing the thumbnail never touches what the kept
@@ -56,4 +59,5 @@ public:
 private:
     std::vector<uint8_t> m_body;
     uint64_t m_print;
+    bool m_turnedAtLoad;
 };

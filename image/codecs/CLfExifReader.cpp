@@ -106,6 +106,13 @@ bool UnitFactor(int code, float& factor)
     }
 }
 
+// Fields that describe the picture only in its own (first) directory: the thumbnail's
+// directory gives them for the thumbnail.
+bool DescribesPicture(int tag)
+{
+    return tag == kTagOrientation || tag == kTagXResolution || tag == kTagYResolution || tag == kTagResolutionUnit;
+}
+
 bool IsFrameHeader(int marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -346,12 +353,13 @@ bool CLfExifReader::ParseExifSegment(uint8_t* body, uint32_t length)
         SetError("Invalid Exif start (1)");
         return false;
     }
-    const int32_t first = Read32(body + 10);
-    if (first < 8 || first > 16) {
+    // The first directory lies where the header says, as the writer finds it.
+    const uint32_t first = static_cast<uint32_t>(Read32(body + 10));
+    if (first < 8 || first >= length - 6) {
         SetError("Suspicious offset of first IFD value");
         return false;
     }
-    if (!ParseDirectory(body + 14, body + 6, length - 6, info))
+    if (!ParseDirectory(body + 6 + first, body + 6, length - 6, info))
         return false;
 
     if (info->focalPlaneXRes != 0.0f)
@@ -376,8 +384,8 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
         SetError("Too many EXIF directories");
         return false;
     }
-    // The picture's own directory is the first one walked; the resolution of the others
-    // (the thumbnail's above all) is not the picture's.
+    // The picture's own directory is the first one walked; the orientation and
+    // resolution of the others (the thumbnail's above all) are not the picture's.
     const bool pictureDirectory = visitedCount == 0;
     visited[visitedCount++] = dirOffset;
 
@@ -399,9 +407,10 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
         const int tag = Read16(entry);
         const int format = Read16(entry + 2);
         const uint32_t components = static_cast<uint32_t>(Read32(entry + 4));
+        // A broken entry costs only itself: the directory's other fields still count.
         if (format > 12) {
             SetError("Illegal format code in EXIF dir");
-            return false;
+            continue;
         }
         const uint64_t byteCount = uint64_t(components) * kFormatSize[format];
         uint8_t* value = entry + 8;
@@ -409,7 +418,7 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
             const uint32_t offset = static_cast<uint32_t>(Read32(entry + 8));
             if (uint64_t(offset) + byteCount > length) {
                 SetError("Illegal pointer offset value in EXIF.");
-                return false;
+                continue;
             }
             value = base + offset;
         }
@@ -421,14 +430,13 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
             thumbSize = ToCount(ValueAsNumber(value, format, count));
         } else if (tag == kTagExifOffset || tag == kTagInteropOffset) {
             // The value field is four bytes of the entry or lies inside the segment.
+            // A broken link costs only the directory it names.
             const uint32_t sub = static_cast<uint32_t>(Read32(value));
-            if (sub >= length) {
+            if (sub >= length)
                 SetError("Illegal subdirectory link");
-                return false;
-            }
-            ParseDirectory(base + sub, base, length, record);
-        } else if (pictureDirectory ||
-                   (tag != kTagXResolution && tag != kTagYResolution && tag != kTagResolutionUnit)) {
+            else
+                ParseDirectory(base + sub, base, length, record);
+        } else if (pictureDirectory || !DescribesPicture(tag)) {
             StoreTag(tag, format, value, count, record);
         }
     }
@@ -436,13 +444,10 @@ bool CLfExifReader::ParseDirectory(uint8_t* directory, uint8_t* base, uint32_t l
     // Link to the next directory, when the directory has room for it.
     if (entriesEnd + 4 <= length) {
         const uint32_t next = static_cast<uint32_t>(Read32(directory + 2 + kEntrySize * entries));
-        if (next != 0) {
-            if (next >= length) {
-                SetError("Illegal subdirectory link");
-                return false;
-            }
+        if (next >= length)
+            SetError("Illegal subdirectory link");
+        else if (next != 0)
             ParseDirectory(base + next, base, length, record);
-        }
     }
 
     if (thumbOffset != 0 && thumbSize != 0 && uint64_t(thumbOffset) + thumbSize <= length) {

@@ -214,16 +214,16 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         // The fingerprint only matters to a block with a thumbnail, which a changed
         // picture must not keep, or to a damaged one, written back only unchanged, and
         // to APP13 thumbnails; other pictures skip the pass over the pixels. A reduced
-        // picture is a changed one from the start, and so is a turned one: the
-        // thumbnails still show the stored rows.
+        // picture is a changed one from the start. A turned one is not (a damaged block
+        // is still written back as read), but the thumbnails show its stored rows.
         const bool needsPrint = (haveBlock && CLfExifBlock::NeedsPrint(m_exifBody)) ||
                                 (metadata && metadata->NeedsPrint());
-        const uint64_t print = needsPrint && info.fullWidth == 0 && !turned ? CLfExifBlock::PixelPrint(*this)
-                                                                            : CLfExifBlock::kNoPrint;
+        const uint64_t print = needsPrint && info.fullWidth == 0 ? CLfExifBlock::PixelPrint(*this)
+                                                                 : CLfExifBlock::kNoPrint;
         if (haveBlock)
-            info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print);
+            info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print, turned);
         if (metadata) {
-            metadata->SetDecodedPrint(print);
+            metadata->SetDecodedPrint(turned ? CLfExifBlock::kNoPrint : print);
             info.jpegMetadata = std::move(metadata);
         }
         return true;
@@ -469,7 +469,8 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
     CLfJpegMetadata::Segments segments;
     if (info.jpegMetadata) {
         const bool changed = info.jpegMetadata->NeedsPrint() && changedSince(info.jpegMetadata->DecodedPrint());
-        segments = info.jpegMetadata->ForWrite(info.exifReoriented, changed);
+        segments = info.jpegMetadata->ForWrite(info.exifReoriented, changed, uint32_t(header.biWidth),
+                                               uint32_t(header.biHeight));
     }
     bool grey = false;
     if (header.biClrUsed != 0) {
@@ -554,6 +555,8 @@ bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif,
         jpeg_write_icc_profile(&cinfo, segments.icc.data(), static_cast<unsigned int>(segments.icc.size()));
     for (const std::vector<uint8_t>& body : segments.app13)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 13, body.data(), static_cast<unsigned int>(body.size()));
+    for (const std::vector<uint8_t>& body : segments.comments)
+        jpeg_write_marker(&cinfo, JPEG_COM, body.data(), static_cast<unsigned int>(body.size()));
 
     const uint32_t rowBytes = info.rowBytes;
     JSAMPARRAY sample = nullptr;

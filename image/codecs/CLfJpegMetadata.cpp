@@ -1,11 +1,13 @@
 #include "image/codecs/CLfJpegMetadata.h"
 
 #include "image/CLfStream.h"
+#include "image/codecs/LfXmpFields.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
 constexpr int kApp13 = 0xED;
+constexpr int kComment = 0xFE;
 constexpr int kStartOfScan = 0xDA;
 constexpr int kEndOfImage = 0xD9;
 
@@ -69,29 +72,6 @@ std::optional<std::vector<uint8_t>> WithoutThumbnails(const std::vector<uint8_t>
     return out;
 }
 
-// Sets every "tiff:Orientation" of an XMP packet, as attribute or element, to 1 in
-// place (a one-digit value, so nothing moves).
-void SetXmpOrientation(std::vector<uint8_t>& xmp)
-{
-    constexpr std::string_view kName = "tiff:Orientation";
-    const std::string_view text(reinterpret_cast<const char*>(xmp.data()), xmp.size());
-    for (size_t at = text.find(kName); at != std::string_view::npos; at = text.find(kName, at + 1)) {
-        size_t value = at + kName.size();
-        char close = 0;
-        if (text.substr(value, 2) == "=\"" || text.substr(value, 2) == "='") {
-            close = text[value + 1];
-            value += 2;
-        } else if (text.substr(value, 1) == ">") {
-            close = '<';
-            value += 1;
-        } else {
-            continue;
-        }
-        if (value + 1 < text.size() && text[value] >= '1' && text[value] <= '8' && text[value + 1] == close)
-            xmp[value] = '1';
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
@@ -120,7 +100,9 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
             if (hi < 0 || lo < 0 || (hi << 8 | lo) < 2)
                 break;
             const size_t length = size_t(hi << 8 | lo) - 2;
-            const bool wanted = marker == kApp1 || marker == kApp2 || (marker == kApp13 && found.app13.size() < kMaxApp13);
+            const bool wanted = marker == kApp1 || marker == kApp2 ||
+                                (marker == kApp13 && found.app13.size() < kMaxApp13) ||
+                                (marker == kComment && found.comments.size() < kMaxComments);
             if (!wanted) {
                 if (!stream->Seek(int64_t(length), CLfStream::kSeekCur))
                     break;
@@ -142,6 +124,8 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
                     chunksAgree = false;
                 else if (chunks[size_t(number)].empty())
                     chunks[size_t(number)].assign(body.begin() + kIccHeader, body.end());
+            } else if (marker == kComment) {
+                found.comments.push_back(std::move(body));
             } else if (!body.empty()) {
                 found.app13.push_back(std::move(body));
             }
@@ -155,7 +139,7 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
         whole = !chunks[size_t(n)].empty();
     for (int n = 1; whole && n <= chunkCount; ++n)
         found.icc.insert(found.icc.end(), chunks[size_t(n)].begin(), chunks[size_t(n)].end());
-    if (found.xmp.empty() && found.icc.empty() && found.app13.empty())
+    if (found.xmp.empty() && found.icc.empty() && found.app13.empty() && found.comments.empty())
         return nullptr;
     return std::make_unique<CLfJpegMetadata>(std::move(found));
 }
@@ -170,13 +154,22 @@ bool CLfJpegMetadata::NeedsPrint() const
     return false;
 }
 
-CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixelsChanged) const
+CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixelsChanged, uint32_t width,
+                                                    uint32_t height) const
 {
     Segments out;
     out.xmp = m_segments.xmp;
-    if (reoriented)
-        SetXmpOrientation(out.xmp);
+    if (!out.xmp.empty()) {
+        std::string packet(out.xmp.begin(), out.xmp.end());
+        if (reoriented)
+            lfxmp::SetUpright(packet);
+        lfxmp::SetPixelSize(packet, width, height);
+        // A longer size that no longer fits one segment leaves the packet as read.
+        if (packet.size() <= kMaxSegmentBody)
+            out.xmp.assign(packet.begin(), packet.end());
+    }
     out.icc = m_segments.icc;
+    out.comments = m_segments.comments;
     for (const std::vector<uint8_t>& body : m_segments.app13) {
         if (!pixelsChanged) {
             out.app13.push_back(body);

@@ -1,7 +1,8 @@
 #pragma once
 // What a JPEG says about its picture beside the EXIF block, kept with the decoded
 // picture so that a JPEG written from it says it again: the XMP packet (APP1), the
-// IPTC and other resources of APP13, and the ICC profile (APP2, in numbered chunks).
+// IPTC and other resources of APP13, the ICC profile (APP2, in numbered chunks) and
+// the comments (COM).
 // Secondary images (extended XMP, multi-picture data) describe pixels a written file
 // no longer holds and are not kept.
 
@@ -18,16 +19,21 @@ public:
     static constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";
     // APP13 segments kept at most (each at most 64 KiB).
     static constexpr size_t kMaxApp13 = 64;
+    // The longest body one segment holds (its 16-bit length counts itself).
+    static constexpr size_t kMaxSegmentBody = 65533;
+    // Comment segments kept at most (each at most 64 KiB).
+    static constexpr size_t kMaxComments = 64;
 
     // What a JPEG written from the picture carries: segment bodies as written.
     struct Segments {
         std::vector<uint8_t> xmp;                 // APP1 body, signature first; empty: none
         std::vector<uint8_t> icc;                 // the whole profile; empty: none
         std::vector<std::vector<uint8_t>> app13;  // APP13 bodies
+        std::vector<std::vector<uint8_t>> comments;  // COM bodies, in the file's order
     };
 
     // Reads the segments from the start of the stream (SOI) to the start of scan and
-    // seeks back to where it began. Null when the file holds none of the three.
+    // seeks back to where it began. Null when the file holds none of them.
     static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream);
 
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
@@ -40,10 +46,11 @@ public:
     void SetDecodedPrint(uint64_t print) { m_print = print; }
     uint64_t DecodedPrint() const { return m_print; }
 
-    // The segments to write: with reoriented, the XMP's Orientation set to 1 (the
-    // pixels stand as stored); with pixelsChanged, APP13 thumbnails left out (and
-    // APP13 segments that cannot be walked, which might hold one).
-    Segments ForWrite(bool reoriented, bool pixelsChanged) const;
+    // The segments to write for a picture of width x height: the XMP's pixel size set
+    // to it, and with reoriented its Orientation set to 1 (the pixels stand as
+    // stored); with pixelsChanged, APP13 thumbnails left out (and APP13 segments that
+    // cannot be walked, which might hold one).
+    Segments ForWrite(bool reoriented, bool pixelsChanged, uint32_t width, uint32_t height) const;
 
     // Whether an ICC profile describes pixels of the given colour components (1: grey,
     // 3: RGB) by its colour space: a CMYK file's profile does not describe the RGB

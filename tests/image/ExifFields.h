@@ -50,6 +50,20 @@ inline CameraExif MakeCameraExif(bool motorola, uint16_t orientation, uint32_t w
     return {b.App1(), at, uint32_t(thumbnail.size())};
 }
 
+// A sideways camera block (Orientation 6) as MakeCameraExif's, damaged where the edit
+// goes: its link to the thumbnail's directory points into IFD0, so that what a reader
+// takes for the thumbnail's directory lies over IFD0's Orientation value.
+inline CameraExif MakeSidewaysExifLinkedIntoIfd0(bool motorola, uint32_t width, uint32_t height)
+{
+    CameraExif camera = MakeCameraExif(motorola, 6, width, height);
+    constexpr uint32_t kIfd0 = 8, kEntries = 5, kOrientationEntry = kIfd0 + 2 + 12 * 2;
+    const size_t link = 4 + 6 + ExifBuilder::NextLinkOffset(kIfd0, kEntries);
+    const uint32_t into = kOrientationEntry + 6;  // a directory whose link is the Orientation's value
+    for (int i = 0; i < 4; ++i)
+        camera.app1[link + size_t(i)] = uint8_t(into >> (motorola ? 24 - 8 * i : 8 * i));
+    return camera;
+}
+
 // A camera block damaged in one part: IFD0 with Make, the given Orientation (its value
 // in IFD0's second entry), a link to an EXIF directory past the end, and a whole GPS
 // directory.

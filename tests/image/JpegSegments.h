@@ -29,7 +29,8 @@ inline std::vector<uint8_t> SegmentOf(uint8_t marker, const std::vector<uint8_t>
 
 inline constexpr char kTestXmpCreator[] = "Ada Lantern";
 
-// An XMP packet naming a creator and rights, with the given orientation.
+// An XMP packet naming a creator and rights, with the given orientation and the
+// pixel size of a 64 x 48 picture.
 inline std::vector<uint8_t> XmpSegment(int orientation = 6)
 {
     const std::string packet =
@@ -37,7 +38,8 @@ inline std::vector<uint8_t> XmpSegment(int orientation = 6)
         "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-        "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Orientation=\"" + std::to_string(orientation) + "\">"
+        "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+        "exif:PixelXDimension=\"64\" exif:PixelYDimension=\"48\" tiff:Orientation=\"" + std::to_string(orientation) + "\">"
         "<dc:creator><rdf:Seq><rdf:li>" + kTestXmpCreator + "</rdf:li></rdf:Seq></dc:creator>"
         "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">All rights kept</rdf:li></rdf:Alt></dc:rights>"
         "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
@@ -129,6 +131,7 @@ inline std::vector<std::vector<uint8_t>> BodiesOf(const std::vector<uint8_t>& jp
 // What a file says beside its pixels, as the tests check it.
 struct SideData {
     std::string xmp;                // the first XMP packet (after its signature)
+    std::vector<std::vector<uint8_t>> comments;
     std::vector<uint8_t> icc;       // the profile from the chunks in order
     std::vector<std::vector<uint8_t>> app13;
     bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) const
@@ -156,6 +159,7 @@ inline SideData SideDataOf(const std::vector<uint8_t>& jpeg)
         if (body.size() >= 14 && std::memcmp(body.data(), "ICC_PROFILE", 12) == 0)
             side.icc.insert(side.icc.end(), body.begin() + 14, body.end());
     side.app13 = BodiesOf(jpeg, 0xED);
+    side.comments = BodiesOf(jpeg, 0xFE);
     return side;
 }
 

@@ -380,3 +380,53 @@ TEST(CLfExifBlock, ADamagedBlockIsWrittenAsReadWhileThePixelsAreUnchanged)
     whole.AddDirectory({whole.Short(0x0112, 6)});
     EXPECT_FALSE(CLfExifBlock::NeedsPrint(whole.Segment()));
 }
+
+// A sideways photo whose thumbnail link points into IFD0, over its Orientation value:
+// turning it upright at load is no edit of the block, so a plain save writes it back
+// as read, only with Orientation 1 and the thumbnail unlinked (camera, date and GPS
+// stay); a changed picture keeps it the same way.
+TEST(CLfExifBlock, AThumbnailLinkIntoTheFirstDirectoryHoldsBackNoEdit)
+{
+    for (bool motorola : {false, true})
+        for (bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(motorola ? "MM" : "II") + (changed ? " changed" : " as read"));
+            const std::vector<uint8_t> body = BodyOf(lftest::MakeSidewaysExifLinkedIntoIfd0(motorola, 64, 48).app1);
+            const std::vector<uint8_t> out = CLfExifBlock(body, 0, true).ForWrite(64, 48, true, changed);
+            ASSERT_EQ(out.size(), body.size());
+            const ExifFields fields(out);
+            EXPECT_EQ(fields.Number(0x0112), 1u);
+            EXPECT_EQ(fields.NextDirectory(), 0u);
+            EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+            EXPECT_EQ(fields.Text(0x0110), "LC-1");
+            EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+            EXPECT_EQ(fields.Number(0x8825), ExifFields(body).Number(0x8825));
+            size_t differing = 0;
+            for (size_t i = 0; i < body.size(); ++i)
+                differing += out[i] != body[i];
+            EXPECT_LE(differing, 5u);  // the Orientation's low byte and the link
+        }
+}
+
+// Readers differ in which of two Orientation entries they take: a turned picture has
+// every one that turns set to 1, and others left alone.
+TEST(CLfExifBlock, EveryOrientationOfTheFirstDirectoryIsSet)
+{
+    struct Case {
+        uint16_t first, second;
+        uint32_t firstAfter, secondAfter;
+    } cases[] = {{6, 3, 1, 1}, {1, 6, 1, 1}, {6, 9, 1, 9}, {0, 8, 0, 1}};
+    for (bool motorola : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.first) + "," + std::to_string(c.second) + (motorola ? " MM" : " II"));
+            ExifBuilder b(motorola);
+            const uint32_t ifd0 = b.AddDirectory({b.Short(0x0112, c.first), b.Short(0x0112, c.second)});
+            const std::vector<uint8_t> out = Rewrite(b.Segment(), 10, 10, true, false);
+            ASSERT_EQ(out.size(), b.Segment().size());
+            auto valueOf = [&](int index) {
+                const size_t at = 6 + ExifBuilder::ValueOffset(ifd0, index);
+                return motorola ? uint32_t(out[at]) << 8 | out[at + 1] : uint32_t(out[at + 1]) << 8 | out[at];
+            };
+            EXPECT_EQ(valueOf(0), c.firstAfter);
+            EXPECT_EQ(valueOf(1), c.secondAfter);
+        }
+}

@@ -122,6 +122,60 @@ TEST(CLfExifReader, ResolutionUnitCodes)
     }
 }
 
+// The picture's orientation and resolution are its first directory's: the thumbnail's
+// directory (IFD1) and the EXIF directory describe other things. Of two Orientation
+// entries in the first directory the last counts, as the writer sets them all.
+TEST(CLfExifReader, OrientationAndResolutionComeOnlyFromTheFirstDirectory)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> first;  // Orientation entries of IFD0
+        int thumbnail;                // IFD1's Orientation, 0: none
+        int expected;
+    } cases[] = {
+        {"IFD0 6, IFD1 1", {6}, 1, 6}, {"IFD0 1, IFD1 6", {1}, 6, 1}, {"IFD1 6 alone", {}, 6, 0},
+        {"IFD0 6, IFD1 8", {6}, 8, 6}, {"two in IFD0, 6 then 3", {6, 3}, 0, 3},
+        {"two in IFD0, 1 then 8", {1, 8}, 6, 8},
+    };
+    for (bool motorola : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (motorola ? " MM" : " II"));
+            ExifBuilder b(motorola);
+            std::vector<Entry> first{b.Rational(0x011A, 300, 1), b.Rational(0x011B, 300, 1), b.Short(0x0128, 2),
+                                     b.Long(0x8769, 0)};
+            for (uint16_t o : c.first)
+                first.push_back(b.Short(0x0112, o));
+            const uint32_t dir0 = b.AddDirectory(first);
+            const uint32_t exif = b.AddDirectory({b.Short(0x0112, 5), b.Rational(0x011A, 10, 1)});
+            std::vector<Entry> thumb{b.Rational(0x011A, 72, 1), b.Short(0x0128, 3)};
+            if (c.thumbnail)
+                thumb.push_back(b.Short(0x0112, uint16_t(c.thumbnail)));
+            const uint32_t dir1 = b.AddDirectory(thumb);
+            b.Patch32(ExifBuilder::ValueOffset(dir0, 3), exif);
+            b.Patch32(ExifBuilder::NextLinkOffset(dir0, int(first.size())), dir1);
+            const Parsed p = Parse(b.Segment());
+            ASSERT_TRUE(p.ok) << p.error;
+            EXPECT_EQ(p.info.orientation, c.expected);
+            EXPECT_FLOAT_EQ(p.info.xResolution, 300.0f);
+            EXPECT_FLOAT_EQ(p.info.resolutionUnit, 1.0f);
+        }
+}
+
+// The first directory is read where the header puts it, as the writer finds it, not
+// only right after the header.
+TEST(CLfExifReader, TheFirstDirectoryIsReadWhereTheHeaderSays)
+{
+    ExifBuilder b(true);
+    const uint32_t filler = b.AddBytes(std::vector<uint8_t>(40, 0xEE));
+    const uint32_t dir0 = b.AddDirectory({b.Short(0x0112, 8), b.Rational(0x011A, 300, 1), b.Short(0x0128, 2)});
+    b.Patch32(4, dir0);
+    ASSERT_EQ(filler, 8u);
+    const Parsed p = Parse(b.Segment());
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.info.orientation, 8);
+    EXPECT_FLOAT_EQ(p.info.xResolution, 300.0f);
+}
+
 TEST(CLfExifReader, BadOrientationIsZeroAndTheWalkGoesOn)
 {
     ExifBuilder b(false);
@@ -263,50 +317,52 @@ TEST(CLfExifReader, DamagedHeaders)
     }
 }
 
-// Hostile blocks: each is refused with its message, reads nothing outside the buffer,
-// and keeps the fields read before the fault.
+// Hostile blocks: a broken header is refused with its message; a broken entry or link
+// costs only itself, named, while the first directory's Orientation beside it still
+// counts. Nothing outside the buffer is read.
 TEST(CLfExifReader, HostileSegments)
 {
     struct Case {
         const char* name;
         std::vector<uint8_t> (*make)();
         const char* error;
+        bool read;  // the block is read, Orientation 3 found
     } cases[] = {
         {"short header", [] { return std::vector<uint8_t>{'E', 'x', 'i', 'f', 0, 0, 'I', 'I'}; },
-         "Incorrect Exif header"},
+         "Incorrect Exif header", false},
         {"format 13",
          [] {
              ExifBuilder b(false);
-             b.AddDirectory({Entry{0x011A, 13, 1, {0, 0, 0, 0}}});
+             b.AddDirectory({Entry{0x011A, 13, 1, {0, 0, 0, 0}}, b.Short(0x0112, 3)});
              return b.Segment();
          },
-         "Illegal format code in EXIF dir"},
+         "Illegal format code in EXIF dir", true},
         {"count whose byte size overflows 32 bits",
          [] {
              ExifBuilder b(false);
              // 0x20000001 rationals: 8 bytes each wrap to 8 in 32 bits.
-             b.AddDirectory({Entry{0x011A, 5, 0x20000001u, {8, 0, 0, 0}}});
+             b.AddDirectory({Entry{0x011A, 5, 0x20000001u, {8, 0, 0, 0}}, b.Short(0x0112, 3)});
              return b.Segment();
          },
-         "Illegal pointer offset value in EXIF."},
+         "Illegal pointer offset value in EXIF.", true},
         {"value two bytes past the end",
          [] {
              ExifBuilder b(false);
-             const uint32_t dir = b.AddDirectory({b.Rational(0x011A, 72, 1)});
+             const uint32_t dir = b.AddDirectory({b.Rational(0x011A, 72, 1), b.Short(0x0112, 3)});
              std::vector<uint8_t> v = b.Segment();
              const uint32_t tiffSize = static_cast<uint32_t>(v.size() - 6);
              const uint32_t at = 6 + ExifBuilder::ValueOffset(dir, 0);
              lfdib::PutLE32(v.data() + at, tiffSize - 6);
              return v;
          },
-         "Illegal pointer offset value in EXIF."},
+         "Illegal pointer offset value in EXIF.", true},
         {"sub-directory beyond the segment",
          [] {
              ExifBuilder b(true);
-             b.AddDirectory({b.Long(0x8769, 0x7FFFFFF0)});
+             b.AddDirectory({b.Long(0x8769, 0x7FFFFFF0), b.Short(0x0112, 3)});
              return b.Segment();
          },
-         "Illegal subdirectory link"},
+         "Illegal subdirectory link", true},
         {"next directory beyond the segment",
          [] {
              ExifBuilder b(true);
@@ -314,13 +370,14 @@ TEST(CLfExifReader, HostileSegments)
              b.Patch32(ExifBuilder::NextLinkOffset(dir, 1), 0xFFFFFFF0u);
              return b.Segment();
          },
-         "Illegal subdirectory link"},
+         "Illegal subdirectory link", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Parsed p = Parse(c.make());
-        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.ok, c.read);
         EXPECT_EQ(p.error, c.error);
+        EXPECT_EQ(p.info.orientation, c.read ? 3 : 0);
     }
 }
 

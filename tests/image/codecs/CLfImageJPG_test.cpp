@@ -1212,9 +1212,12 @@ TEST(CLfImageJPG, APlainSaveKeepsACameraBlockWithADamagedPart)
         ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
         ASSERT_TRUE(photo.info.exif);
 
+        // Its first directory is read all the same: the picture was turned by its
+        // Orientation, which the save sets to 1.
+        EXPECT_TRUE(photo.info.exifReoriented);
         CLfImage copy(photo);
         bool ok = false;
-        EXPECT_EQ(lftest::ExifBodyOf(EncodeToBytes(copy, &ok)), b.Segment());
+        EXPECT_EQ(lftest::ExifBodyOf(EncodeToBytes(copy, &ok)), lftest::MakeDamagedCameraExif(motorola, 1).Segment());
         EXPECT_TRUE(ok);
         // Changed pixels: the block that cannot be brought in line is left out.
         copy.GetBits(3)[5] ^= 0x40;
@@ -1223,9 +1226,71 @@ TEST(CLfImageJPG, APlainSaveKeepsACameraBlockWithADamagedPart)
     }
 }
 
-// XMP, IPTC and the colour profile come through every save as the camera block does:
-// the profile whole from its chunks, the XMP's orientation in line with the pixels, an
-// APP13 thumbnail only while the pixels are as read. A photo stored sideways is turned
+// The sideways photo whose thumbnail link points into IFD0: a plain save keeps the
+// camera block (make, model, date, GPS), upright with Orientation 1 and no thumbnail.
+TEST(CLfImageJPG, APlainSaveKeepsASidewaysBlockLinkedIntoItsFirstDirectory)
+{
+    for (bool motorola : {false, true}) {
+        SCOPED_TRACE(motorola ? "MM" : "II");
+        CLfImage plain;
+        MakeGradient(plain, 32, 24);
+        const lftest::CameraExif camera = lftest::MakeSidewaysExifLinkedIntoIfd0(motorola, 32, 24);
+        const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(plain), camera.app1);
+        CLfImage photo;
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+        ASSERT_EQ(photo.GetWidth(), 24);  // turned upright
+        bool ok = false;
+        const lftest::ExifFields fields(lftest::ExifBodyOf(EncodeToBytes(photo, &ok)));
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(fields.Present());
+        EXPECT_EQ(fields.Number(0x0112), 1u);
+        EXPECT_EQ(fields.NextDirectory(), 0u);
+        EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+        EXPECT_EQ(fields.Text(0x0110), "LC-1");
+        EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+        EXPECT_TRUE(fields.Number(0x8825).has_value());
+        EXPECT_EQ(fields.Number(0xA002), 24u);
+        EXPECT_EQ(fields.Number(0xA003), 32u);
+    }
+}
+
+// A block whose link to the thumbnail's directory points past its end: its first
+// directory still counts (turned, 300 dpi), and the save writes back what was read, so
+// a cropped copy reopens upright at 300 dpi.
+TEST(CLfImageJPG, ABrokenThumbnailLinkCostsOnlyTheThumbnail)
+{
+    for (bool motorola : {false, true}) {
+        SCOPED_TRACE(motorola ? "MM" : "II");
+        ExifBuilder b(motorola);
+        const uint32_t ifd0 = b.AddDirectory({b.Ascii(0x010F, "Lanterncam"), b.Short(0x0112, 6),
+                                              b.Rational(0x011A, 300, 1), b.Rational(0x011B, 300, 1),
+                                              b.Short(0x0128, 2)});
+        b.Patch32(ExifBuilder::NextLinkOffset(ifd0, 5), 0x7FFFFFF0u);
+        CLfImage plain;
+        MakeGradient(plain, 32, 24);
+        const Bytes jpeg = InsertedAfterJfif(EncodeToBytes(plain), b.App1());
+        CLfImage photo;
+        ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+        EXPECT_EQ(photo.GetWidth(), 24);
+        EXPECT_EQ(photo.info.xDpi, 300);
+        ASSERT_TRUE(photo.Crop(0, 0, 20, 30));
+        bool ok = false;
+        const Bytes written = EncodeToBytes(photo, &ok);
+        ASSERT_TRUE(ok);
+        const lftest::ExifFields fields(lftest::ExifBodyOf(written));
+        EXPECT_EQ(fields.Number(0x0112), 1u);
+        EXPECT_EQ(fields.Fraction(0x011A), (std::pair<uint32_t, uint32_t>{300, 1}));
+        const auto again = Decode(written);
+        ASSERT_TRUE(again->IsValid());
+        EXPECT_EQ(again->GetWidth(), 20);
+        EXPECT_EQ(again->GetHeight(), 30);
+        EXPECT_EQ(again->info.xDpi, 300);
+    }
+}
+
+// XMP, IPTC, the colour profile and the comment come through every save as the camera
+// block does: the profile whole from its chunks, the XMP's orientation and pixel size
+// in line with the pixels, an APP13 thumbnail only while the pixels are as read. A photo stored sideways is turned
 // upright as it is read, so its thumbnail no longer shows it and its XMP says 1.
 TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
 {
@@ -1243,12 +1308,14 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
         {"stored sideways, saved as read", 6, [](CLfImage&) {}, false},
     };
     const std::vector<uint8_t> profile = lftest::TestProfile();
+    const std::string caption = "Created with a lantern";
+    const Bytes comment = lftest::SegmentOf(0xFE, Bytes(caption.begin(), caption.end()));
     CLfImage plain;
     MakeGradient(plain, 64, 48);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes jpeg = EncodeToBytes(plain);
-        for (const Bytes& segment : {lftest::IccSegments(profile, 40000), lftest::IptcSegment(true),
+        for (const Bytes& segment : {lftest::IccSegments(profile, 40000), lftest::IptcSegment(true), comment,
                                      lftest::XmpSegment(c.tag), lftest::MakeCameraExif(false, c.tag, 64, 48).app1})
             InsertAfterJfif(jpeg, segment);
         CLfImage photo;
@@ -1262,6 +1329,11 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
         EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
         EXPECT_NE(side.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
         EXPECT_TRUE(side.HasKeyword());
+        EXPECT_EQ(side.comments, std::vector<Bytes>{Bytes(caption.begin(), caption.end())});
+        // The XMP's pixel size is the written picture's, as the camera block's is.
+        const std::string size = "exif:PixelXDimension=\"" + std::to_string(photo.GetWidth()) +
+                                  "\" exif:PixelYDimension=\"" + std::to_string(photo.GetHeight()) + "\"";
+        EXPECT_NE(side.xmp.find(size), std::string::npos) << side.xmp;
         const std::string thumbnail{'8', 'B', 'I', 'M', 0x04, 0x0C};
         EXPECT_EQ(side.Contains(side.app13.at(0), thumbnail), c.unchanged);
         EXPECT_EQ(lftest::ExifFields(lftest::ExifBodyOf(written)).Text(0x010F), "Lanterncam");
@@ -1273,7 +1345,7 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
     }
     // A picture from a file without them writes none.
     const lftest::SideData none = lftest::SideDataOf(EncodeToBytes(plain));
-    EXPECT_TRUE(none.xmp.empty() && none.icc.empty() && none.app13.empty());
+    EXPECT_TRUE(none.xmp.empty() && none.icc.empty() && none.app13.empty() && none.comments.empty());
 }
 
 // A profile is written only for the colours it describes: a CMYK file's profile does

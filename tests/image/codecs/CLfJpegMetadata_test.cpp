@@ -135,11 +135,11 @@ TEST(CLfJpegMetadata, ForWriteLeavesOutWhatNoLongerDescribesThePixels)
         const auto metadata = ReadFrom(FileWith({lftest::XmpSegment(8), lftest::IptcSegment(true, thumbnailBytes)}));
         ASSERT_TRUE(metadata);
         EXPECT_TRUE(metadata->NeedsPrint());
-        const CLfJpegMetadata::Segments same = metadata->ForWrite(false, false);
+        const CLfJpegMetadata::Segments same = metadata->ForWrite(false, false, 64, 48);
         EXPECT_EQ(same.xmp, metadata->Kept().xmp);
         EXPECT_EQ(same.app13, metadata->Kept().app13);
 
-        const CLfJpegMetadata::Segments turned = metadata->ForWrite(true, true);
+        const CLfJpegMetadata::Segments turned = metadata->ForWrite(true, true, 64, 48);
         const std::string xmp(turned.xmp.begin(), turned.xmp.end());
         EXPECT_NE(xmp.find("tiff:Orientation=\"1\""), std::string::npos);
         EXPECT_EQ(xmp.find("tiff:Orientation=\"8\""), std::string::npos);
@@ -150,8 +150,8 @@ TEST(CLfJpegMetadata, ForWriteLeavesOutWhatNoLongerDescribesThePixels)
     // The element form of the Orientation, and values that are no orientation.
     const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
                                "<tiff:Orientation>6</tiff:Orientation><tiff:Orientation>16</tiff:Orientation>";
-    const CLfJpegMetadata element(CLfJpegMetadata::Segments{Bytes(packet.begin(), packet.end()), {}, {}});
-    const CLfJpegMetadata::Segments out = element.ForWrite(true, true);
+    const CLfJpegMetadata element(CLfJpegMetadata::Segments{Bytes(packet.begin(), packet.end()), {}, {}, {}});
+    const CLfJpegMetadata::Segments out = element.ForWrite(true, true, 64, 48);
     EXPECT_EQ(std::string(out.xmp.begin(), out.xmp.end()),
               std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
                   "<tiff:Orientation>1</tiff:Orientation><tiff:Orientation>16</tiff:Orientation>");
@@ -163,6 +163,26 @@ TEST(CLfJpegMetadata, ForWriteLeavesOutWhatNoLongerDescribesThePixels)
     const auto odd = ReadFrom(FileWith({broken}));
     ASSERT_TRUE(odd);
     EXPECT_TRUE(odd->NeedsPrint());
-    EXPECT_EQ(odd->ForWrite(false, false).app13.size(), 1u);
-    EXPECT_TRUE(odd->ForWrite(false, true).app13.empty());
+    EXPECT_EQ(odd->ForWrite(false, false, 64, 48).app13.size(), 1u);
+    EXPECT_TRUE(odd->ForWrite(false, true, 64, 48).app13.empty());
+}
+
+// Comments (COM) are kept in their order, each whole, up to their limit, and go to
+// every write; a file with only a comment has metadata.
+TEST(CLfJpegMetadata, CommentsAreKeptForEveryWrite)
+{
+    const Bytes first = lftest::SegmentOf(0xFE, Bytes{'C', 'r', 'e', 'a', 't', 'e', 'd'});
+    const Bytes second = lftest::SegmentOf(0xFE, Bytes{'a', '\0', 0xE9});
+    const auto metadata = ReadFrom(FileWith({first, lftest::XmpSegment(), second}));
+    ASSERT_TRUE(metadata);
+    ASSERT_EQ(metadata->Kept().comments.size(), 2u);
+    EXPECT_EQ(metadata->Kept().comments[0], Bytes(first.begin() + 4, first.end()));
+    EXPECT_EQ(metadata->Kept().comments[1], Bytes(second.begin() + 4, second.end()));
+    for (bool changed : {false, true})
+        EXPECT_EQ(metadata->ForWrite(changed, changed, 10, 10).comments, metadata->Kept().comments);
+    const auto alone = ReadFrom(FileWith({first}));
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->Kept().comments.size(), 1u);
+    const std::vector<Bytes> many(CLfJpegMetadata::kMaxComments + 5, first);
+    EXPECT_EQ(ReadFrom(FileWith(many))->Kept().comments.size(), CLfJpegMetadata::kMaxComments);
 }
