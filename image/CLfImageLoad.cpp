@@ -10,6 +10,8 @@
 #include "image/CLfMemoryStream.h"
 #include "image/LfCodecTable.h"
 #include "image/LfResources.h"
+#include "image/LfSaveLoss.h"
+#include "image/ops/LfFlatten.h"
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
@@ -40,6 +42,16 @@ bool DecodeByTrial(CLfImage& target, CLfStream* stream)
     }
     target.SetLastError(kUnknownDecode);
     return false;
+}
+
+// Whether the picture must be laid onto white before the writer of type sees it. The
+// icon, GIF and PNG writers keep transparency their own way (a mask, a transparent
+// index) and are left to it.
+bool FlattensForWriting(const CLfImage& image, uint32_t type)
+{
+    if (type == lfimg::kTypeICO || type == lfimg::kTypeGIF || type == lfimg::kTypePNG)
+        return false;
+    return image.IsValid() && lfimg::HasTransparency(image) && !lfimg::WritesTransparency(image, type);
 }
 
 }  // namespace
@@ -108,6 +120,19 @@ bool CLfImage::Encode(CLfStream* stream, uint32_t type)
     if (!codec || !codec->encode) {
         SetLastError(kUnknownEncode);
         return false;
+    }
+    if (FlattensForWriting(*this, type)) {
+        // The format cannot hold what is clear: a copy laid onto white is written, as
+        // it would be printed, instead of whatever colour lies under the clear pixels.
+        CLfImage flat;
+        if (!LfFlatten(*this, flat, kLfPaperWhite)) {
+            SetLastError(flat.GetLastError());
+            return false;
+        }
+        const bool written = codec->encode(flat, stream, type);
+        if (!written)
+            SetLastError(flat.GetLastError());
+        return written;
     }
     return codec->encode(*this, stream, type);
 }

@@ -24,19 +24,6 @@ const char* PicturesOf(uint32_t type)
 
 bool PaletteAlphaInUse(const CLfImage& image) { return image.info.alphaPalette && image.PaletteHasAlpha(); }
 
-// Whether the encoder of type writes the picture's transparency.
-bool WritesTransparency(const CLfImage& image, uint32_t type)
-{
-    switch (type) {
-    case kTypePNG: return true;
-    case kTypeTIF: return image.alpha != nullptr;
-    case kTypeTGA:
-    case kTypeICO: return image.alpha != nullptr && image.GetBpp() == 24;
-    case kTypeGIF: return image.alpha == nullptr && !PaletteAlphaInUse(image);
-    default: return false;
-    }
-}
-
 bool WritesLossily(const CLfImage& image, uint32_t type)
 {
     if (type == kTypeJPG)
@@ -49,6 +36,19 @@ bool WritesLossily(const CLfImage& image, uint32_t type)
 }
 
 }  // namespace
+
+bool WritesTransparency(const CLfImage& image, uint32_t type)
+{
+    switch (type) {
+    case kTypePNG: return true;
+    case kTypeTIF: return image.alpha != nullptr;
+    case kTypeTGA:
+    case kTypePCX:
+    case kTypeICO: return image.alpha != nullptr && image.GetBpp() == 24;
+    case kTypeGIF: return image.alpha == nullptr && !PaletteAlphaInUse(image);
+    default: return false;
+    }
+}
 
 FileHolding FileHolding::Of(const CLfImage& decoded)
 {

@@ -27,6 +27,10 @@ struct FileHolding {
 // transparent index or colour).
 bool HasTransparency(const CLfImage& image);
 
+// Whether the encoder of type writes the picture's transparency as it is; one that does
+// not writes the picture laid onto white.
+bool WritesTransparency(const CLfImage& image, uint32_t type);
+
 // The reasons writing image in format type over the file would lose something of it
 // ("it has 2 pages", "its transparency would be lost"), in that order; empty when the
 // written file would hold all the file held.
