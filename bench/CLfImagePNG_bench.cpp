@@ -160,3 +160,54 @@ static void BM_PngDeclaredChunkLength(benchmark::State& state)
     state.counters["bytes"] = double(file.size());
 }
 BENCHMARK(BM_PngDeclaredChunkLength)->ArgsProduct({{0, 1, 2}, {16, 2147483647}})->Unit(benchmark::kMicrosecond);
+
+// A 1x1 picture with range(0) zTXt chunks, each inflating to range(1) KiB (0 chunks:
+// the plain twin). The texts a picture keeps are bounded (1 MiB, 256 of them), so the
+// decode should cost about its twin whatever the chunks inflate to (goal: within
+// 50 ms of the twin, under 50 MB).
+static void BM_PngCompressedTexts(benchmark::State& state)
+{
+    const auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
+        out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    };
+    const auto chunk = [&put32](std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+        put32(out, uint32_t(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+    };
+    const std::vector<uint8_t> text(size_t(state.range(1)) * 1024, 'A');
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::vector<uint8_t> ztxt{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    std::vector<uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, text.data(), uLong(text.size()), 9);
+    ztxt.insert(ztxt.end(), packed.begin(), packed.begin() + long(packedSize));
+
+    std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    chunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});
+    for (int i = 0; i < state.range(0); ++i) chunk(file, "zTXt", ztxt);
+    const uint8_t row[] = {0, 7};
+    uLongf idatSize = compressBound(sizeof row);
+    std::vector<uint8_t> idat(idatSize);
+    compress(idat.data(), &idatSize, row, sizeof row);
+    idat.resize(idatSize);
+    chunk(file, "IDAT", idat);
+    chunk(file, "IEND", {});
+    for (auto _ : state) {
+        CLfImagePNG png;
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        if (!png.Decode(&stream)) state.SkipWithError(png.GetLastError());
+        benchmark::DoNotOptimize(png.dib);
+    }
+    state.counters["KB"] = double(file.size()) / 1e3;
+}
+BENCHMARK(BM_PngCompressedTexts)
+    ->Args({0, 0})
+    ->Args({20, 7680})
+    ->Args({120, 7168})
+    ->Args({1000, 7680})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);

@@ -109,13 +109,19 @@ static void BM_TiffFaxDeclaredSamples(benchmark::State& state)
 BENCHMARK(BM_TiffFaxDeclaredSamples)->Arg(2)->Arg(1281)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // The same bilevel page in another compression (range(0)), in strips or in 256 x 256
-// tiles (range(2)), declaring range(1) samples: the twin declaring 1 decodes, the
-// others are refused on their sample count before any buffer is sized for it (goal:
-// no dearer than the twin). Fax pages decode as the one sample they hold.
+// tiles (range(2)), declaring range(1) samples, with an ExtraSamples entry of range(3)
+// values (-1: none): the twin declaring 1 decodes, the others are refused on their
+// sample count (or, with an honest entry of 65,534, on the bytes a strip or tile
+// needs against what the file stores) before any buffer is sized for it (goal: no
+// dearer than the twin, and within 10x). Fax pages decode as the one sample they hold.
 static void BM_TiffDeclaredSamplesTwins(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = lftest::FaxPageDeclaring(uint16_t(state.range(1)), 7, uint16_t(state.range(0)),
-                                                                uint32_t(state.range(2)));
+                                                                uint32_t(state.range(2)), int32_t(state.range(3)));
+    if (bytes.empty()) {
+        state.SkipWithError("the page could not be made");
+        return;
+    }
     for (auto _ : state) {
         CLfImageTIF tif;
         CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
@@ -125,9 +131,11 @@ static void BM_TiffDeclaredSamplesTwins(benchmark::State& state)
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_TiffDeclaredSamplesTwins)
-    ->ArgsProduct({{COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}, {1, 3, 65535}, {0, 256}})
-    ->Args({COMPRESSION_CCITTFAX4, 1, 256})
-    ->Args({COMPRESSION_CCITTFAX4, 65535, 256})
-    ->Args({COMPRESSION_CCITTFAX3, 1, 256})
-    ->Args({COMPRESSION_CCITTFAX3, 65535, 256})
+    ->ArgsProduct({{COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}, {1, 3, 65535}, {0, 256}, {-1}})
+    ->ArgsProduct({{COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS, COMPRESSION_CCITTFAX4},
+                   {65535}, {0, 256}, {0, 1, 65534}})
+    ->Args({COMPRESSION_CCITTFAX4, 1, 256, -1})
+    ->Args({COMPRESSION_CCITTFAX4, 65535, 256, -1})
+    ->Args({COMPRESSION_CCITTFAX3, 1, 256, -1})
+    ->Args({COMPRESSION_CCITTFAX3, 65535, 256, -1})
     ->Unit(benchmark::kMillisecond);

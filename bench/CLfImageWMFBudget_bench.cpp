@@ -122,14 +122,28 @@ void BM_EmfFloodFillStripes(benchmark::State& state)
                            {53, Ints({0, 0, 0xFFFFFF, 1})}}));
 }
 
-// 40 surface flood fills over a 4000 x 4000 comb: stripes range(0) pixels wide and as
-// far apart (a pattern brush), joined by their top rows; the fills turn it red and
-// white again in turn, each finding every stripe's run of every row. range(1): the
-// file padded with comment records to that many megabytes (0: not padded), which
-// buys it no more work than the comb alone.
+// range(2) surface flood fills over a 4000 x 4000 comb: stripes range(0) pixels wide
+// and as far apart (a pattern brush), joined by their top rows; the fills turn it red
+// and white again in turn, each finding every stripe's run of every row. range(1): the
+// file padded to that many megabytes (0: not padded) with records that draw nothing,
+// range(3) of CombPadding (comments, background colours, moves, one background colour
+// record), which buy it no more work than the comb alone (goal: within 1.5x of it).
 void BM_EmfFloodFillComb(benchmark::State& state)
 {
-    DecodeEach(state, CombFillsEmf(4000, int(state.range(0)), 40, false, size_t(state.range(1)) * 1000000));
+    DecodeEach(state, CombFillsEmf(4000, int(state.range(0)), int(state.range(2)), false,
+                                   size_t(state.range(1)) * 1000000, CombPadding(state.range(3))));
+}
+
+// range(0) pattern blits (EMR_BITBLT with PATINVERT and no source) of a solid brush,
+// each over the whole of a 4000 x 4000 picture: 55 KB of records that each touch 16
+// million pixels (goal: within 6x a 1 MB drawing page).
+void BM_EmfPatternBlits(benchmark::State& state)
+{
+    std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})}};
+    const Bytes blit = Ints({0, 0, 4000, 4000, 0, 0, 4000, 4000, 0x005A0049, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0,
+                             0, 0, 0, 0, 0, 0, 0});
+    for (int n = 0; n < state.range(0); ++n) records.push_back({76, blit});
+    DecodeEach(state, Emf(0, 0, 4000, 4000, records));
 }
 
 // One flood fill of a 4000 x 4000 canvas of black stripes range(0) pixels wide and as
@@ -212,5 +226,18 @@ BENCHMARK(BM_EmfSlantedStripeClip)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfFloodFillStripes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EmfFloodFillComb)->Args({1, 0})->Args({8, 0})->Args({1, 10})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfFloodFillComb)
+    ->Args({1, 0, 40, 0})
+    ->Args({8, 0, 40, 0})
+    ->Args({1, 10, 40, 0})
+    ->Args({1, 0, 400, 0})
+    ->Args({1, 10, 400, 0})
+    ->Args({1, 10, 400, 1})
+    ->Args({1, 10, 400, 2})
+    ->Args({1, 10, 400, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfPatternBlits)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CanvasFloodFill)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

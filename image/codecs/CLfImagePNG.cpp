@@ -8,6 +8,7 @@
 #include "image/codecs/CLfImagePNG.h"
 
 #include "image/CLfStream.h"
+#include "image/codecs/CLfPngTextReader.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfPngMetadata.h"
 
@@ -97,10 +98,26 @@ struct AnimationCount {
     bool imageIsFrame = false;
 };
 
+// What the chunk callback fills: the animation count, and the texts, which libpng hands
+// over still compressed (see ReadFile).
+struct SideChunks {
+    AnimationCount animation;
+    CLfPngTextReader* texts = nullptr;
+};
+
 int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
-    auto* count = static_cast<AnimationCount*>(png_get_user_chunk_ptr(png));
-    if (!count || !chunk) return 0;
+    auto* side = static_cast<SideChunks*>(png_get_user_chunk_ptr(png));
+    if (!side || !chunk) return 0;
+    if (side->texts && CLfPngTextReader::IsTextChunk(chunk->name)) {
+        try {
+            side->texts->Take(chunk->name, chunk->data, chunk->size);
+        } catch (const std::bad_alloc&) {
+            // The text is dropped; the picture does not depend on it.
+        }
+        return 1;  // handled: libpng keeps no copy
+    }
+    AnimationCount* count = &side->animation;
     const char* name = reinterpret_cast<const char*>(chunk->name);
     if (std::memcmp(name, "acTL", 4) == 0 && chunk->size >= 8 && chunk->data) {
         const uint8_t* d = chunk->data;
@@ -112,9 +129,10 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
     return 0;  // not kept: libpng drops it as before
 }
 
-// Copies what the file says beside its pixels, within the bounds of LfPngMetadata; null
-// when it says nothing. Called after the last read, where libpng can no longer jump.
-std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pinfo)
+// Copies what the file says beside its pixels, within the bounds of LfPngMetadata (the
+// texts as the text reader kept them); null when it says nothing. Called after the last
+// read, where libpng can no longer jump.
+std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pinfo, CLfPngTextReader& textReader)
 {
     auto kept = std::make_shared<LfPngMetadata>();
     LfPngMetadata& md = *kept;
@@ -150,28 +168,7 @@ std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pin
         md.yPixelsPerUnit = yRes;
         md.physicalUnit = unit;
     }
-    png_textp texts = nullptr;
-    int count = 0;
-    size_t total = 0;
-    if (png_get_text(png, pinfo, &texts, &count) > 0 && texts) {
-        for (int i = 0; i < count && md.texts.size() < LfPngMetadata::kMaxTexts; ++i) {
-            const png_text& t = texts[i];
-            if (!t.key) continue;
-            const size_t textLength = t.compression >= PNG_ITXT_COMPRESSION_NONE ? t.itxt_length : t.text_length;
-            const size_t bytes = std::strlen(t.key) + (t.text ? textLength : 0);
-            if (bytes > LfPngMetadata::kMaxTextBytes - total) continue;
-            total += bytes;
-            LfPngMetadata::Text text;
-            text.compression = t.compression;
-            text.key = t.key;
-            if (t.text) text.text.assign(t.text, textLength);
-            if (t.compression >= PNG_ITXT_COMPRESSION_NONE) {
-                if (t.lang) text.language = t.lang;
-                if (t.lang_key) text.translatedKey = t.lang_key;
-            }
-            md.texts.push_back(std::move(text));
-        }
-    }
+    md.texts = textReader.ReleaseTexts();
     if (md.Empty()) return nullptr;
     return kept;
 }
@@ -377,10 +374,14 @@ void CLfImagePNG::Expand2to4bpp(uint8_t* row) const
 
 bool CLfImagePNG::Decode(CLfStream* stream)
 {
-    return lfcodec::GuardDecode(*this, stream, [&] { return ReadFile(stream); });
+    // The text reader lives outside the frame that libpng may jump out of.
+    CLfPngTextReader texts;
+    const bool ok = lfcodec::GuardDecode(*this, stream, [&] { return ReadFile(stream, texts); });
+    textInflatedBytes = texts.InflatedBytes();
+    return ok;
 }
 
-bool CLfImagePNG::ReadFile(CLfStream* stream)
+bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
 {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, info.lastError, PngErrorHandler, PngQuietWarning);
@@ -405,8 +406,16 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
 
     PngSource source{stream, stream->Size(), std::max<int64_t>(stream->Tell(), 0)};
     png_set_read_fn(png, &source, PngReadData);
-    AnimationCount animation;
-    png_set_read_user_chunk_fn(png, &animation, PngUnknownChunk);
+    SideChunks side;
+    side.texts = &texts;
+    png_set_read_user_chunk_fn(png, &side, PngUnknownChunk);
+    // libpng would inflate every compressed text whole and keep up to a thousand of
+    // them; handled as unknown chunks they reach the text reader still compressed.
+    static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
+    // The one chunk libpng still inflates, the ICC profile, and any chunk it copies,
+    // stop at the largest profile the picture keeps (with room for its name).
+    png_set_chunk_malloc_max(png, LfPngMetadata::kMaxProfileBytes + 128);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk almost never keeps its checksum; the fuzzer is to reach what
     // the chunks say, not stop at their CRC or the zlib stream's Adler-32.
@@ -590,11 +599,12 @@ bool CLfImagePNG::ReadFile(CLfStream* stream)
     std::free(rowBuffer);
     rowBuffer = nullptr;
     // An animation decodes to its first picture; the count tells what a save would drop.
-    if (animation.animated) {
+    if (side.animation.animated) {
+        const AnimationCount& animation = side.animation;
         const uint64_t frames = uint64_t{animation.frames} + (animation.imageIsFrame ? 0u : 1u);
         info.frameCount = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
     }
-    info.pngMetadata = ReadMetadata(png, pinfo);
+    info.pngMetadata = ReadMetadata(png, pinfo, texts);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CLfPngTextReader;
+
 class CLfImagePNG : public CLfImage {
 public:
     CLfImagePNG();
@@ -20,8 +22,14 @@ public:
     // hold the widened row); values 0-3 stay 0-3.
     void Expand2to4bpp(uint8_t* row) const;
 
+    // Bytes the last Decode inflated for compressed texts, kept or not: bounded by
+    // what the picture keeps, however many the file holds.
+    uint64_t TextInflatedBytes() const { return textInflatedBytes; }
+
 private:
     // The frames that call libpng and hold its jump buffer.
-    bool ReadFile(CLfStream* stream);
+    bool ReadFile(CLfStream* stream, CLfPngTextReader& texts);
     bool WriteFile(CLfStream* stream);
+
+    uint64_t textInflatedBytes = 0;
 };

@@ -117,22 +117,108 @@ uint16_t ColourSamples(TIFF* tif, const PageTags& t)
     }
 }
 
+// The number of values of the current directory's own ExtraSamples entry, read from
+// the file: libtiff raises the count it reports to every sample past the colour ones
+// as soon as the tag is there, whatever the entry says. -1 when there is no entry or
+// the directory cannot be read again.
+int64_t ExtraSamplesEntryCount(TIFF* tif)
+{
+    thandle_t handle = TIFFClientdata(tif);
+    TIFFReadWriteProc read = TIFFGetReadProc(tif);
+    TIFFSeekProc seek = TIFFGetSeekProc(tif);
+    const bool big = TIFFIsBigTIFF(tif) != 0;
+    const bool bigEndian = TIFFIsBigEndian(tif) != 0;
+    const toff_t directory = TIFFCurrentDirOffset(tif);
+    const auto value = [bigEndian](const uint8_t* p, unsigned bytes) {
+        uint64_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i) v = (v << 8) | p[bigEndian ? i : bytes - 1 - i];
+        return v;
+    };
+    const toff_t before = seek(handle, 0, SEEK_CUR);
+    int64_t found = -1;
+    uint8_t head[8];
+    const unsigned countBytes = big ? 8 : 2;
+    if (seek(handle, directory, SEEK_SET) == directory && read(handle, head, countBytes) == countBytes) {
+        // libtiff reads no more entries than a classic directory holds.
+        const uint64_t entries = std::min<uint64_t>(value(head, countBytes), 65535);
+        const unsigned entryBytes = big ? 20 : 12;
+        uint8_t block[256 * 20];
+        for (uint64_t done = 0; done < entries && found < 0;) {
+            const auto n = static_cast<unsigned>(std::min<uint64_t>(entries - done, 256));
+            if (read(handle, block, static_cast<tmsize_t>(n * entryBytes)) != static_cast<tmsize_t>(n * entryBytes)) break;
+            for (unsigned e = 0; e < n && found < 0; ++e) {
+                const uint8_t* entry = block + e * entryBytes;
+                if (value(entry, 2) == TIFFTAG_EXTRASAMPLES)
+                    found = static_cast<int64_t>(std::min<uint64_t>(value(entry + 4, big ? 8 : 4), INT64_MAX));
+            }
+            done += n;
+        }
+    }
+    seek(handle, before, SEEK_SET);
+    return found;
+}
+
 // libtiff sizes every strip, tile and row by the declared sample count, so a few
 // bytes declaring 65,535 samples of a grey page would cost buffers of hundreds of
 // megabytes before the data proved short. A page holds its colour samples, the
-// extra samples its ExtraSamples tag declares, and at most one undeclared extra
+// extra samples its ExtraSamples entry declares, and at most one undeclared extra
 // (read as alpha). libtiff counts every sample past the colour ones as an extra of
-// its own when the tag is missing: only the tag's own entry counts here.
+// its own: only the entry's own count counts here.
 void CheckSampleCount(TIFF* tif, const PageTags& t)
 {
     const uint16_t colour = ColourSamples(tif, t);
     uint16_t declared = 0;
     uint16_t* types = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &declared, &types)) declared = 0;
+    if (declared > 0) {
+        const int64_t entry = ExtraSamplesEntryCount(tif);
+        declared = static_cast<uint16_t>(std::clamp<int64_t>(entry, 0, declared));
+    }
     const uint32_t most = uint32_t{colour} + std::max<uint32_t>(declared, 1);
     if (t.samples >= colour && t.samples <= most) return;
     lfcodec::Fail("%u samples a pixel where photometric interpretation %u holds %u and %u extra: not a valid page",
                   unsigned{t.samples}, unsigned{t.photometric}, unsigned{colour}, unsigned{declared});
+}
+
+// How many bytes one stored byte may become at most, by compression: deflate and LZW
+// by their formats' limits, PackBits two bytes for a run of 128, the others (fax,
+// JPEG, the log and run-length coders) bounded generously.
+uint64_t MostExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    default: return 4096;
+    }
+}
+
+// Honest extra samples can still be a lie: a page of 65,535 samples with an
+// ExtraSamples entry of 65,534 passes the count, and a strip of a few rows of it is
+// hundreds of megabytes. A page holding more samples than its colour and one alpha
+// has each strip or tile checked against the bytes the file stores for it, before
+// a buffer is sized: what it decodes to cannot exceed what its compression can make
+// of them. A separate page reads its planes one sample at a time and is not checked.
+void CheckStoredBytes(TIFF* tif, const PageTags& t)
+{
+    if (t.planar == PLANARCONFIG_SEPARATE || t.samples <= ColourSamples(tif, t) + 1u) return;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const uint64_t ratio = MostExpansion(compression);
+    const uint32_t count = t.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const uint64_t whole = t.tiled ? static_cast<uint64_t>(TIFFTileSize64(tif)) : static_cast<uint64_t>(TIFFStripSize64(tif));
+    const uint32_t rows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t need = whole;
+        if (!t.tiled && rows > 0 && i == count - 1 && t.height % rows != 0)
+            need = static_cast<uint64_t>(TIFFVStripSize64(tif, t.height % rows));
+        const uint64_t stored = TIFFGetStrileByteCount(tif, i);
+        if (need / ratio > stored)
+            lfcodec::Fail("%u samples a pixel need %llu bytes for %s %u where the file stores %llu: not a valid page",
+                          unsigned{t.samples}, static_cast<unsigned long long>(need), t.tiled ? "tile" : "strip", i,
+                          static_cast<unsigned long long>(stored));
+    }
 }
 
 Kind ChooseKind(const PageTags& t)
@@ -408,6 +494,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
 
         const PageTags t = ReadFaxAsOneSample(tif.get(), ReadTags(tif.get()));
         CheckSampleCount(tif.get(), t);
+        CheckStoredBytes(tif.get(), t);
         const Kind kind = ChooseKind(t);
         const uint32_t width = t.width, height = t.height;
 

@@ -22,8 +22,9 @@ constexpr size_t kMetaHeaderSize = 18;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr size_t kEmfHeaderMin = 88;
 // The work a picture may take (pixels, see lfwmf::Canvas): about two seconds, and as
-// much again for every 2.5 MB of records that draw (lfwmf::Player::Played); comments
-// and other records that draw nothing add none. Drawing pages (short lines, filled
+// much again for every 2.5 MB of records that draw (lfwmf::Player::EndRecord), each
+// adding no more than twice what it drew; comments, colours, positions, modes and
+// other records that draw nothing add none. Drawing pages (short lines, filled
 // shapes, labels and small pictures) cost 55 to 75 a byte at 2,500 to 4,000 pixels
 // wide, so they are drawn whole at any size; what the allowance still cuts is work
 // that grows faster than the file (self-crossing fills and clip paths, fine dashes,

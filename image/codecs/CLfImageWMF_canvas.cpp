@@ -96,28 +96,29 @@ uint32_t Pack(RGBQUAD c)
     return (uint32_t(c.rgbRed) << 16) | (uint32_t(c.rgbGreen) << 8) | c.rgbBlue;
 }
 
-// One byte of a ternary raster operation: bit i of the code is the result for
-// pattern bit i & 4, source bit i & 2, destination bit i & 1.
-inline uint8_t Rop3(uint8_t code, uint8_t p, uint8_t s, uint8_t d)
+// A ternary raster operation, bit by bit: bit i of the code is the result for
+// pattern bit i & 4, source bit i & 2, destination bit i & 1. Whole pixels go through
+// at once, each bit on its own.
+inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
     switch (code) {
     case 0x00: return 0;
-    case 0xFF: return 255;
+    case 0xFF: return ~uint32_t(0);
     case 0xCC: return s;
     case 0xF0: return p;
     case 0xAA: return d;
     case 0x88: return s & d;
     case 0xEE: return s | d;
     case 0x66: return s ^ d;
-    case 0x55: return uint8_t(~d);
+    case 0x55: return ~d;
     case 0x5A: return p ^ d;
-    case 0x33: return uint8_t(~s);
+    case 0x33: return ~s;
     default: break;
     }
-    uint8_t r = 0;
+    uint32_t r = 0;
     for (int i = 0; i < 8; ++i)
         if (code & (1 << i))
-            r |= uint8_t((i & 4 ? p : ~p) & (i & 2 ? s : ~s) & (i & 1 ? d : ~d));
+            r |= (i & 4 ? p : ~p) & (i & 2 ? s : ~s) & (i & 1 ? d : ~d);
     return r;
 }
 bool UsesPattern(uint8_t code)
@@ -309,6 +310,12 @@ Canvas::Canvas(uint32_t width, uint32_t height, RGBQUAD background, uint64_t wor
 }
 
 bool Canvas::Spend(uint64_t work)
+{
+    m_drawn = work > UINT64_MAX - m_drawn ? UINT64_MAX : m_drawn + work;
+    return Take(work);
+}
+
+bool Canvas::Take(uint64_t work)
 {
     if (m_budget <= work) {
         m_budget = 0;
@@ -816,7 +823,7 @@ void Canvas::CombineLayer(cairo_pattern_t* group, int left, int top, int right, 
         const uint8_t code = Rop2Code(rop2);
         table.resize(65536);
         for (int pen = 0; pen < 256; ++pen)
-            for (int was = 0; was < 256; ++was) table[size_t(pen) << 8 | size_t(was)] = Rop3(code, uint8_t(pen), 0, uint8_t(was));
+            for (int was = 0; was < 256; ++was) table[size_t(pen) << 8 | size_t(was)] = uint8_t(Rop3(code, uint32_t(pen), 0, uint32_t(was)));
     }
     for (int y = top; y < bottom; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(in + size_t(y - top) * size_t(inStride));
@@ -1340,12 +1347,11 @@ void Canvas::Combine(const cairo_surface_t* source, const Affine* sourceToDevice
     cairo_surface_flush(m_surface.get());
     uint8_t* data = cairo_image_surface_get_data(m_surface.get());
     const int stride = cairo_image_surface_get_stride(m_surface.get());
-    const auto pixelOf = [&](const OwnedSurface& s, int x, int y) -> uint32_t {
-        if (!s)
-            return 0;
-        const uint8_t* d = cairo_image_surface_get_data(s.get());
-        return d ? reinterpret_cast<const uint32_t*>(d + size_t(y - box.y) * size_t(cairo_image_surface_get_stride(s.get())))[x - box.x]
-                 : 0;
+    // A layer's row y, indexed from the box's left edge; null for a layer not drawn.
+    const auto rowOf = [&](const OwnedSurface& s, int y) -> const uint32_t* {
+        const uint8_t* d = s ? cairo_image_surface_get_data(s.get()) : nullptr;
+        return d ? reinterpret_cast<const uint32_t*>(d + size_t(y - box.y) * size_t(cairo_image_surface_get_stride(s.get())))
+                 : nullptr;
     };
     const int n = cairo_region_num_rectangles(target.get());
     for (int i = 0; i < n && data; ++i) {
@@ -1353,13 +1359,14 @@ void Canvas::Combine(const cairo_surface_t* source, const Affine* sourceToDevice
         cairo_region_get_rectangle(target.get(), i, &r);
         for (int y = r.y; y < r.y + r.height; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+            const uint32_t* srcRow = rowOf(src, y);
+            const uint32_t* patRow = rowOf(pat, y);
+            const uint32_t* mskRow = rowOf(msk, y);
             for (int x = r.x; x < r.x + r.width; ++x) {
-                const uint32_t s = pixelOf(src, x, y), p = pixelOf(pat, x, y), d = row[x];
-                const uint8_t code = mask && (pixelOf(msk, x, y) & 0xFFFFFF) == 0 ? backOp : fore;
-                uint32_t out = 0;
-                for (int k = 0; k < 24; k += 8)
-                    out |= uint32_t(Rop3(code, uint8_t(p >> k), uint8_t(s >> k), uint8_t(d >> k))) << k;
-                row[x] = out;
+                const size_t at = size_t(x - box.x);
+                const uint32_t s = srcRow ? srcRow[at] : 0, p = patRow ? patRow[at] : 0;
+                const uint8_t code = mask && (mskRow ? mskRow[at] & 0xFFFFFF : 0) == 0 ? backOp : fore;
+                row[x] = Rop3(code, p, s, row[x]) & 0xFFFFFF;
             }
         }
     }

@@ -163,7 +163,7 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             lfcodec::Fail("EMF record overruns the file");
         if (type == 14)
             break;  // end of file
-        player.Played(size);
+        player.BeginRecord();
         const Params p(data.data() + pos + 8, size - 8, true);
         const Params whole(data.data() + pos, size, true);
         State& s = player.state;
@@ -521,8 +521,9 @@ void PlayEmf(const std::vector<uint8_t>& data, Player& player)
             break;
         case 66: player.WidenPath(); break;
         case 13: player.SetBrushOrigin(p.I32(0), p.I32(4)); break;
-        default: player.Unplayed(size); break;  // palettes, comments and the rest change nothing on the picture
+        default: break;  // palettes, comments, escapes and the rest change nothing on the picture
         }
+        player.EndRecord(size);
         pos += size;
     }
 }

@@ -17,9 +17,12 @@ namespace {
 constexpr size_t kMaxObjects = 65536;
 constexpr size_t kMaxSavedStates = 1024;
 constexpr char kCancelled[] = "Cancelled";
-// The work each byte of a record that draws adds to what the file may spend (see
-// CLfImageWMF.cpp): drawing pages cost 55 to 75 a byte.
+// The most work each byte of a record that draws adds to what the file may spend
+// (see CLfImageWMF.cpp): drawing pages cost 55 to 75 a byte. A record adds at most
+// kGrantPerWorkDrawn times what it drew, so that a large record drawing little (a
+// pixel padded to megabytes) buys little.
 constexpr uint64_t kWorkPerRecordByte = 100;
+constexpr uint64_t kGrantPerWorkDrawn = 2;
 constexpr double kPi = 3.14159265358979323846;
 // Pixels a byte of run-length bitmap data may stand for: an empty row takes two bytes.
 constexpr uint64_t kRunLengthPixelsPerByte = 1024;
@@ -950,9 +953,14 @@ Surface Player::Dib(const uint8_t* dib, size_t bytes)
     return DibSurface(dib, bytes, [this](uint64_t work) { return m_canvas.Charge(work); });
 }
 
-void Player::Played(uint64_t bytes) { m_canvas.Grant(kWorkPerRecordByte * bytes); }
+void Player::BeginRecord() { m_drawnBefore = m_canvas.WorkDrawn(); }
 
-void Player::Unplayed(uint64_t bytes) { m_canvas.Withdraw(kWorkPerRecordByte * bytes); }
+void Player::EndRecord(uint64_t bytes)
+{
+    const uint64_t drawn = m_canvas.WorkDrawn() - m_drawnBefore;
+    const uint64_t most = bytes > UINT64_MAX / kWorkPerRecordByte ? UINT64_MAX : bytes * kWorkPerRecordByte;
+    m_canvas.Grant(std::min(most, drawn > UINT64_MAX / kGrantPerWorkDrawn ? UINT64_MAX : drawn * kGrantPerWorkDrawn));
+}
 
 bool Player::CheckEscape(uint64_t record)
 {

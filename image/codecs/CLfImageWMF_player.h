@@ -193,11 +193,12 @@ public:
     // Fails when the work was cancelled; false once the work budget is spent, when
     // the records left would draw nothing.
     bool CheckEscape(uint64_t record);
-    // The work a record of so many bytes adds to what the file may spend, granted
-    // before it is played; Unplayed takes it back for a record that draws nothing
-    // (a comment, an escape, a palette), so that padding buys no work.
-    void Played(uint64_t bytes);
-    void Unplayed(uint64_t bytes);
+    // Each record is played between these two. What it adds to the work the file may
+    // spend follows what it drew: twice the drawing work it was charged, up to so much
+    // a byte of it. A record that draws nothing (a colour, a position, a mode, a
+    // selection, a comment) adds none, so padding buys no work however it is made.
+    void BeginRecord();
+    void EndRecord(uint64_t bytes);
     // A packed DIB as a surface, its decoding charged to the canvas's work budget.
     Surface Dib(const uint8_t* dib, size_t bytes);
 
@@ -208,6 +209,7 @@ private:
 
     Canvas& m_canvas;
     CLfImage& m_image;
+    uint64_t m_drawnBefore = 0;  // the canvas's drawing work when the record began
     std::vector<State> m_saved;
     std::vector<Object> m_objects;
 };

@@ -195,24 +195,22 @@ public:
     // The work the budget still allows.
     uint64_t WorkLeft() const { return m_budget; }
     bool Cancelled() const { return m_cancelled; }
-    // Charges work done outside the canvas (decoding a bitmap); false once the budget is spent.
+    // Charges work done outside the canvas (decoding a bitmap); false once the budget is
+    // spent. It draws nothing, so it is not counted in WorkDrawn.
     bool Charge(uint64_t work)
     {
         CheckCancel();
-        return Spend(work);
+        return Take(work);
     }
-    // More work allowed, as the file's records are played; nothing once the budget
-    // is spent or the work cancelled, so a cut drawing stays cut.
+    // The work charged so far for drawing on the picture (pixels, path segments, rows),
+    // charged or refused.
+    uint64_t WorkDrawn() const { return m_drawn; }
+    // More work allowed, as the file's records draw; nothing once the budget is spent
+    // or the work cancelled, so a cut drawing stays cut.
     void Grant(uint64_t work)
     {
         if (m_budget > 0)
             m_budget = work > UINT64_MAX - m_budget ? UINT64_MAX : m_budget + work;
-    }
-    // Takes back a grant for which nothing was drawn.
-    void Withdraw(uint64_t work)
-    {
-        if (m_budget > 0)
-            m_budget -= std::min(m_budget - 1, work);
     }
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
@@ -222,7 +220,9 @@ public:
     void CopyRow(uint32_t y, uint8_t* bgr);
 
 private:
+    // Charges drawing work (counted in WorkDrawn); false once the budget is spent.
     bool Spend(uint64_t work);
+    bool Take(uint64_t work);
     // Asks whether the work is to stop; from then on nothing more is drawn.
     void CheckCancel();
     void ApplyClip();
@@ -254,6 +254,7 @@ private:
     uint32_t m_width;
     uint32_t m_height;
     uint64_t m_budget;
+    uint64_t m_drawn = 0;
     std::function<bool()> m_isCancelled;
     bool m_cancelled = false;
     uint32_t m_steps = 0;

@@ -118,7 +118,7 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
             lfcodec::Fail("WMF record overruns the file");
         if (function == 0x0000)
             break;  // end of file
-        player.Played(bytes);
+        player.BeginRecord();
         const Params p(data.data() + pos + 6, size_t(bytes - 6), false);
         State& s = player.state;
         const auto box = [&](size_t at) {  // bottom, right, top, left
@@ -355,8 +355,9 @@ void PlayWmf(const std::vector<uint8_t>& data, Player& player)
             else if (p.Length() > 30)
                 blit(Bitmap16(p, 20, s.text, s.back), 8, 4, 12);
             break;
-        default: player.Unplayed(bytes); break;  // palettes, escapes and the rest change nothing on the picture
+        default: break;  // palettes, comments, escapes and the rest change nothing on the picture
         }
+        player.EndRecord(bytes);
         pos += size_t(bytes);
     }
 }

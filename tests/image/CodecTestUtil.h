@@ -8,6 +8,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,15 @@ inline std::filesystem::path Corpus(const std::string& relative)
 inline std::filesystem::path OwnData(const std::string& relative)
 {
     return std::filesystem::path(LF_TEST_DATA_DIR) / "image" / relative;
+}
+
+// The largest resident size of the process so far, in kilobytes: each test runs in a
+// process of its own, so what a decode adds to it is what that decode took at most.
+inline long PeakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // A file header followed by data.

@@ -427,6 +427,39 @@ TEST(CLfImagePNG, KeptTextsAreBounded)
     EXPECT_GE(png.info.pngMetadata->texts.size(), 100u) << "the small texts after the large ones are kept";
 }
 
+// A small file of compressed texts that each inflate to 7.5 MiB costs what its picture
+// costs: the texts are inflated no further than the picture could keep them, and the
+// picture and the texts that fit are kept.
+TEST(CLfImagePNG, CompressedTextsCostNoMoreThanTheyKeep)
+{
+    const std::string huge(size_t{15} << 19, 'A');
+    uLongf packedSize = compressBound(static_cast<uLong>(huge.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(huge.data()),
+              static_cast<uLong>(huge.size()), 9);
+    packed.resize(packedSize);
+    std::vector<uint8_t> bomb{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    bomb.insert(bomb.end(), packed.begin(), packed.end());
+    std::vector<uint8_t> itxtBomb{'T', 'i', 't', 'l', 'e', 0, 1, 0, 0, 0};
+    itxtBomb.insert(itxtBomb.end(), packed.begin(), packed.end());
+    std::vector<Chunk> chunks{{"tEXt", {'A', 'u', 't', 'h', 'o', 'r', 0, 'A', 'n', 'a'}}};
+    for (int i = 0; i < 20; ++i) chunks.push_back({i % 2 ? "iTXt" : "zTXt", i % 2 ? itxtBomb : bomb});
+    const std::vector<uint8_t> file = MakePng(1, 1, 8, 0, {{7}}, chunks);
+    ASSERT_LT(file.size(), 200000u);
+
+    const long before = lftest::PeakResidentKb();
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+    EXPECT_LT(lftest::PeakResidentKb() - before, 32 * 1024) << "kilobytes more at the peak";
+    EXPECT_EQ(png.GetPixelColor(0, 0).rgbRed, 7);
+    EXPECT_GT(png.TextInflatedBytes(), 0u);
+    EXPECT_LE(png.TextInflatedBytes(), uint64_t{2} << 20);
+    ASSERT_NE(png.info.pngMetadata, nullptr);
+    ASSERT_EQ(png.info.pngMetadata->texts.size(), 1u);
+    EXPECT_EQ(png.info.pngMetadata->texts[0].key, "Author");
+    EXPECT_EQ(png.info.pngMetadata->texts[0].text, "Ana");
+}
+
 TEST(CLfImagePNG, ResolutionFromPhysicalChunk)
 {
     const std::vector<std::vector<uint8_t>> row{{0}};

@@ -10,7 +10,6 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <tiffio.h>
 
 #include <array>
@@ -24,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lftest::CountDiffs;
+using lftest::PeakResidentKb;
 using lftest::EncodeToBytes;
 using lftest::MagickPageRgba;
 using lftest::Rgba;
@@ -607,14 +607,6 @@ TEST(CLfImageTIF, HostileSizesAreRefused)
     EXPECT_TRUE(Decode(fits, HandMadeTiff(4, 5, 60))) << fits.GetLastError();
 }
 
-// The largest resident size of the process so far, in kilobytes.
-long PeakResidentKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 TEST(CLfImageTIF, DeclaredPlanesTheDecoderDoesNotUseCostNothing)
 {
     // A small file that declares 300 separate planes of a 1024 x 1024 grey page,
@@ -728,6 +720,64 @@ TEST(CLfImageTIF, SampleCountsBeyondThePhotometricAreRefusedBeforeAnyBuffer)
     CLfImageTIF tif;
     EXPECT_FALSE(Decode(tif, WritePage(rgbOfOne, [](uint32_t, uint32_t, uint16_t) { return 9u; })));
     EXPECT_STREQ(tif.GetLastError(), "1 samples a pixel where photometric interpretation 2 holds 3 and 0 extra: not a valid page");
+}
+
+// A page of 65,535 samples with an ExtraSamples entry of one value, of none, or an
+// honest 65,534: libtiff reports every sample past the grey one as an extra once the
+// entry is there, so the count is judged from the entry itself, and honest extras by
+// the bytes each strip or tile stores. Refused before any buffer is sized (a strip of
+// seven such rows is 229 MB); fax pages still read the one sample they hold.
+TEST(CLfImageTIF, ExtraSamplesEntriesDoNotExcuseDeclaredSamples)
+{
+    for (const uint16_t compression :
+         {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS, COMPRESSION_CCITTFAX4})
+        for (const uint32_t tileSide : {0u, 256u})
+            for (const int32_t entry : {0, 1, 65534}) {
+                const std::string what = "compression " + std::to_string(compression) + ", tiles of " +
+                                         std::to_string(tileSide) + ", entry of " + std::to_string(entry);
+                const std::vector<uint8_t> file = lftest::FaxPageDeclaring(65535, 7, compression, tileSide, entry);
+                ASSERT_FALSE(file.empty()) << what;
+                const long before = PeakResidentKb();
+                CLfImageTIF tif;
+                const bool decoded = Decode(tif, file);
+                EXPECT_LT(PeakResidentKb() - before, 16 * 1024) << what << ": kilobytes more";
+                if (compression == COMPRESSION_CCITTFAX4) {
+                    ASSERT_TRUE(decoded) << what << ": " << tif.GetLastError();
+                    EXPECT_EQ(tif.GetPixelColor(150, lftest::kFaxHeight - 1 - 100).rgbRed, 0) << what;
+                    EXPECT_EQ(tif.GetPixelColor(150, lftest::kFaxHeight - 1 - 10).rgbRed, 255) << what;
+                    continue;
+                }
+                EXPECT_FALSE(decoded) << what;
+                const std::string error = tif.GetLastError();
+                if (entry < 65534) {
+                    EXPECT_EQ(error, "65535 samples a pixel where photometric interpretation 0 holds 1 and " +
+                                         std::to_string(entry) + " extra: not a valid page")
+                        << what;
+                } else {
+                    EXPECT_EQ(error.rfind(std::string("65535 samples a pixel need ") , 0), 0u) << what << ": " << error;
+                    EXPECT_NE(error.find(tileSide ? " for tile 0 where the file stores " : " for strip 0 where the file stores "),
+                              std::string::npos)
+                        << what << ": " << error;
+                }
+            }
+
+    // Honest extra samples decode: grey, alpha and one unspecified sample, in strips
+    // and tiles, stored plainly and compressed.
+    for (const uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW})
+        for (const uint32_t tileSide : {0u, 16u}) {
+            PageLayout layout;
+            layout.width = 20, layout.height = 18, layout.samples = 3, layout.compression = compression;
+            layout.extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+            layout.tileWidth = layout.tileLength = tileSide;
+            CLfImageTIF tif;
+            ASSERT_TRUE(Decode(tif, WritePage(layout, [](uint32_t x, uint32_t y, uint16_t s) {
+                                   return s == 0 ? x * 10 + y : s == 1 ? 200 - y : 77;
+                               })))
+                << compression << ", tiles of " << tileSide << ": " << tif.GetLastError();
+            ASSERT_NE(tif.alpha, nullptr);
+            EXPECT_EQ(tif.GetPixelColor(3, 18 - 1 - 5).rgbRed, 35);
+            EXPECT_EQ(tif.alpha[size_t(18 - 1 - 5) * 20 + 3], 195);
+        }
 }
 
 TEST(CLfImageTIF, EscapeCancelsTheDecode)

@@ -334,21 +334,36 @@ TEST(CLfImageWMFBudget, AFloodFillWhoseRunsOutrunTheBudgetStopsAndPaintsNothing)
 TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
 {
     // 800 flood fills over a 500 x 500 comb of one-pixel stripes outrun what a small
-    // file may spend, and the square drawn after them is cut; ten megabytes of
-    // comments buy the same file nothing more. A few fills leave room for the square.
+    // file may spend, and the square drawn after them is cut; ten megabytes of records
+    // that draw nothing (comments, background colours, positions, one background colour
+    // record of ten megabytes) or that draw one pixel each buy the same file nothing
+    // more. A few fills leave room for the square.
     struct Case {
         int fills;
         size_t padTo;
+        CombPadding padding;
         bool squareDrawn;
     };
-    for (const Case c : {Case{4, 0, true}, Case{4, 10000000, true}, Case{800, 0, false}, Case{800, 10000000, false}}) {
-        const Bytes file = CombFillsEmf(500, 1, c.fills, true, c.padTo);
+    const Case cases[] = {
+        {4, 0, CombPadding::Comments, true},
+        {4, 10000000, CombPadding::Comments, true},
+        {4, 10000000, CombPadding::BackColours, true},
+        {800, 0, CombPadding::Comments, false},
+        {800, 10000000, CombPadding::Comments, false},
+        {800, 10000000, CombPadding::BackColours, false},
+        {800, 10000000, CombPadding::Moves, false},
+        {800, 10000000, CombPadding::OneBackColour, false},
+        {800, 10000000, CombPadding::Pixels, false},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = CombFillsEmf(500, 1, c.fills, true, c.padTo, c.padding);
         ASSERT_GE(file.size() + 4096, c.padTo);
         CLfImage img;
         ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
         ASSERT_EQ(img.GetWidth(), 500u);
         EXPECT_EQ(Str(Colour(img, 60, img.GetHeight() - 1 - 310)) == Str(Rgb(0, 0, 255)), c.squareDrawn)
-            << c.fills << " fills, padded to " << c.padTo << " bytes: " << Str(Colour(img, 60, img.GetHeight() - 1 - 310));
+            << c.fills << " fills, padded to " << c.padTo << " bytes by kind " << int(c.padding) << ": "
+            << Str(Colour(img, 60, img.GetHeight() - 1 - 310));
     }
 }
 

@@ -191,12 +191,18 @@ inline EmfRecord EmfWithDib(uint32_t type, Bytes fixed, size_t infoAt, const Byt
     return {type, fixed + dib};
 }
 
+// What pads a comb file: records that draw nothing, comments or state records (the
+// background colour, the current position) of 4 KB each, or one background colour
+// record as large as the padding; or records of 4 KB that each set one pixel.
+enum class CombPadding { Comments, BackColours, Moves, OneBackColour, Pixels };
+
 // Surface flood fills over a side x side comb: stripes `stripe` pixels wide and as
 // far apart (a pattern brush), joined by their top rows; the fills turn it red and
 // white again in turn, each finding every stripe's run of every row. Then, when
-// marked, a blue square at (0, side / 2) of side / 4. Comment records of 4 KB,
-// which draw nothing, pad the file to padTo bytes before the drawing.
-inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, size_t padTo = 0)
+// marked, a blue square at (0, side / 2) of side / 4. Records that draw nothing pad
+// the file to padTo bytes before the drawing.
+inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, size_t padTo = 0,
+                          CombPadding padding = CombPadding::Comments)
 {
     const Bytes tile = Dib1(2 * stripe, 8, [stripe](int x, int) { return x < stripe; });
     const Bytes patternBrush = EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, tile).params;
@@ -218,10 +224,27 @@ inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, 
         records.push_back({43, Ints({0, side / 2, side / 4 + 1, side / 2 + side / 4 + 1})});
     }
     const Bytes unpadded = Emf(0, 0, side, side, records);
-    constexpr size_t kComment = 4096;
-    if (padTo > unpadded.size())
-        records.insert(records.begin(), (padTo - unpadded.size()) / kComment,
-                       {70, Ints({kComment - 12}) + Bytes(kComment - 12, 0x20)});
+    if (padTo <= unpadded.size())
+        return unpadded;
+    const size_t pad = padTo - unpadded.size();
+    constexpr size_t kRecord = 4096;
+    switch (padding) {
+    case CombPadding::Comments:
+        records.insert(records.begin(), pad / kRecord, {70, Ints({kRecord - 12}) + Bytes(kRecord - 12, 0x20)});
+        break;
+    case CombPadding::BackColours:
+        records.insert(records.begin(), pad / kRecord, {25, Ints({0x00FFFFFF}) + Bytes(kRecord - 12, 0)});
+        break;
+    case CombPadding::Moves:
+        records.insert(records.begin(), pad / kRecord, {27, Ints({7, 9}) + Bytes(kRecord - 16, 0)});
+        break;
+    case CombPadding::OneBackColour:
+        records.insert(records.begin(), {25, Ints({0x00FFFFFF}) + Bytes(pad - 12, 0)});
+        break;
+    case CombPadding::Pixels:
+        records.insert(records.begin(), pad / kRecord, {15, Ints({side - 1, side - 1, 0}) + Bytes(kRecord - 20, 0)});
+        break;
+    }
     return Emf(0, 0, side, side, records);
 }
 
