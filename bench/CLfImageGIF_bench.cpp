@@ -91,3 +91,31 @@ static void BM_GifDecode12MP_GiflibSlurp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_GifDecode12MP_GiflibSlurp)->Unit(benchmark::kMillisecond);
+
+// The editor's save of a palette GIF: the picture raised to 24 bits when it was opened,
+// written again as GIF. It still fits its palette, so it is written as one frame with
+// that palette; "bytes" is the size of the file written.
+static void BM_GifEncodeRaised12MP(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = GifBytes();
+    CLfImageGIF decoded;
+    CLfMemoryStream in(bytes.data(), int64_t(bytes.size()));
+    if (!decoded.Decode(&in) || !decoded.IncreaseBpp(24)) {
+        state.SkipWithError("the picture could not be made");
+        return;
+    }
+    size_t written = 0;
+    for (auto _ : state) {
+        CLfImageGIF codec;
+        codec.Ghost(&decoded);
+        codec.info.codecOption = 2;  // LZW
+        CLfMemoryStream out;
+        if (!codec.Encode(&out))
+            state.SkipWithError(codec.GetLastError());
+        written = size_t(out.Size());
+        benchmark::DoNotOptimize(out.GetBuffer());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.counters["bytes"] = double(written);
+}
+BENCHMARK(BM_GifEncodeRaised12MP)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "image/LfSaveLoss.h"
 
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageGIF.h"
 
 namespace lfimg {
 
@@ -45,7 +46,7 @@ bool WritesTransparency(const CLfImage& image, uint32_t type)
     case kTypeTGA:
     case kTypePCX:
     case kTypeICO: return image.alpha != nullptr && image.GetBpp() == 24;
-    case kTypeGIF: return image.alpha == nullptr && !PaletteAlphaInUse(image);
+    case kTypeGIF: return CLfImageGIF::KeepsTransparencyOf(image);
     default: return false;
     }
 }

@@ -3,9 +3,10 @@
 // found (info.frameCount); frames that keep the previous picture are drawn
 // over it, and files whose first frame leaves the screen uncovered and that
 // have no global colour table are composed into a true-colour canvas.
-// Encoding writes a palette image as one GIF89a image, a true-colour image as
-// tiles with colour tables of their own, or several palette images as an
-// animation. info.codecOption picks the coder: 1 plain codes, 2 LZW, other
+// Encoding writes a palette image as one GIF89a image, a true-colour image
+// that fits a palette as one image with that palette (partial opacity laid
+// onto white first), other true-colour images as tiles with colour tables of
+// their own, or several palette images as an animation. info.codecOption picks the coder: 1 plain codes, 2 LZW, other
 // values a run-length coder that every LZW decoder reads.
 
 #include "image/codecs/CLfGifLzw.h"
@@ -37,6 +38,10 @@ public:
     // At most 255 characters are kept; a null text is ignored.
     void SetComment(const char* text);
     const char* GetComment() const { return m_comment; }
+    // Whether Encode writes the picture's transparency as it is: a palette picture's
+    // transparent index (not an alpha plane or palette alpha), a true-colour picture's
+    // clear pixels when it fits a palette (CLfGifPalette) with nothing partly clear.
+    static bool KeepsTransparencyOf(const CLfImage& image);
 
     struct ColorTable {
         uint16_t count = 0;  // entries in rgb
@@ -73,9 +78,17 @@ private:
     void WriteImageBlock(lfcodec::Writer& out, bool localColorMap);
     void WriteColorTable(lfcodec::Writer& out);
     void WriteTrueColor(lfcodec::Writer& out);
+    // The whole picture as the file's one image, with its table as the global one.
+    void WriteOneImage(lfcodec::Writer& out);
+    // A true-colour picture as one palette image when it fits one, else as tiles.
+    void WriteFromTrueColor(lfcodec::Writer& out);
+    // Bits of the colour table written: the pixels' own, or fewer for a palette
+    // gathered into an 8-bit picture (m_tableBits).
+    uint32_t TableBits() const { return m_tableBits != 0 ? m_tableBits : GetBpp(); }
     int NextPixel();
 
     uint8_t m_controlBlock[4] = {};
+    uint32_t m_tableBits = 0;
     bool m_frameHasControl = false;  // a control block was read since the last descriptor
     // encoder pixel walk
     int32_t m_curX = 0;

@@ -3,7 +3,9 @@
 #include "image/codecs/CLfImageGIF.h"
 
 #include "image/CLfStream.h"
+#include "image/codecs/CLfGifPalette.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "image/ops/LfFlatten.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +51,7 @@ int CLfImageGIF::NextPixel()
 
 void CLfImageGIF::WriteColorTable(lfcodec::Writer& out)
 {
-    const uint32_t colours = GetNumColors();
+    const uint32_t colours = m_tableBits != 0 ? 1u << m_tableBits : GetNumColors();
     for (uint32_t i = 0; i < colours; ++i) {
         const RGBQUAD c = GetPaletteColor(i);
         const uint8_t rgb[3] = {c.rgbRed, c.rgbGreen, c.rgbBlue};
@@ -62,7 +64,7 @@ void CLfImageGIF::WriteScreenHeader(lfcodec::Writer& out)
     out.Bytes("GIF89a", 6);
     out.Le16(uint16_t(GetWidth()));
     out.Le16(uint16_t(GetHeight()));
-    const uint32_t bits = GetBpp();
+    const uint32_t bits = TableBits();
     if (GetNumColors() != 0)
         out.Byte(uint8_t(0x80 | (((bits + 7) * 32) % 256) | (bits - 1)));
     else
@@ -112,7 +114,7 @@ void CLfImageGIF::WriteImageBlock(lfcodec::Writer& out, bool localColorMap)
     m_curX = 0;
     m_curY = GetHeight() - 1;
     m_pixelsLeft = int64_t(GetWidth()) * GetHeight();
-    const uint32_t bits = GetBpp();
+    const uint32_t bits = TableBits();
     out.Byte(0x2C);
     out.Le16(uint16_t(info.xOffset));
     out.Le16(uint16_t(info.yOffset));
@@ -170,23 +172,67 @@ void CLfImageGIF::WriteTrueColor(lfcodec::Writer& out)
     out.Byte(0x3B);
 }
 
+void CLfImageGIF::WriteOneImage(lfcodec::Writer& out)
+{
+    // One image fills the screen it defines; an offset would put it outside.
+    info.xOffset = info.yOffset = 0;
+    WriteScreenHeader(out);
+    WriteControlBlock(out);
+    WriteComment(out);
+    WriteImageBlock(out, false);
+    out.Byte(0x3B);
+}
+
+void CLfImageGIF::WriteFromTrueColor(lfcodec::Writer& out)
+{
+    auto indexed = std::make_unique<CLfImageGIF>();
+    uint32_t colours = 0;
+    CLfGifPalette::Fit fit = CLfGifPalette::Collect(*this, indexed.get(), &colours);
+    CLfImage flat;
+    const CLfImage* source = this;
+    if (fit == CLfGifPalette::Fit::PartlyClear) {
+        // A GIF pixel is clear or opaque: partial cover is laid onto white, as the
+        // writers of formats without transparency do.
+        if (!LfFlatten(*this, flat, kLfPaperWhite))
+            Fail("%s", flat.GetLastError());
+        source = &flat;
+        fit = CLfGifPalette::Collect(flat, indexed.get(), &colours);
+    }
+    if (fit != CLfGifPalette::Fit::Fits) {
+        auto tiles = std::make_unique<CLfImageGIF>();
+        tiles->Ghost(source);
+        std::memcpy(tiles->m_comment, m_comment, sizeof m_comment);
+        tiles->WriteTrueColor(out);
+        return;
+    }
+    uint32_t bits = 1;
+    while ((1u << bits) < colours)
+        ++bits;
+    indexed->m_tableBits = bits;
+    indexed->info.frameDelay = info.frameDelay;
+    indexed->info.codecOption = info.codecOption;
+    indexed->m_disposal = m_disposal;
+    std::memcpy(indexed->m_comment, m_comment, sizeof m_comment);
+    indexed->WriteOneImage(out);
+}
+
+bool CLfImageGIF::KeepsTransparencyOf(const CLfImage& image)
+{
+    if (image.GetBpp() <= 8)
+        return image.alpha == nullptr && !(image.info.alphaPalette && image.PaletteHasAlpha());
+    return CLfGifPalette::Collect(image, nullptr, nullptr) == CLfGifPalette::Fit::Fits;
+}
+
 bool CLfImageGIF::Encode(CLfStream* stream)
 {
     return lfcodec::GuardEncode(*this, stream, [&] {
         if (GetWidth() > 0xFFFF || GetHeight() > 0xFFFF)
             Fail("GIF cannot hold an image of %d x %d pixels", GetWidth(), GetHeight());
         lfcodec::Writer out(stream);
-        if (GetBpp() > 8) {
-            WriteTrueColor(out);
-        } else {
-            // One image fills the screen it defines; an offset would put it outside.
-            info.xOffset = info.yOffset = 0;
-            WriteScreenHeader(out);
-            WriteControlBlock(out);
-            WriteComment(out);
-            WriteImageBlock(out, false);
-            out.Byte(0x3B);
-        }
+        if (GetBpp() > 8)
+            WriteFromTrueColor(out);
+        else
+            WriteOneImage(out);
         if (!out.Finish())
             Fail("%s", kWriteError);
         return true;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "image/LfSaveLoss.h"
+
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace lftest;
@@ -78,17 +81,100 @@ TEST(CLfImageGIF, RoundTripIsExactForEveryDepthCoderAndTransparency)
     }
 }
 
-TEST(CLfImageGIF, TrueColourRoundTripsThroughTiles)
+size_t DistinctColours(const CLfImage& img)
+{
+    std::set<uint32_t> colours;
+    for (const RGBQUAD& c : Pixels(img))
+        colours.insert(uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
+    return colours.size();
+}
+
+TEST(CLfImageGIF, TrueColourRoundTripsThroughTilesOrOnePalette)
 {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{33, 3}, std::pair{40, 20}, std::pair{17, 31}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         auto img = MakePicture(w, h, 24);
         const Bytes file = EncodeGif(*img, 0);
-        EXPECT_EQ(size_t(((w + 16) / 17) * ((h + 14) / 15)), Descriptors(file).size());
+        const size_t tiles = size_t(((w + 16) / 17) * ((h + 14) / 15));
+        EXPECT_EQ(DistinctColours(*img) <= 256 ? 1u : tiles, Descriptors(file).size());
         auto back = DecodeFrom<CLfImageGIF>(file);
         ASSERT_TRUE(back->IsValid()) << back->GetLastError();
         EXPECT_TRUE(SamePicture(*img, *back));
     }
+}
+
+// A palette picture raised to 24 bits (as the editor raises one it opens), its clear
+// entry now a plane of clear pixels: written as one frame with its colours again, the
+// clear pixels as its transparent index, and the save judgement sees it kept.
+TEST(CLfImageGIF, TrueColourThatFitsAPaletteIsOneFrameWithIt)
+{
+    auto palette = Palette(61, 45, 8, 7);
+    CLfImage raised(*palette);
+    ASSERT_TRUE(raised.AlphaCreate());
+    for (int y = 0; y < raised.GetHeight(); ++y)
+        for (int x = 0; x < raised.GetWidth(); ++x)
+            raised.AlphaSet(x, y, raised.GetPixelIndex(x, y) == 7 ? 0 : 255);
+    raised.info.transIndex = -1;
+    ASSERT_TRUE(raised.IncreaseBpp(24));
+    ASSERT_EQ(raised.GetBpp(), 24u);
+    EXPECT_TRUE(lfimg::WritesTransparency(raised, lfimg::kTypeGIF));
+    EXPECT_TRUE(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(*palette), raised, lfimg::kTypeGIF).empty());
+
+    const Bytes file = EncodeGif(raised, 2);
+    ASSERT_EQ(Descriptors(file).size(), 1u);
+    EXPECT_EQ(file[10] & 0x87, 0x87) << "one global table of 256 entries";
+    auto back = DecodeFrom<CLfImageGIF>(file);
+    ASSERT_TRUE(back->IsValid()) << back->GetLastError();
+    EXPECT_EQ(back->GetBpp(), 8u);
+    ASSERT_GE(back->info.transIndex, 0);
+    for (int y = 0; y < back->GetHeight(); ++y)
+        for (int x = 0; x < back->GetWidth(); ++x) {
+            const bool clear = palette->GetPixelIndex(x, y) == 7;
+            ASSERT_EQ(back->GetPixelIndex(x, y) == back->info.transIndex, clear) << x << "," << y;
+            if (!clear) {
+                ASSERT_TRUE(SameColor(Colour(*back, x, y), Colour(*palette, x, y))) << x << "," << y;
+            }
+        }
+}
+
+TEST(CLfImageGIF, TrueColourTableSizeTransparencyAndPartialCover)
+{
+    // Three colours, a colour key: two bits of table, the keyed pixels clear.
+    CLfImage keyed(5, 2, 24);
+    const RGBQUAD red = Rgb(200, 0, 0), blue = Rgb(0, 0, 200), key = Rgb(1, 2, 3);
+    for (int x = 0; x < 5; ++x) {
+        keyed.SetPixelColor(x, 0, x % 2 ? red : blue);
+        keyed.SetPixelColor(x, 1, x == 2 ? key : red);
+    }
+    keyed.info.transIndex = 0;
+    keyed.info.transColor = key;
+    Bytes file = EncodeGif(keyed, 0);
+    EXPECT_EQ(Descriptors(file).size(), 1u);
+    EXPECT_EQ(file[10] & 0x87, 0x81) << "a table of four entries";
+    auto back = DecodeFrom<CLfImageGIF>(file);
+    ASSERT_TRUE(back->IsValid()) << back->GetLastError();
+    EXPECT_EQ(back->GetPixelIndex(2, 1), back->info.transIndex);
+    EXPECT_TRUE(SameColor(Colour(*back, 1, 0), red));
+    EXPECT_TRUE(SameColor(Colour(*back, 0, 0), blue));
+
+    // Partly covered pixels cannot be written: laid onto white, still one frame.
+    CLfImage soft(4, 1, 24);
+    soft.AlphaCreate();
+    for (int x = 0; x < 4; ++x)
+        soft.AlphaSet(x, 0, uint8_t(x == 0 ? 0 : x == 1 ? 128 : 255));
+    EXPECT_FALSE(lfimg::WritesTransparency(soft, lfimg::kTypeGIF));
+    file = EncodeGif(soft, 0);
+    EXPECT_EQ(Descriptors(file).size(), 1u);
+    back = DecodeFrom<CLfImageGIF>(file);
+    ASSERT_TRUE(back->IsValid()) << back->GetLastError();
+    EXPECT_EQ(back->info.transIndex, -1);
+    EXPECT_EQ(Strs(Pixels(*back)), Strs({Rgb(255, 255, 255), Rgb(127, 127, 127), Rgb(0, 0, 0), Rgb(0, 0, 0)}));
+
+    // 257 colours: tiles with tables of their own, as before.
+    CLfImage many(257, 1, 24);
+    for (int x = 0; x < 257; ++x)
+        many.SetPixelColor(x, 0, Rgb(uint8_t(x), uint8_t(x >> 8), 9));
+    EXPECT_GT(Descriptors(EncodeGif(many, 0)).size(), 1u);
 }
 
 TEST(CLfImageGIF, TilesOfFortyByTwenty)
@@ -459,12 +545,13 @@ TEST(CLfImageGIF, ShortDataLeavesTransparentRows)
 
 TEST(CLfImageGIF, CompositionGoesOnPastATileWhoseDataEndsEarly)
 {
-    // Three tiles of one colour; the middle one loses its data and shows its
-    // background, the last one is drawn all the same.
+    // Three tiles of one green (more colours than one palette holds, so that they are
+    // written as tiles); the middle one loses its data and shows its background, the
+    // last one is drawn all the same.
     CLfImage img(51, 15, 24, lfimg::kTypeBMP);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 51; ++x)
-            img.SetPixelColor(x, y, RGBQUAD{30, 200, 10, 0});
+            img.SetPixelColor(x, y, RGBQUAD{uint8_t(x), 200, uint8_t(16 * y), 0});
     const Bytes whole = EncodeGif(img, 0);
     const auto at = Descriptors(whole);
     ASSERT_EQ(at.size(), 3u);
@@ -581,6 +668,12 @@ TEST(CLfImageGIF, ImageMagickReadsOurFiles)
     auto rgb = MakePicture(40, 20, 24);
     lftest::WriteBytes(path, EncodeGif(*rgb, 0));
     EXPECT_TRUE(MatchesMagick(*rgb, MagickPixels(path.string(), "-coalesce -delete 0--2", "rgba")));
+    // A true-colour picture of few colours: one frame, read as it is.
+    auto few = MakePicture(12, 10, 24);
+    ASSERT_LE(DistinctColours(*few), 256u);
+    lftest::WriteBytes(path, EncodeGif(*few, 2));
+    EXPECT_EQ(MagickIdentify(path), "GIF 12x10\n");
+    EXPECT_TRUE(MatchesMagick(*few, MagickRgba(path)));
 
     std::vector<std::unique_ptr<CLfImage>> frames;
     CLfImage* list[3];
