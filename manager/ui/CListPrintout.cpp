@@ -1,5 +1,6 @@
 #include "manager/ui/CListPrintout.h"
 #include "platform/gui/NameText.h"
+#include "platform/gui/ToolkitPageRanges.h"
 
 #include <wx/dc.h>
 
@@ -27,7 +28,18 @@ void CListPrintout::Layout()
     m_pageCount = std::max<int>(1, int((m_rows.size() + size_t(m_rowsPerPage) - 1) / size_t(m_rowsPerPage)));
 }
 
-void CListPrintout::OnPreparePrinting() { Layout(); }
+void CListPrintout::OnPreparePrinting()
+{
+    Layout();
+    // Pages typed in the print dialog reach the job as typed ("2-3" prints both).
+    lfplat::KeepTypedPageRanges(*this);
+}
+
+void CListPrintout::OnBeginPrinting()
+{
+    m_jobBegan = true;
+    wxPrintout::OnBeginPrinting();
+}
 
 bool CListPrintout::HasPage(int page) { return page >= 1 && page <= m_pageCount; }
 
@@ -62,5 +74,6 @@ bool CListPrintout::OnPrintPage(int page)
     for (size_t i = first; i < end; ++i, y += kLineHeight)
         for (int c = 0; c < 3; ++c)
             dc->DrawText(lfplat::NameToDisplay(m_rows[i][size_t(c)]), kMargin + kColumnX[c], y);
+    ++m_pagesPrinted;
     return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The printout of a list view: its column headings on every page, then its rows, as
 // many to a page as fit. The texts are taken when the printout is made, so it prints
-// what the list showed even if the list changes meanwhile.
+// what the list showed even if the list changes meanwhile. It counts the pages that
+// reached the printer, so that a job of pages the list does not have is told.
+
+#include "platform/gui/PrintTally.h"
 
 #include <wx/print.h>
 
@@ -9,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class CListPrintout : public wxPrintout {
+class CListPrintout : public wxPrintout, public lfplat::PrintTally {
 public:
     using Line = std::array<std::string, 3>;  // name, size, date
 
@@ -19,6 +22,15 @@ public:
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override;
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+    void OnBeginPrinting() override;
+
+    bool JobBegan() const override { return m_jobBegan; }
+    int PagesPrinted() const override { return m_pagesPrinted; }
+    void ResetTally() override
+    {
+        m_jobBegan = false;
+        m_pagesPrinted = 0;
+    }
 
     // Rows on one page; at least one.
     int RowsPerPage() const { return m_rowsPerPage; }
@@ -36,4 +48,6 @@ private:
     std::vector<Line> m_rows;
     int m_rowsPerPage = 1;
     int m_pageCount = 1;
+    bool m_jobBegan = false;
+    int m_pagesPrinted = 0;
 };

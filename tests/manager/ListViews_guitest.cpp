@@ -4,6 +4,8 @@
 #include "manager/ui/CDetailListView.h"
 #include "manager/ui/CImageListView.h"
 #include "manager/ui/CListPrintout.h"
+#include "platform/gui/PrintOutcome.h"
+#include "platform/gui/PrintTally.h"
 #include "manager/ui/CSysImageList.h"
 #include "manager/model/ManagerModes.h"
 #include "manager/model/ThumbnailMaker.h"
@@ -553,8 +555,9 @@ TEST_F(ListViewTest, ANameThatIsNotUtf8ShowsInTheList)
     EXPECT_EQ(view->GetListCtrl()->GetItemText(row, 0), wxString::FromUTF8("caf\xEF\xBF\xBD.jpg"));
 }
 
-// Prints a printout to a PostScript file as the print framework would, page by page.
-std::string PrintToPostScript(wxPrintout& printout, const fs::path& file)
+// Prints a printout to a PostScript file as the print framework would, page by page:
+// the pages the printout offers, or those of the range typed in the print dialog.
+std::string PrintToPostScript(wxPrintout& printout, const fs::path& file, int typedFrom = 0, int typedTo = 0)
 {
     wxPrintData data;
     data.SetPrintMode(wxPRINT_MODE_FILE);
@@ -572,10 +575,14 @@ std::string PrintToPostScript(wxPrintout& printout, const fs::path& file)
     printout.OnPreparePrinting();
     int minPage = 0, maxPage = 0, from = 0, to = 0;
     printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+    if (typedFrom > 0)
+        from = typedFrom, to = typedTo;
     EXPECT_TRUE(dc.StartDoc("list"));
     printout.OnBeginPrinting();
     EXPECT_TRUE(printout.OnBeginDocument(from, to));
-    for (int p = from; p <= to && printout.HasPage(p); ++p) {
+    for (int p = from; p <= to; ++p) {
+        if (!printout.HasPage(p))
+            continue;
         dc.StartPage();
         EXPECT_TRUE(printout.OnPrintPage(p));
         dc.EndPage();
@@ -624,6 +631,37 @@ TEST(ListPrintout, LongListsGoOnSeveralPagesEachRowOnce)
         const size_t first = ps.find("(" + line[0] + ")");
         ASSERT_NE(first, std::string::npos) << line[0];
         EXPECT_EQ(ps.find("(" + line[0] + ")", first + 1), std::string::npos) << line[0];
+    }
+}
+
+// "Pages: 2" of a one-page list prints nothing, which the printer reports as a success:
+// the printout's tally tells the job that it reached no page, so the user is told.
+TEST(ListPrintout, PagesChosenThatTheListDoesNotHaveAreToldAsNothingPrinted)
+{
+    std::vector<CListPrintout::Line> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back({"row" + std::to_string(i) + ".jpg", "1.00 KB", "3/05/04 "});
+    CListPrintout printout("photos", lines);
+    ASSERT_EQ(printout.PageCount(), 1);
+    auto* tally = dynamic_cast<lfplat::PrintTally*>(&printout);
+    ASSERT_NE(tally, nullptr) << "the list's printout keeps a page tally";
+    lftest::TempDir dir;
+    struct Case {
+        int from, to;
+        int pages;
+        lfplat::PrintOutcome::Kind kind;
+    };
+    for (const Case& c : {Case{2, 2, 0, lfplat::PrintOutcome::Kind::NoPage},
+                          Case{1, 1, 1, lfplat::PrintOutcome::Kind::Printed},
+                          Case{1, 3, 1, lfplat::PrintOutcome::Kind::Printed}}) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        tally->ResetTally();
+        PrintToPostScript(printout, dir / "range.ps", c.from, c.to);
+        EXPECT_TRUE(tally->JobBegan());
+        EXPECT_EQ(tally->PagesPrinted(), c.pages);
+        const lfplat::PrintOutcome outcome = lfplat::ClassifyPrint(true, false, tally, "");
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(lfplat::PrintOutcomeText(outcome).empty(), c.pages > 0);
     }
 }
 
