@@ -1,5 +1,6 @@
 #include "platform/gui/PrintOutcome.h"
 
+#include "platform/gui/PrintErrorCapture.h"
 #include "platform/gui/PrintTally.h"
 
 #include <wx/cmndata.h>
@@ -12,6 +13,8 @@
 #endif
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,11 +42,43 @@ PrintOutcome RunPrintJob(wxWindow* parent, wxPrintout& printout, wxPrintDialogDa
     auto* tally = dynamic_cast<PrintTally*>(&printout);
     if (tally)
         tally->ResetTally();
+    const auto began = FileClockNow();
     wxPrinter printer(&data);
-    const bool printed = printer.Print(parent, &printout, prompt);
+    bool printed = false;
+    std::string reason;
+    {
+        PrintErrorCapture capture;
+        printed = printer.Print(parent, &printout, prompt);
+        reason = capture.Reason();
+    }
     const bool error = !printed && wxPrinter::GetLastError() == wxPRINTER_ERROR;
     data = printer.GetPrintDialogData();
-    return ClassifyPrint(printed, error, tally, PrintOutputFile(data.GetPrintData()));
+    PrintOutcome outcome = ClassifyPrint(printed, error, tally, PrintOutputFile(data.GetPrintData()));
+    if (outcome.Failed())
+        outcome.reason = reason;
+    if (outcome.kind == PrintOutcome::Kind::FileNotWritten)
+        outcome.outputRemoved = RemoveFailedPrintFile(outcome.outputFile, began);
+    return outcome;
+}
+
+std::chrono::system_clock::time_point FileClockNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
+bool RemoveFailedPrintFile(const std::string& path, std::chrono::system_clock::time_point since)
+{
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return false;
+    const auto written = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (written < since)
+        return false;  // not touched by this job: the user's file as it was
+    return ::unlink(path.c_str()) == 0;
 }
 
 std::string PrintOutputFile(const wxPrintData& data)
@@ -103,10 +138,15 @@ std::string PrintOutcomeText(const PrintOutcome& outcome)
         return "Nothing was printed: the pages chosen in the print dialog are not among the pages to print.";
     case PrintOutcome::Kind::FileNotWritten: {
         std::string text = "Nothing was printed: the file \"" + outcome.outputFile + "\" could not be written";
-        const std::string why = WhyNotWritable(outcome.outputFile);
-        return text + (why.empty() ? "." : " (" + why + ").");
+        const std::string why = outcome.reason.empty() ? WhyNotWritable(outcome.outputFile) : outcome.reason;
+        text += why.empty() ? "." : " (" + why + ").";
+        if (outcome.outputRemoved)
+            text += " The incomplete file was removed.";
+        return text;
     }
-    case PrintOutcome::Kind::PrinterError: return "Nothing was printed: the printer reported an error.";
+    case PrintOutcome::Kind::PrinterError:
+        return "Nothing was printed: the printer reported an error" +
+               (outcome.reason.empty() ? std::string(".") : " (" + outcome.reason + ").");
     }
     return {};
 }

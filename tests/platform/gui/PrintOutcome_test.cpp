@@ -2,12 +2,17 @@
 // the cause, and the words name it.
 #include "platform/gui/PrintOutcome.h"
 
+#include "platform/gui/PrintErrorCapture.h"
 #include "platform/gui/PrintTally.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <optional>
@@ -91,6 +96,67 @@ TEST(PrintOutcome, AFileNotWrittenIsNamedWithWhatStandsInTheWay)
         EXPECT_EQ(lfplat::WhyNotWritable((dir / "locked" / "out.pdf").string()), "Permission denied");
         std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
     }
+}
+
+TEST(PrintOutcome, TheToolkitsReasonIsTakenFromTheLogAndNamed)
+{
+    wxLog* before = wxLog::GetActiveTarget();
+    std::string reason;
+    {
+        lfplat::PrintErrorCapture capture;
+        EXPECT_EQ(wxLog::GetActiveTarget(), &capture);
+        wxLogError("Error while printing: %s", "No space left on device");
+        reason = capture.Reason();
+    }
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(wxLog::GetActiveTarget(), before) << "the log target of before the job is back";
+
+    lfplat::PrintOutcome outcome;
+    outcome.kind = Kind::FileNotWritten;
+    outcome.outputFile = "/media/card/output.pdf";
+    outcome.reason = reason;
+    outcome.outputRemoved = true;
+    EXPECT_EQ(lfplat::PrintOutcomeText(outcome), "Nothing was printed: the file \"/media/card/output.pdf\" could not "
+                                                 "be written (No space left on device). The incomplete file was "
+                                                 "removed.");
+    outcome.kind = Kind::PrinterError;
+    EXPECT_EQ(lfplat::PrintOutcomeText(outcome),
+              "Nothing was printed: the printer reported an error (No space left on device).");
+}
+
+// Only what the failed job itself wrote goes: a plain file written since the job began.
+TEST(PrintOutcome, AFailedJobsFileIsRemovedAndNothingElse)
+{
+    namespace fs = std::filesystem;
+    lftest::TempDir dir;
+    const auto began = lfplat::FileClockNow();
+    const auto older = [](const fs::path& file) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    lftest::WriteText(dir / "written.pdf", "%PDF-1.5 cut");
+    lftest::WriteText(dir / "before.pdf", "the user's own");
+    older(dir / "before.pdf");
+    lftest::WriteText(dir / "target.pdf", "written now, but reached through a link");
+    fs::create_symlink(dir / "target.pdf", dir / "link.pdf");
+    lftest::WriteText(dir / "named.pdf", "written now, with a second name");
+    fs::create_hard_link(dir / "named.pdf", dir / "second-name.pdf");
+    fs::create_directories(dir / "folder.pdf");
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    for (const Case& c : {Case{"written.pdf", true}, Case{"before.pdf", false}, Case{"link.pdf", false},
+                          Case{"named.pdf", false}, Case{"folder.pdf", false}, Case{"missing.pdf", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lfplat::RemoveFailedPrintFile((dir / c.name).string(), began), c.removed);
+        if (std::string(c.name) != "missing.pdf") {
+            EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.removed);
+        }
+    }
+    EXPECT_EQ(lftest::ReadText(dir / "before.pdf"), "the user's own");
+    EXPECT_TRUE(fs::exists(dir / "target.pdf"));
+    EXPECT_FALSE(lfplat::RemoveFailedPrintFile("", began));
 }
 
 }  // namespace
