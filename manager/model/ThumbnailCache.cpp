@@ -154,8 +154,8 @@ int FolderNumber(const std::string& path, const std::string& root)
     return n <= INT_MAX ? int(n) : 0;
 }
 
-// Written by the thumbnails made from pictures turned by their orientation. It stands
-// before the user's texts, so that none can stand in for it.
+// Written by the thumbnails made from pictures turned by their orientation and with their
+// transparency kept. It stands before the user's texts, so that none can stand in for it.
 constexpr char kUprightMark[] = "<THUMBS>upright</THUMBS>";
 
 bool HasUprightMark(const std::string& text)
@@ -164,8 +164,10 @@ bool HasUprightMark(const std::string& text)
     return at != std::string::npos && at < text.find("<KEYWORDS>");
 }
 
-// Only the JPEG decoder began to turn pictures: other thumbnails stay as made.
-bool IsJpegName(const std::string& name)
+// The pictures whose thumbnails an earlier version made otherwise than now: JPEGs it did
+// not turn by their orientation, PNGs whose transparency it laid onto a flat background
+// as it read them (a clear icon became a square). Other thumbnails stay as made.
+bool MadeOtherwiseBeforeTheMark(const std::string& name)
 {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
@@ -173,7 +175,7 @@ bool IsJpegName(const std::string& name)
     std::string extension = name.substr(dot + 1);
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "jpg" || extension == "jpeg";
+    return extension == "jpg" || extension == "jpeg" || extension == "png";
 }
 
 // The number after the first open tag up to its close tag; 0 when either is missing.
@@ -641,7 +643,7 @@ std::optional<ThumbnailCache::Cached> ThumbnailCache::Load(const std::string& im
     cached.height = TagNumber(*text, "HEIGHT");
     cached.keywords = TagText(*text, "KEYWORDS");
     cached.description = TagText(*text, "DESCRIPTION");
-    cached.remake = IsJpegName(imageName) && !HasUprightMark(*text);
+    cached.remake = MadeOtherwiseBeforeTheMark(imageName) && !HasUprightMark(*text);
     return cached;
 }
 

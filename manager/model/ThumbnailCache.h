@@ -78,9 +78,9 @@ public:
         int height = 0;
         std::string keywords;  // the image's notes, kept in the .dat
         std::string description;
-        // A JPEG's thumbnail made before pictures were turned by their camera's
-        // orientation (its .dat carries no THUMBS mark): it may show the picture
-        // sideways, so the picture is decoded again once; the notes stay.
+        // A JPEG's or PNG's thumbnail made by an earlier version (its .dat carries no
+        // THUMBS mark): it may show the picture sideways, or a clear PNG as a flat
+        // square, so the picture is decoded again once; the notes stay.
         bool remake = false;
     };
     static std::optional<Cached> Load(const std::string& imagePath, const std::string& imageName,

@@ -363,8 +363,8 @@ TEST_F(ThumbnailCacheTest, CloseDropsStalePairsAndRebuildsIncompleteOnes)
 
 // Thumbnails of JPEGs cached before pictures were turned by their camera's orientation
 // may show them sideways: such a pair is made again once from the picture, keeping the
-// notes; a pair written now carries the mark and is used as it is. Other formats keep
-// their pairs.
+// notes; a pair written now carries the mark and is used as it is. Formats read as they
+// were then keep their pairs.
 TEST_F(ThumbnailCacheTest, JpegThumbnailsMadeBeforeTurningUprightAreMadeAgainOnce)
 {
     const std::string dir = Dir(1);
@@ -372,12 +372,12 @@ TEST_F(ThumbnailCacheTest, JpegThumbnailsMadeBeforeTurningUprightAreMadeAgainOnc
     // A phone's photo stored sideways: 64 x 48 rows, upright 48 x 64.
     const fs::path photo = images / "phone.jpg";
     ASSERT_TRUE(lftest::WriteCameraJpeg(photo.string(), 64, 48, 6));
-    const fs::path png = images / "plain.png";
-    lftest::WriteText(png, "png bytes");
-    for (const fs::path& picture : {photo, png})
+    const fs::path bmp = images / "plain.bmp";
+    lftest::WriteText(bmp, "bmp bytes");
+    for (const fs::path& picture : {photo, bmp})
         lftest::SetFileTime(picture, -100);
     // The pairs an earlier version wrote: the stored size, no mark, notes.
-    auto earlier = FolderOf(images.path(), {"phone.jpg", "plain.png"});
+    auto earlier = FolderOf(images.path(), {"phone.jpg", "plain.bmp"});
     for (size_t i : {0u, 1u}) {
         GiveThumbnail(*earlier->Image(i), 64, 48, 9, 9, 9);
         const std::string name = earlier->Image(i)->m_strName;
@@ -391,9 +391,9 @@ TEST_F(ThumbnailCacheTest, JpegThumbnailsMadeBeforeTurningUprightAreMadeAgainOnc
     lftest::WriteText(ThumbnailCache::DataPath(dir, "phone.jpg"),
                       "<XML><WIDTH>64</WIDTH><HEIGHT>48</HEIGHT><KEYWORDS>kept<THUMBS>upright</THUMBS></KEYWORDS>"
                       "<DESCRIPTION>mine</DESCRIPTION></XML>");
-    const auto pngCached = ThumbnailCache::Load(png.string(), "plain.png", dir);
-    ASSERT_TRUE(pngCached);
-    EXPECT_FALSE(pngCached->remake);
+    const auto bmpCached = ThumbnailCache::Load(bmp.string(), "plain.bmp", dir);
+    ASSERT_TRUE(bmpCached);
+    EXPECT_FALSE(bmpCached->remake);
     const auto old = ThumbnailCache::Load(photo.string(), "phone.jpg", dir);
     ASSERT_TRUE(old);
     EXPECT_TRUE(old->remake);
@@ -425,6 +425,66 @@ TEST_F(ThumbnailCacheTest, JpegThumbnailsMadeBeforeTurningUprightAreMadeAgainOnc
     EXPECT_EQ(now->keywords, "kept");
     const CImageThread::Made again = CImageThread::MakeThumbnail(photo.string(), "phone.jpg", lfimg::kTypeJPG, dir);
     EXPECT_TRUE(again.fromCache);
+}
+
+// An earlier version laid a PNG's transparency onto a flat background as it read it, so
+// a black-on-clear icon was cached as a black square: such a pair is made again once,
+// with the clear part showing the cell's background, keeping the notes.
+TEST_F(ThumbnailCacheTest, PngThumbnailsMadeBeforeTransparencyWasKeptAreMadeAgainOnce)
+{
+    const std::string dir = Dir(1);
+    fs::create_directories(dir);
+    // Black everywhere, clear on the left half.
+    const fs::path icon = images / "Logo.PNG";
+    CLfImage picture(64, 48, 24, lfimg::kTypePNG);
+    picture.AlphaCreate();
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.AlphaSet(x, y, x < 32 ? 0 : 255);
+    ASSERT_TRUE(picture.Save(icon.string().c_str(), lfimg::kTypePNG)) << picture.GetLastError();
+    lftest::SetFileTime(icon, -100);
+
+    auto earlier = FolderOf(images.path(), {"Logo.PNG"});
+    GiveThumbnail(*earlier->Image(0), 64, 48, 0, 0, 0);  // the flat square
+    ASSERT_EQ(ThumbnailCache::WriteDIBFile(ThumbnailCache::BitmapPath(dir, "Logo.PNG"),
+                                           ThumbnailCache::BitmapToDIB(*earlier->Image(0)->GetThumbnail())),
+              1);
+    lftest::WriteText(ThumbnailCache::DataPath(dir, "Logo.PNG"),
+                      "<XML><WIDTH>64</WIDTH><HEIGHT>48</HEIGHT><KEYWORDS>logo</KEYWORDS><DESCRIPTION>ours"
+                      "</DESCRIPTION></XML>");
+    const auto old = ThumbnailCache::Load(icon.string(), "Logo.PNG", dir);
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->remake);
+
+    const CImageThread::Made made = CImageThread::MakeThumbnail(icon.string(), "Logo.PNG", lfimg::kTypePNG, dir);
+    EXPECT_FALSE(made.fromCache);
+    EXPECT_EQ(made.keywords, "logo");
+    EXPECT_EQ(made.description, "ours");
+    ASSERT_TRUE(made.thumbnails.fitted);
+    const ThumbnailPixels& thumb = *made.thumbnails.fitted;
+    ASSERT_GT(thumb.width, 8);
+    const size_t row = size_t(thumb.height / 2) * size_t(thumb.width) * 3;
+    const uint8_t* clear = &thumb.rgb[row + 3 * 2];
+    const uint8_t* black = &thumb.rgb[row + 3 * size_t(thumb.width - 3)];
+    EXPECT_EQ(std::vector<int>(clear, clear + 3), (std::vector<int>{thumbs::kBackgroundRed, thumbs::kBackgroundGreen,
+                                                                    thumbs::kBackgroundBlue}))
+        << "the clear half shows the background";
+    EXPECT_EQ(std::vector<int>(black, black + 3), (std::vector<int>{0, 0, 0}));
+
+    // Written at close with the mark, the new pair is used from then on.
+    auto listed = FolderOf(images.path(), {"Logo.PNG"});
+    CImageItem& item = *listed->Image(0);
+    item.SetThumbnails(made.thumbnails.fitted, made.thumbnails.framed);
+    item.m_nWidth = made.width;
+    item.m_nHeight = made.height;
+    item.m_strKeywords = made.keywords;
+    ThumbnailCache cache(root.string());
+    cache.AddCacheEntry(images.str(), dir);
+    cache.WriteAtClose({listed.get()}, errorSink);
+    const auto now = ThumbnailCache::Load(icon.string(), "Logo.PNG", dir);
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(now->remake);
+    EXPECT_TRUE(CImageThread::MakeThumbnail(icon.string(), "Logo.PNG", lfimg::kTypePNG, dir).fromCache);
 }
 
 TEST_F(ThumbnailCacheTest, DeleteCacheTextShowsKilobytesOrMegabytes)
