@@ -101,17 +101,20 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-as_root apt-get update -qq
 # The proxy packages would start system services of their own (one of them fails
 # without a configuration): keep apt from starting any while it installs.
 # (LF_POLICY_RC_D moves it for the set-up test only.)
 policy="${LF_POLICY_RC_D:-/usr/sbin/policy-rc.d}"
 made_policy=""
+apt_err=""  # apt's messages of its last try (apt_waiting_for_lock)
 # An interrupted install must not leave apt unable to start services for good: the
-# policy this script made goes on any exit. A signal ends the script through exit so
+# policy this script made (and the file of apt's messages) goes on any exit. A signal ends the script through exit so
 # that the EXIT trap runs.
 remove_policy() {
+  if [ -n "$apt_err" ]; then
+    rm -f "$apt_err"
+    apt_err=""
+  fi
   if [ -n "$made_policy" ]; then
     as_root rm -f "$policy" || true
     made_policy=""
@@ -121,6 +124,48 @@ trap remove_policy EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+# apt refuses at once while another apt or dpkg holds its lock, as the automatic updates
+# of a freshly started Debian machine do for a while: the command is tried again every
+# few seconds, saying so, up to a limit (20 minutes; LF_APT_LOCK_WAIT and
+# LF_APT_LOCK_RETRY move them, in seconds, for the set-up test).
+lock_wait_limit="${LF_APT_LOCK_WAIT:-1200}"
+lock_retry="${LF_APT_LOCK_RETRY:-5}"
+apt_waiting_for_lock() { # command...: run as root, again while apt's lock is held
+  local waited=0 status holder
+  apt_err="$(mktemp)"
+  while :; do
+    status=0
+    as_root "$@" 2>"$apt_err" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$apt_err"; then
+      cat "$apt_err" >&2
+      rm -f "$apt_err"
+      apt_err=""
+      return "$status"
+    fi
+    holder="$(sed -n 's/.*It is held by \(process [0-9]* ([^)]*)\).*/\1/p' "$apt_err" | head -n 1)"
+    holder="${holder:-another program}"
+    if [ "$waited" -ge "$lock_wait_limit" ]; then
+      cat "$apt_err" >&2
+      rm -f "$apt_err"
+      apt_err=""
+      echo "Gave up after waiting $waited seconds for the package manager's lock, which $holder still" \
+        "holds. Run this command again once it has finished." >&2
+      return "$status"
+    fi
+    if [ "$waited" -eq 0 ]; then
+      local limit="$lock_wait_limit seconds"
+      [ $((lock_wait_limit % 60)) -ne 0 ] || limit="$((lock_wait_limit / 60)) minutes"
+      echo "Waiting for the package manager's lock, which $holder holds (on a freshly started machine" \
+        "the automatic updates take it for a while): trying again every $lock_retry seconds for up to" \
+        "$limit."
+    fi
+    sleep "$lock_retry"
+    waited=$((waited + lock_retry))
+  done
+}
+
+echo "Installing: ${missing[*]}"
+apt_waiting_for_lock apt-get update -qq
 if [ ! -e "$policy" ] && [ ! -L "$policy" ]; then
   made_policy=1
   printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null
@@ -133,8 +178,8 @@ installed_packages() {
 }
 before="$(installed_packages || true)"
 status=0
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-  status=$?
+apt_waiting_for_lock env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" || status=$?
 remove_policy
 
 # Installing a package that brings a system service (the proxies) or timer (logrotate,

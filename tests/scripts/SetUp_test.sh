@@ -44,12 +44,18 @@ fi
 exec $real_getent \"\$@\""
 # sudo runs the shadow look-up (read only; refused when SHADOW_REFUSED is set) and
 # records everything else; with INTERRUPT_INSTALL set it ends the script that asks it
-# to install, as an interrupt would.
+# to install, as an interrupt would; apt refuses as it does while another holds its lock
+# for as long as the file APT_LOCK names is locked.
 stub sudo 'if [ "$1" = getent ]; then
   if [ -n "${SHADOW_REFUSED:-}" ]; then echo "sudo: a password is required" >&2; exit 1; fi
   exec "$@"
 fi
 echo "sudo $*" >>"$LOG"
+if [ -n "${APT_LOCK:-}" ] && [[ " $* " = *" apt-get "* ]] && ! flock -n "$APT_LOCK" true; then
+  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (unattended-upgr)" >&2
+  echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
+  exit 100
+fi
 if [ -n "${INTERRUPT_INSTALL:-}" ] && [ "$1" = env ] && [[ " $* " = *" install "* ]]; then
   kill -TERM "$PPID"
   exit 1
@@ -341,6 +347,37 @@ services-of-new-packages-stay-off-at-boot)
   : >"$log"
   run install-deps.sh programs >"$work/out" 2>&1 || fail "install-deps.sh programs ended with $?: $(cat "$work/out")"
   if grep -E "systemctl|update-rc.d" "$log"; then fail "run.sh's install turned a service off"; fi
+  ;;
+install-waits-for-the-package-lock)
+  # Another apt holds the lock, as the automatic updates of a freshly started machine do:
+  # the install says so and waits, then installs once the lock is free; held past the
+  # limit, it stops, naming the holder, having installed nothing.
+  lock="$work/apt.lock"
+  : >"$lock"
+  hold_lock() { # seconds: holds the lock in the background and returns once it is held
+    flock --no-fork "$lock" sleep "$1" >/dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 600); do flock -n "$lock" true || return 0; sleep 0.1; done
+    fail "the lock was never taken"
+  }
+  hold_lock 3
+  APT_LOCK="$lock" LF_APT_LOCK_RETRY=1 LF_APT_LOCK_WAIT=300 run install-deps.sh programs >"$work/out" 2>&1 ||
+    fail "install-deps.sh ended with $? although the lock was let go: $(cat "$work/out")"
+  grep -q "Waiting for the package manager's lock, which process 4242 (unattended-upgr) holds" "$work/out" ||
+    fail "the wait was not told: $(cat "$work/out")"
+  [ "$(grep -c 'apt-get update' "$log")" -ge 2 ] || fail "apt-get update was not tried again"
+  [ -n "$(installed)" ] || fail "nothing was installed after the lock was let go"
+  if grep -q "Could not get lock" "$work/out"; then fail "a refusal that was waited out was shown: $(cat "$work/out")"; fi
+  wait "$holder"
+  : >"$log"
+  hold_lock 120
+  if APT_LOCK="$lock" LF_APT_LOCK_RETRY=1 LF_APT_LOCK_WAIT=2 run install-deps.sh programs >"$work/out" 2>&1; then
+    fail "install-deps.sh succeeded while the lock stayed held"
+  fi
+  kill "$holder" 2>/dev/null || true
+  grep -q "Gave up after waiting 2 seconds for the package manager's lock, which process 4242 (unattended-upgr)" \
+    "$work/out" || fail "giving up was not told: $(cat "$work/out")"
+  [ -z "$(installed)" ] || fail "packages were installed without the lock"
   ;;
 programs-configure-without-the-test-packages)
   # run.sh's own configuration, with the test framework and the benchmark library
