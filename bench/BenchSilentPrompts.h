@@ -16,6 +16,7 @@ public:
     bool AskJpegOptions(JpegOptions&, bool) override { return false; }
     bool AskSaveFileName(std::string&, int&) override { return false; }
     bool AskSaveElsewhere(const std::string&) override { return false; }
+    bool AskYesNo(const std::string&) override { return false; }
 };
 
 }  // namespace lfbench

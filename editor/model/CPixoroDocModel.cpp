@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <cstdio>
 
@@ -35,15 +36,27 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// Why a path names no file to open: a folder named like a picture is told as a folder.
-std::string NotFoundText(const std::string& path)
+// The path as the user would name it: the slashes a shell's completion adds to a folder
+// go, so that "x.jpg/" and "x.jpg" are told alike.
+std::string WithoutTrailingSlashes(const std::string& path)
 {
-    struct stat st {};
-    const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    return std::string(estr::kNotFoundBefore) + path + (folder ? estr::kIsFolderAfter : estr::kNotFoundAfter);
+    const size_t end = path.find_last_not_of('/');
+    return end == std::string::npos ? path : path.substr(0, end + 1);
 }
 
 }  // namespace
+
+std::string CPixoroDocModel::OpenRefusal(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return estr::kNotFoundBefore + WithoutTrailingSlashes(path) + estr::kIsFolderAfter;
+    if (!ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path)))
+        return estr::kNotFoundBefore + path + estr::kNotPictureNameAfter;
+    if (!FileExists(path))
+        return estr::kNotFoundBefore + path + estr::kNotFoundAfter;
+    return {};
+}
 
 CPixoroDocModel::CPixoroDocModel(CPixoroState& state, DocPrompts& prompts) : m_state(state), m_prompts(prompts) {}
 
@@ -103,13 +116,11 @@ bool CPixoroDocModel::OpenDocument(const std::string& path)
         }
     m_nCurrentFile = FindCurrentIndex();
 
-    const auto type = ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path));
-    if (!type)
-        return fail();
-    if (!FileExists(path)) {
-        m_prompts.ShowMessage(NotFoundText(path), DocPrompts::Icon::Information);
+    if (const std::string refusal = OpenRefusal(path); !refusal.empty()) {
+        m_prompts.ShowMessage(refusal, DocPrompts::Icon::Information);
         return fail();
     }
+    const auto type = ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path));
     OnTitleName(LeafName(path));
     // The command line's image may have been decoded while the windows were being made.
     // A picture too large to hold whole is not blamed on the file: the message says so.
@@ -164,8 +175,8 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
     const auto type = ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path));
     if (!type)
         return ListLoad::Refused;
-    if (!FileExists(path)) {
-        m_prompts.ShowMessage(NotFoundText(path), DocPrompts::Icon::Information);
+    if (const std::string refusal = OpenRefusal(path); !refusal.empty()) {
+        m_prompts.ShowMessage(refusal, DocPrompts::Icon::Information);
         return ListLoad::Refused;
     }
     std::string failure;
@@ -285,8 +296,7 @@ bool CPixoroDocModel::SaveInto(std::string& path)
                                         estr::kLossAfter))
             return false;
         std::string name = ImageFileTypes::StripExtension(path);
-        int chosen = static_cast<int>(*type);
-        if (!m_prompts.AskSaveFileName(name, chosen))
+        if (!AskSaveName(name, static_cast<int>(*type)))
             return false;
         type = ImageFileTypes::SaveTypeFromExtension(ImageFileTypes::GetFileExtension(name));
         if (!type)
@@ -307,6 +317,67 @@ bool CPixoroDocModel::SaveInto(std::string& path)
     }
     m_undo.Clear();
     return true;
+}
+
+bool CPixoroDocModel::AskSaveName(std::string& name, int type)
+{
+    for (;;) {
+        int chosen = type;
+        std::string typed = name;
+        if (!m_prompts.AskSaveFileName(typed, chosen))
+            return false;
+        name = ImageFileTypes::CompleteSaveName(typed, chosen);
+        // The dialog asked before replacing only the name as typed.
+        struct stat st {};
+        if (name != typed && ::lstat(name.c_str(), &st) == 0) {
+            if (m_prompts.AskYesNo(estr::kNotFoundBefore + name + estr::kReplaceCompletedAfter))
+                return true;
+            continue;
+        }
+        const std::string twin = OtherCaseTwin(name);
+        if (twin.empty() || m_prompts.AskYesNo(estr::kNotFoundBefore + name + estr::kCaseTwinMiddle + twin +
+                                                estr::kCaseTwinAfter))
+            return true;
+    }
+}
+
+std::string CPixoroDocModel::FreeCopyName(const std::string& path)
+{
+    // Bounded: a folder full of copies gets the last name tried, which the dialog then
+    // asks about before replacing.
+    constexpr int kCopies = 99;
+    std::string name;
+    for (int n = 1; n <= kCopies; ++n) {
+        name = ImageFileTypes::CopyName(path, n);
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 && OtherCaseTwin(name).empty())
+            break;
+    }
+    return name;
+}
+
+std::string CPixoroDocModel::OtherCaseTwin(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string leaf = LeafName(path);
+    struct stat st {};
+    if (leaf.empty() || ::lstat(path.c_str(), &st) == 0)
+        return {};
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const std::string wanted = lower(leaf);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == leaf.size() && lower(name) == wanted)
+            return name;
+    }
+    return {};
 }
 
 bool CPixoroDocModel::UserMayReplace(const std::string& path)
@@ -353,12 +424,18 @@ bool CPixoroDocModel::DoSave(const std::string& path, bool replace)
             if (!extension.empty())
                 name += "." + extension;
         }
-        // A file the user may replace is offered under its own name; any other is offered
-        // without its extension, which the dialog gives from the format's row.
-        name = UserMayReplace(name) ? ImageFileTypes::SaveAsProposal(name, imageType)
-                                    : ImageFileTypes::StripExtension(name);
-        int type = imageType;
-        if (!m_prompts.AskSaveFileName(name, type))
+        if (FileExists(name) && !UserMayReplace(name)) {
+            // The user is told why the file stays, and offered a name that is plainly
+            // another file, never one that a changed letter case alone tells apart.
+            m_prompts.ShowMessage(estr::kNotFoundBefore + name + estr::kReadOnlyAfter, DocPrompts::Icon::Information);
+            name = ImageFileTypes::SaveAsProposal(FreeCopyName(name), imageType);
+        } else {
+            // A file the user may replace is offered under its own name; any other is
+            // offered without its extension, which the dialog gives from the format's row.
+            name = UserMayReplace(name) ? ImageFileTypes::SaveAsProposal(name, imageType)
+                                        : ImageFileTypes::StripExtension(name);
+        }
+        if (!AskSaveName(name, imageType))
             return false;
     }
 

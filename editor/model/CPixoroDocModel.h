@@ -38,6 +38,10 @@ public:
     // loads the image. False, with the message shown where there is one, when the file
     // is not an image the editor opens; the current path then stays as it was.
     bool OpenDocument(const std::string& path);
+    // Why path cannot be opened at all, told before anything is closed or read: a folder
+    // (with or without a trailing slash), a name without an extension the editor opens, a
+    // missing file. Empty when the file may be tried.
+    static std::string OpenRefusal(const std::string& path);
     // Replaces the image by another file of the folder, asking first about unsaved
     // changes. False when the user cancels, a save at the prompt fails, or the file is
     // missing or undecodable; the image, its path and its edits then stay.
@@ -77,6 +81,12 @@ public:
     // its mode lets this user write it. A superuser is held to the mode as well, so that a
     // read-only photo is never replaced behind its owner's back.
     static bool UserMayReplace(const std::string& path);
+    // The name of another file in path's folder that differs from path's name only in
+    // letter case, while path itself names none; empty when there is none.
+    static std::string OtherCaseTwin(const std::string& path);
+    // A copy's name for the file at path ("IMG_0003 copy.JPG") that names no file yet, in
+    // any letter case.
+    static std::string FreeCopyName(const std::string& path);
 
     // Edits: a snapshot before the change; undo and redo exchange images with the ring.
     void SubmitUndo();
@@ -174,6 +184,11 @@ private:
     // A palette that is not a grey ramp is saved as 24 bits per pixel; its transparency
     // becomes an alpha plane.
     void RaiseColourPalette();
+    // The save dialog, proposing name, until the name it gives may be written: a name the
+    // extension was added to, and a name that differs from another file's only in letter
+    // case, are asked about first (No goes back to the dialog). name gets the name to
+    // write; false when the dialog is cancelled.
+    bool AskSaveName(std::string& name, int type);
     // SaveDocument's work; path becomes the name saved under when the user chose another.
     bool SaveInto(std::string& path);
     // The losses of writing the image at path in format type: none unless path is the

@@ -20,9 +20,12 @@ public:
     // The JPEG options dialog, started from options; true with the user's choice in
     // options when it ended with Save. namePending: the file name is still to be asked.
     virtual bool AskJpegOptions(JpegOptions& options, bool namePending) = 0;
-    // The save file dialog, proposing name (which gets the chosen path) with the type's
-    // row selected; false when cancelled.
+    // The save file dialog, proposing name (which gets the chosen path, as the dialog
+    // returns it) with the type's row selected (type gets the chosen row's); false when
+    // cancelled.
     virtual bool AskSaveFileName(std::string& name, int& type) = 0;
     // A box that tells what a save would lose, with Save As and Cancel; true for Save As.
     virtual bool AskSaveElsewhere(const std::string& text) = 0;
+    // A box with Yes and No and the warning icon, No the default; true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
 };

@@ -219,4 +219,62 @@ std::string SaveAsProposal(const std::string& path, int type)
     return StripExtension(path);
 }
 
+namespace {
+
+// Whether the row of type lists the extension, in any letter case.
+bool RowListsExtension(int type, std::string_view extension)
+{
+    for (const std::string& pattern : SplitPatterns(GetExtFromType(type)))
+        if (Lower(pattern) == "*." + Lower(extension))
+            return true;
+    return false;
+}
+
+bool AllCapitals(std::string_view text)
+{
+    bool letters = false;
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'z')
+            return false;
+        letters = letters || (c >= 'A' && c <= 'Z');
+    }
+    return letters;
+}
+
+}  // namespace
+
+std::string CompleteSaveName(const std::string& path, int type)
+{
+    if (OpenTypeFromExtension(GetFileExtension(path)))
+        return path;
+    const std::string extension = DefaultExtension(type);
+    return extension.empty() ? path : path + "." + extension;
+}
+
+std::string NameForRow(const std::string& name, int type)
+{
+    const size_t slash = name.rfind('/');
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string wanted = DefaultExtension(type);
+    if (leaf.empty() || type < 0 || wanted.empty())
+        return name;
+    const std::string extension = GetFileExtension(name);
+    if (!extension.empty() && RowListsExtension(type, extension))
+        return name;
+    if (AllCapitals(extension))
+        std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::toupper(c); });
+    // A known extension is replaced; any other is part of the name.
+    const std::string stem = OpenTypeFromExtension(extension) ? StripExtension(name) : name;
+    return stem + "." + wanted;
+}
+
+std::string CopyName(const std::string& path, int n)
+{
+    const std::string extension = GetFileExtension(path);
+    std::string name = StripExtension(path) + " copy";
+    if (n > 1)
+        name += " " + std::to_string(n);
+    return extension.empty() ? name : name + "." + extension;
+}
+
 }  // namespace ImageFileTypes

@@ -61,5 +61,17 @@ std::string StripExtension(const std::string& path);
 // IMG_0001.JPG is offered as itself, and Enter asks to replace it); otherwise without
 // its extension, which the dialog then gives from the row.
 std::string SaveAsProposal(const std::string& path, int type);
+// The name a save writes once the dialog has given path with the row of type chosen:
+// a name without an extension the editor knows gets the row's ("photo" and "photo.v2"
+// become "photo.jpg" and "photo.v2.jpg"); any other stays as it is.
+std::string CompleteSaveName(const std::string& path, int type);
+// The name the save dialog shows once the user picks the row of type: the extension
+// follows the row ("IMG_0001.JPG" for PNG files becomes "IMG_0001.PNG", in the old
+// extension's capitals), a name without one gets the row's, and a name the row already
+// lists, or any name for the "Supported files" row, stays.
+std::string NameForRow(const std::string& name, int type);
+// Another name for the file at path, plainly a copy: "IMG_0003 copy.JPG" for the first,
+// "IMG_0003 copy 2.JPG" for n = 2 and on; the extension keeps its letters.
+std::string CopyName(const std::string& path, int n);
 
 }  // namespace ImageFileTypes

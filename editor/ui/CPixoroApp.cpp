@@ -253,6 +253,9 @@ std::unique_ptr<wxFileDialog> CPixoroApp::MakeFileDialog(wxWindow* parent, const
     // proposal is set again after it.
     if (!open && !proposedLeaf.empty())
         dialog->SetFilename(pixoro::PathToWx(proposedLeaf));
+    // From here on, the name's extension follows the type the user picks.
+    if (!open)
+        pixoro::FollowFilterWithExtension(*dialog);
     return dialog;
 }
 
@@ -262,16 +265,11 @@ bool CPixoroApp::PromptForFileName(wxWindow* parent, std::string& name, bool ope
     wxFileDialog& dialog = *made;
     if (dialog.ShowModal() != wxID_OK)
         return false;
+    // As typed: the document gives a name without an extension the chosen row's, and
+    // asks before that name replaces a file.
     name = pixoro::PathFromWx(dialog.GetPath());
-    const int chosen = ImageFileTypes::GetTypeFromIndex(dialog.GetFilterIndex(), open);
-    // A name typed without an extension gets the chosen row's.
-    if (!open && ImageFileTypes::GetFileExtension(name).empty()) {
-        const std::string extension = ImageFileTypes::DefaultExtension(chosen);
-        if (!extension.empty())
-            name += "." + extension;
-    }
     if (type)
-        *type = chosen;
+        *type = ImageFileTypes::GetTypeFromIndex(dialog.GetFilterIndex(), open);
     return true;
 }
 

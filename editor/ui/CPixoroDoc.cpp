@@ -75,7 +75,8 @@ bool CPixoroDoc::OnNewDocument()
 bool CPixoroDoc::OnOpenDocument(const wxString& path)
 {
     // One image at a time: the document shown so far goes first, with its prompt, even
-    // when the new file turns out to be unusable.
+    // when the new file turns out to be undecodable (a name that is no picture to open
+    // was refused before this document was made).
     if (wxDocManager* manager = GetDocumentManager()) {
         const wxList others = manager->GetDocuments();
         for (wxObject* object : others)

@@ -11,6 +11,10 @@ class CPixoroDocTemplate : public wxDocTemplate {
 public:
     CPixoroDocTemplate(wxDocManager* manager, CPixoroState& state, DocPrompts& prompts);
 
+    // A name that is no picture to open (a folder, no extension the editor opens, no
+    // file) is told and makes no document: the picture shown so far stays.
+    wxDocument* CreateDocument(const wxString& path, long flags) override;
+
 protected:
     wxDocument* DoCreateDocument() override;
 

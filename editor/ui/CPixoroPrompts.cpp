@@ -51,3 +51,10 @@ bool CPixoroPrompts::AskSaveElsewhere(const std::string& text)
     box.SetOKCancelLabels(wxString::FromUTF8(estr::kLossSaveAs), wxID_CANCEL);
     return box.ShowModal() == wxID_OK;
 }
+
+bool CPixoroPrompts::AskYesNo(const std::string& text)
+{
+    wxMessageDialog box(m_parent, pixoro::ShowText(pixoro::BreakLongRuns(text)), estr::kAppTitle,
+                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    return box.ShowModal() == wxID_YES;
+}

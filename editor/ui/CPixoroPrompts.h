@@ -17,6 +17,7 @@ public:
     bool AskJpegOptions(JpegOptions& options, bool namePending) override;
     bool AskSaveFileName(std::string& name, int& type) override;
     bool AskSaveElsewhere(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
 
 private:
     wxWindow* m_parent;

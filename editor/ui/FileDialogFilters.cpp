@@ -36,8 +36,15 @@ struct Gtk {
     void (*freeList)(GSList* list) = nullptr;
     void (*addPattern)(void* filter, const char* pattern) = nullptr;
     int (*filter)(void* filter, const GtkFileFilterInfo* info) = nullptr;
+    void* (*getFilter)(void* chooser) = nullptr;
+    char* (*getCurrentName)(void* chooser) = nullptr;
+    void (*setCurrentName)(void* chooser, const char* name) = nullptr;
+    void (*freeText)(void* text) = nullptr;
+    unsigned long (*connect)(void* instance, const char* signal, void (*handler)(), void* data,
+                             void (*destroy)(void*, void*), int flags) = nullptr;
 
     bool Ok() const { return chooserType && isA && listFilters && freeList && addPattern && filter; }
+    bool CanFollow() const { return Ok() && getFilter && getCurrentName && setCurrentName && freeText && connect; }
 };
 
 const Gtk& Functions()
@@ -50,6 +57,11 @@ const Gtk& Functions()
         lfplat::BindToolkitFunction(g.freeList, "g_slist_free");
         lfplat::BindToolkitFunction(g.addPattern, "gtk_file_filter_add_pattern");
         lfplat::BindToolkitFunction(g.filter, "gtk_file_filter_filter");
+        lfplat::BindToolkitFunction(g.getFilter, "gtk_file_chooser_get_filter");
+        lfplat::BindToolkitFunction(g.getCurrentName, "gtk_file_chooser_get_current_name");
+        lfplat::BindToolkitFunction(g.setCurrentName, "gtk_file_chooser_set_current_name");
+        lfplat::BindToolkitFunction(g.freeText, "g_free");
+        lfplat::BindToolkitFunction(g.connect, "g_signal_connect_data");
         return g;
     }();
     return gtk;
@@ -70,7 +82,42 @@ std::vector<void*> Filters(const wxFileDialog& dialog)
     return filters;
 }
 
+// The chooser's filter changed ("notify::filter"): the name follows the new row.
+void OnFilterChanged(void* chooser, void* /*property*/, void* /*data*/)
+{
+    const Gtk& gtk = Functions();
+    void* current = gtk.getFilter(chooser);
+    GSList* list = gtk.listFilters(chooser);
+    int index = 0;
+    GSList* item = list;
+    for (; item && item->data != current; item = item->next)
+        ++index;
+    gtk.freeList(list);
+    if (!item || !current)
+        return;
+    char* shown = gtk.getCurrentName(chooser);
+    if (!shown)
+        return;
+    const std::string name = shown;
+    gtk.freeText(shown);
+    const std::string wanted = ImageFileTypes::NameForRow(name, ImageFileTypes::GetTypeFromIndex(index, false));
+    if (wanted != name)
+        gtk.setCurrentName(chooser, wanted.c_str());
+}
+
 }  // namespace
+
+bool FollowFilterWithExtension(wxFileDialog& dialog)
+{
+    const Gtk& gtk = Functions();
+    if (!gtk.CanFollow() || Filters(dialog).empty())
+        return false;
+    // The handler holds no data: the connection ends with the chooser.
+    using Handler = void (*)();
+    gtk.connect(dialog.GetHandle(), "notify::filter", reinterpret_cast<Handler>(&OnFilterChanged), nullptr, nullptr,
+                0);
+    return true;
+}
 
 bool MatchFiltersInAnyCase(wxFileDialog& dialog, const std::vector<std::string>& patternLists)
 {
@@ -100,6 +147,7 @@ std::optional<bool> FilterLists(const wxFileDialog& dialog, int index, const std
 #else
 
 bool MatchFiltersInAnyCase(wxFileDialog&, const std::vector<std::string>&) { return false; }
+bool FollowFilterWithExtension(wxFileDialog&) { return false; }
 std::optional<bool> FilterLists(const wxFileDialog&, int, const std::string&) { return std::nullopt; }
 
 #endif

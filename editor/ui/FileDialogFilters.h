@@ -20,4 +20,9 @@ bool MatchFiltersInAnyCase(wxFileDialog& dialog, const std::vector<std::string>&
 // dialog decides; nothing when the filter cannot be reached.
 std::optional<bool> FilterLists(const wxFileDialog& dialog, int index, const std::string& name);
 
+// A save dialog whose filters are the save rows: when the user picks another filter, the
+// proposed name's extension becomes that row's, so that the name shown is the file the
+// chosen type writes. False when the dialog's filters could not be reached.
+bool FollowFilterWithExtension(wxFileDialog& dialog);
+
 }  // namespace pixoro

@@ -28,6 +28,9 @@ inline constexpr char kGifRefused[] = "Sorry, this application does not support 
 inline constexpr char kNotFoundBefore[] = "' ";
 inline constexpr char kNotFoundAfter[] = " '\n Was not found, it has been Removed Or Renamed.";
 inline constexpr char kIsFolderAfter[] = " '\n Is a folder, not a picture.";
+inline constexpr char kNotPictureNameAfter[] =
+    " '\n Was not opened: its name does not end in the extension of a picture the editor opens (such as .jpg, .png "
+    "or .bmp).";
 inline constexpr char kNotValidOnOpen[] = "ERROR:It is not a valid PIXORO File.";
 inline constexpr char kNotValidOnStep[] = "ERROR: It is not a valid PIXORO File.";
 inline constexpr char kSaveChangesTo[] = "Save Changes To : \n";
@@ -41,6 +44,11 @@ inline constexpr char kLossBefore[] = "Saving would lose part of ' ";
 inline constexpr char kLossMiddle[] = " ':\n";
 inline constexpr char kLossAfter[] = ".\n\nSave it under another name instead? The file stays as it is.";
 inline constexpr char kLossSaveAs[] = "Save As...";
+// Save As of a file the user may not write, and the questions about a chosen name.
+inline constexpr char kReadOnlyAfter[] = " '\n Is read-only: it stays as it is. Save the changes under another name.";
+inline constexpr char kReplaceCompletedAfter[] = " '\n Already exists. Replace it?";
+inline constexpr char kCaseTwinMiddle[] = " '\n Differs only in letter case from ' ";
+inline constexpr char kCaseTwinAfter[] = " ', which is already in that folder.\n\nSave a second file beside it?";
 inline constexpr char kResizeTooLarge[] = "Unable to allocate memory for Resize process";
 inline constexpr char kProcessing[] = "Processing";
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,8 @@ TEST(CPixoroAppFileDialog, SaveAsProposesTheNameWithTheExtensionOfTheSelectedFil
         {lfimg::kTypePNG, "/tmp/D.Png", "D.Png"},
         {lfimg::kTypeTIF, "/tmp/SCAN.TIFF", "SCAN.TIFF"},
         {lfimg::kTypeTIF, "/tmp/scan.TIF", "scan.TIF"},
+        // The copy a read-only photo is offered as.
+        {lfimg::kTypeJPG, "/tmp/IMG_0003 copy.JPG", "IMG_0003 copy.JPG"},
     };
     for (const Case& c : cases) {
         const auto dialog = CPixoroApp::MakeFileDialog(nullptr, c.name, false, c.type);
@@ -105,6 +108,69 @@ TEST(CPixoroAppFileDialog, SaveAsKeepsTheFilesOwnNameAndAsksBeforeReplacingIt)
         EXPECT_EQ(look.shown, names[i]);
         EXPECT_TRUE(look.asksToReplace);
     }
+}
+
+// Picks each of the given filters of the toolkit's save dialog once it shows, as a user
+// would in its type list, and reads the name the dialog then shows; then cancels it.
+class SaveDialogFilterPicks : public wxTimer {
+public:
+    explicit SaveDialogFilterPicks(std::vector<int> rows) : m_rows(std::move(rows)) { Start(100); }
+    ~SaveDialogFilterPicks() override { Stop(); }
+
+    std::vector<std::string> shown;  // the name after each pick
+    bool seen = false;
+
+    void Notify() override
+    {
+        void* chooser = lftest::gtkprint::ShownWindowOfType("gtk_file_chooser_dialog_get_type");
+        if (!chooser)
+            return;
+        Stop();
+        seen = true;
+        struct Item {
+            void* data;
+            Item* next;
+        };
+        Item* list = Symbol<Item* (*)(void*)>("gtk_file_chooser_list_filters")(chooser);
+        std::vector<void*> filters;
+        for (Item* item = list; item; item = item->next)
+            filters.push_back(item->data);
+        Symbol<void (*)(Item*)>("g_slist_free")(list);
+        for (const int row : m_rows) {
+            if (static_cast<size_t>(row) >= filters.size())
+                break;
+            Symbol<void (*)(void*, void*)>("gtk_file_chooser_set_filter")(chooser, filters[static_cast<size_t>(row)]);
+            char* name = Symbol<char* (*)(void*)>("gtk_file_chooser_get_current_name")(chooser);
+            shown.emplace_back(name ? name : "");
+            Symbol<void (*)(void*)>("g_free")(name);
+        }
+        Symbol<void (*)(void*, int)>("gtk_dialog_response")(chooser, lftest::gtkprint::kResponseCancel);
+    }
+
+private:
+    template <class F>
+    static F Symbol(const char* name)
+    {
+        return lftest::gtkprint::Symbol<F>(name);
+    }
+    std::vector<int> m_rows;
+};
+
+// Save As with only the type changed: the name's extension follows the type picked, so
+// that Enter writes the format the dialog shows, beside the original instead of over it.
+TEST(CPixoroAppFileDialog, PickingAnotherTypeGivesTheNameThatTypesExtension)
+{
+    lftest::TempDir dir;
+    const std::filesystem::path file = dir / "IMG_0001.JPG";
+    lftest::WriteText(file, "the picture");
+    const auto row = [](int type) { return ImageFileTypes::GetFilterIndex(type, false); };
+    const auto dialog = CPixoroApp::MakeFileDialog(nullptr, file.string(), false, lfimg::kTypeJPG);
+    SaveDialogFilterPicks picks({row(lfimg::kTypePNG), row(lfimg::kTypeBMP), row(-1), row(lfimg::kTypeTIF),
+                                 row(lfimg::kTypeJPG)});
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    ASSERT_TRUE(picks.seen);
+    EXPECT_EQ(picks.shown, (std::vector<std::string>{"IMG_0001.PNG", "IMG_0001.BMP", "IMG_0001.BMP", "IMG_0001.TIF",
+                                                     "IMG_0001.JPG"}));
 }
 
 // What each filter of the open and the save dialog lists, asked of the toolkit's own

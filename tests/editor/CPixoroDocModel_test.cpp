@@ -113,35 +113,46 @@ TEST_F(CPixoroDocModelTest, RefusedOpensSayWhyAndLeaveTheCurrentPath)
     lftest::WriteText(dir / "notes.txt", "text");
     fs::create_directory(dir / "folder.jpg");
     state.m_strCurrentPath = "/before.jpg";
+    // Real pictures under names the editor does not open.
+    Write("noextension", lfimg::kTypeJPG, 8, 8);
+    Write("a.png.bak", lfimg::kTypePNG, 8, 8);
+    const char notPictureName[] =
+        "' %s '\n Was not opened: its name does not end in the extension of a picture the editor opens (such as "
+        ".jpg, .png or .bmp).";
     struct Case {
         const char* name;
-        const char* message;  // null: none
+        const char* message;
         Icon icon;
+        const char* shown = nullptr;  // the name in the message, when not name
     };
     const Case cases[] = {
-        {"notes.txt", nullptr, Icon::None},
-        {"noextension", nullptr, Icon::None},
+        {"notes.txt", notPictureName, Icon::Information},
+        {"noextension", notPictureName, Icon::Information},
+        {"a.png.bak", notPictureName, Icon::Information},
         {"missing.jpg", "' %s '\n Was not found, it has been Removed Or Renamed.", Icon::Information},
         {"folder.jpg", "' %s '\n Is a folder, not a picture.", Icon::Information},
+        // As a shell's completion names it: told as the folder it is.
+        {"folder.jpg/", "' %s '\n Is a folder, not a picture.", Icon::Information, "folder.jpg"},
+        {"folder.jpg//", "' %s '\n Is a folder, not a picture.", Icon::Information, "folder.jpg"},
         {"junk.jpg", "ERROR:It is not a valid PIXORO File.", Icon::None},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         prompts.messages.clear();
         RecordingDoc fresh(state, prompts);
-        EXPECT_FALSE(fresh.OpenDocument(Path(c.name))) << c.name;
+        EXPECT_FALSE(fresh.OpenDocument(Path(c.name)));
         EXPECT_EQ(fresh.GetImage(), nullptr);
-        EXPECT_EQ(state.m_strCurrentPath, "/before.jpg") << c.name;
-        if (!c.message) {
-            EXPECT_TRUE(prompts.messages.empty()) << c.name;
-            continue;
-        }
-        ASSERT_EQ(prompts.messages.size(), 1u) << c.name;
+        EXPECT_EQ(state.m_strCurrentPath, "/before.jpg");
+        ASSERT_EQ(prompts.messages.size(), 1u);
         std::string expected = c.message;
         if (auto at = expected.find("%s"); at != std::string::npos)
-            expected.replace(at, 2, Path(c.name));
+            expected.replace(at, 2, Path(c.shown ? c.shown : c.name));
         EXPECT_EQ(prompts.messages[0].first, expected);
         EXPECT_EQ(prompts.messages[0].second, c.icon);
+        // Told the same before the open road closes what is shown; a picture is not refused.
+        EXPECT_EQ(CPixoroDocModel::OpenRefusal(Path(c.name)), c.icon == Icon::None ? "" : expected);
     }
+    EXPECT_EQ(CPixoroDocModel::OpenRefusal(Path("a.jpg")), "");
 }
 
 TEST_F(CPixoroDocModelTest, SaveThenReloadGivesTheSamePixels)
@@ -521,7 +532,10 @@ TEST_F(CPixoroDocModelTest, EveryRoadToASaveTurnsToSaveAsForAReadOnlyPhoto)
         // The file dialog is cancelled: nothing is written, the edits stay.
         EXPECT_FALSE(road.save(roadDoc, prompts));
         ASSERT_EQ(prompts.proposedNames.size(), 1u) << "Save As was not offered";
-        EXPECT_EQ(prompts.proposedNames[0], Path("photo"));
+        EXPECT_EQ(prompts.proposedNames[0], Path("photo copy.jpg"));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].first,
+                  "' " + photo + " '\n Is read-only: it stays as it is. Save the changes under another name.");
         EXPECT_EQ(prompts.jpegNamePending, std::vector<bool>{true});
         EXPECT_EQ(lftest::ReadBytes(photo), before);
         EXPECT_EQ(fs::status(photo).permissions() & fs::perms::all,
@@ -538,6 +552,112 @@ TEST_F(CPixoroDocModelTest, EveryRoadToASaveTurnsToSaveAsForAReadOnlyPhoto)
         fs::permissions(photo, fs::perms::owner_all);
         fs::remove(photo);
     }
+}
+
+// A camera's read-only IMG_0003.JPG in a folder the user may write: Save As and Save say
+// it is read-only and propose a name that is plainly another file, keeping the
+// extension's capitals, past copies already there in any letter case.
+TEST_F(CPixoroDocModelTest, AReadOnlyPhotoIsToldAndOfferedAsAPlainCopy)
+{
+    const std::string photo = Write("IMG_0003.JPG", lfimg::kTypeJPG, 40, 30);
+    fs::permissions(photo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = lftest::ReadBytes(photo);
+    struct Case {
+        const char* taken;  // a copy already in the folder, or none
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {nullptr, "IMG_0003 copy.JPG"},
+        {"IMG_0003 copy.JPG", "IMG_0003 copy 2.JPG"},
+        {"img_0003 COPY.jpg", "IMG_0003 copy 2.JPG"},
+    };
+    for (const bool saveAs : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(saveAs ? "Save As, " : "Save, ") + (c.taken ? c.taken : "no copy"));
+            if (c.taken)
+                lftest::WriteText(dir / c.taken, "someone's copy");
+            prompts = lftest::ScriptedPrompts();
+            RecordingDoc fresh(state, prompts);
+            ASSERT_TRUE(fresh.OpenDocument(photo));
+            fresh.pathName = photo;
+            EXPECT_FALSE(fresh.DoSave(saveAs ? std::string() : photo, true));
+            ASSERT_EQ(prompts.proposedNames.size(), 1u);
+            EXPECT_EQ(prompts.proposedNames[0], Path(c.proposed));
+            EXPECT_EQ(prompts.proposedTypes[0], int(lfimg::kTypeJPG));
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_NE(prompts.messages[0].first.find("Is read-only"), std::string::npos);
+            EXPECT_EQ(prompts.messages[0].second, Icon::Information);
+            if (c.taken)
+                fs::remove(dir / c.taken);
+        }
+    }
+    EXPECT_EQ(lftest::ReadBytes(photo), before);
+}
+
+// A name that differs from a file of the folder only in letter case is asked about, No
+// the default: No goes back to the dialog; Yes writes the second file beside it.
+TEST_F(CPixoroDocModelTest, ANameDifferingOnlyInLetterCaseIsAskedAbout)
+{
+    const std::string photo = Write("IMG_0003.JPG", lfimg::kTypeJPG, 40, 30);
+    fs::permissions(photo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = lftest::ReadBytes(photo);
+    ASSERT_TRUE(doc.OpenDocument(photo));
+    doc.pathName = photo;
+    Edit();
+
+    // Enter on the name with its extension in small letters, then No, then Cancel.
+    prompts.saveNames = {Path("IMG_0003.jpg")};
+    prompts.yesNo = {false};
+    EXPECT_FALSE(doc.DoSave(photo, true));
+    ASSERT_EQ(prompts.yesNoQuestions.size(), 1u);
+    EXPECT_EQ(prompts.yesNoQuestions[0], "' " + Path("IMG_0003.jpg") +
+                                             " '\n Differs only in letter case from ' IMG_0003.JPG ', which is "
+                                             "already in that folder.\n\nSave a second file beside it?");
+    ASSERT_EQ(prompts.proposedNames.size(), 2u) << "No goes back to the dialog";
+    EXPECT_EQ(prompts.proposedNames[1], Path("IMG_0003.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "IMG_0003.jpg"));
+    EXPECT_EQ(doc.GetUndo().Count(), 1);
+
+    prompts.saveNames = {Path("IMG_0003.jpg")};
+    prompts.yesNo = {true};
+    ASSERT_TRUE(doc.DoSave(photo, true));
+    EXPECT_TRUE(CLfImage(Path("IMG_0003.jpg").c_str(), lfimg::kTypeJPG).IsGrayScale());
+    EXPECT_EQ(lftest::ReadBytes(photo), before);
+
+    // The open file's own name, as the dialog asked about replacing it: no more question.
+    const std::string writable = Write("DSC_0001.JPG", lfimg::kTypeJPG, 40, 30);
+    prompts = lftest::ScriptedPrompts();
+    ASSERT_TRUE(doc.OpenDocument(writable));
+    doc.pathName = writable;
+    prompts.saveName = writable;
+    EXPECT_TRUE(doc.DoSave("", true));
+    EXPECT_TRUE(prompts.yesNoQuestions.empty());
+}
+
+// A name typed without an extension gets the chosen row's; when that name exists it is
+// asked about, as the dialog asked only about the name typed.
+TEST_F(CPixoroDocModelTest, ANameCompletedWithTheRowsExtensionIsAskedAboutWhenItExists)
+{
+    ASSERT_TRUE(doc.OpenDocument(Path("a.jpg")));
+    doc.pathName = Path("a.jpg");
+    Edit();
+    const auto before = lftest::ReadBytes(Path("b.png"));
+    prompts.chosenType = lfimg::kTypePNG;
+    prompts.saveNames = {Path("b")};
+    prompts.yesNo = {false};
+    EXPECT_FALSE(doc.DoSave("", true));
+    ASSERT_EQ(prompts.yesNoQuestions.size(), 1u);
+    EXPECT_EQ(prompts.yesNoQuestions[0], "' " + Path("b.png") + " '\n Already exists. Replace it?");
+    ASSERT_EQ(prompts.proposedNames.size(), 2u);
+    EXPECT_EQ(prompts.proposedNames[1], Path("b.png"));
+    EXPECT_EQ(lftest::ReadBytes(Path("b.png")), before);
+
+    // A name with a dot of its own gets the row's extension after it, in the row's format.
+    prompts.saveNames = {Path("trip.v2")};
+    ASSERT_TRUE(doc.DoSave("", true));
+    const CLfImage written(Path("trip.v2.png").c_str(), lfimg::kTypeUnknown);
+    ASSERT_TRUE(written.IsValid());
+    EXPECT_EQ(written.GetType(), uint32_t(lfimg::kTypePNG));
 }
 
 TEST_F(CPixoroDocModelTest, SavingALinkedPhotoWritesItsTargetAndKeepsTheLink)

@@ -18,6 +18,7 @@
 #include <wx/docview.h>
 #include <wx/statusbr.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -55,11 +56,46 @@ TEST_F(CPixoroDocTest, OpeningAnotherImageClosesTheFirstAndAFailedOpenLeavesNoWi
     EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
     EXPECT_EQ(Pane(1), "Image Size : 20w x 10h ");
 
-    EXPECT_EQ(manager->CreateDocument(wxString::FromUTF8((dir / "missing.png").string()), wxDOC_SILENT), nullptr);
+    // A file that reads as no picture is found out only by reading it, after the shown
+    // image has gone.
+    lftest::WriteText(dir / "junk.png", "not a picture");
+    EXPECT_EQ(manager->CreateDocument(wxString::FromUTF8((dir / "junk.png").string()), wxDOC_SILENT), nullptr);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(manager->GetDocuments().GetCount(), 0u) << "the shown image was closed first";
     lftest::PumpUntil([&] { return Pane(1) == "No Image Loaded."; });
     EXPECT_EQ(Pane(1), "No Image Loaded.");
+}
+
+// File > Open (or a drop, or the recent list) of a name that is no picture to open: the
+// picture shown stays, with its title and panes, and a message says why.
+TEST_F(CPixoroDocTest, ANameThatIsNoPictureToOpenKeepsTheShownPictureAndSaysWhy)
+{
+    const std::string shown = Picture("a.png", 10, 10);
+    wxDocument* doc = manager->CreateDocument(wxString::FromUTF8(shown), wxDOC_SILENT);
+    ASSERT_NE(doc, nullptr);
+    std::filesystem::copy_file(shown, dir / "noext");
+    std::filesystem::copy_file(shown, dir / "a.png.bak");
+    std::filesystem::create_directory(dir / "x.jpg");
+    const std::string title = "Lanternfolio Photo Editor [ a.png ]";
+    ASSERT_EQ(frame->GetTitle(), title);
+    for (const char* name : {"noext", "a.png.bak", "x.jpg/", "missing.png"}) {
+        SCOPED_TRACE(name);
+        prompts.messages.clear();
+        EXPECT_EQ(manager->CreateDocument(wxString::FromUTF8((dir / name).string()), wxDOC_SILENT), nullptr);
+        lftest::PumpFor(std::chrono::milliseconds(30));
+        ASSERT_EQ(prompts.messages.size(), 1u) << "nothing said why";
+        EXPECT_NE(prompts.messages[0].first.find(name[0] == 'x' ? "Is a folder" : name), std::string::npos)
+            << prompts.messages[0].first;
+        ASSERT_EQ(manager->GetDocuments().GetCount(), 1u);
+        EXPECT_EQ(manager->GetDocuments().GetFirst()->GetData(), doc) << "the shown picture stays";
+        auto* model = dynamic_cast<CPixoroDoc*>(doc);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetImage(), nullptr);
+        EXPECT_EQ(model->GetImage()->GetWidth(), 10);
+        EXPECT_EQ(frame->GetTitle(), title);
+        EXPECT_EQ(Pane(1), "Image Size : 10w x 10h ");
+        EXPECT_EQ(state.m_strCurrentPath, shown);
+    }
 }
 
 TEST_F(CPixoroDocTest, AFileDroppedOnTheWindowOpens)

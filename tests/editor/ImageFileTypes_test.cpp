@@ -130,6 +130,39 @@ TEST(ImageFileTypes, SaveAsProposesTheFilesOwnNameWhenItsRowListsIt)
         EXPECT_EQ(SaveAsProposal(c.path, c.type), c.proposed) << c.path;
 }
 
+TEST(ImageFileTypes, NamesForTheRowTheCopyAndTheCompletedSave)
+{
+    using namespace ImageFileTypes;
+    struct RowCase {
+        const char* name;
+        int type;
+        const char* shown;
+    };
+    const RowCase rows[] = {
+        {"IMG_0001.JPG", lfimg::kTypePNG, "IMG_0001.PNG"},
+        {"IMG_0001.JPG", lfimg::kTypeBMP, "IMG_0001.BMP"},
+        {"IMG_0001.JPG", lfimg::kTypeJPG, "IMG_0001.JPG"},
+        {"shot.Jpeg", lfimg::kTypeJPG, "shot.Jpeg"},
+        {"shot.jpeg", lfimg::kTypeTIF, "shot.tif"},
+        {"scan.TIFF", lfimg::kTypeJPG, "scan.JPG"},
+        {"plain", lfimg::kTypePNG, "plain.png"},
+        {"my.holiday", lfimg::kTypePNG, "my.holiday.png"},
+        {"IMG_0001.JPG", -1, "IMG_0001.JPG"},  // "Supported files" lists them all
+        {"", lfimg::kTypePNG, ""},
+    };
+    for (const RowCase& c : rows)
+        EXPECT_EQ(NameForRow(c.name, c.type), c.shown) << c.name << " for " << c.type;
+
+    EXPECT_EQ(CopyName("/p/IMG_0003.JPG", 1), "/p/IMG_0003 copy.JPG");
+    EXPECT_EQ(CopyName("/p/IMG_0003.JPG", 2), "/p/IMG_0003 copy 2.JPG");
+    EXPECT_EQ(CopyName("/p.d/scan", 1), "/p.d/scan copy");
+
+    EXPECT_EQ(CompleteSaveName("/p/photo", lfimg::kTypeJPG), "/p/photo.jpg");
+    EXPECT_EQ(CompleteSaveName("/p/photo.v2", lfimg::kTypePNG), "/p/photo.v2.png");
+    EXPECT_EQ(CompleteSaveName("/p/photo.PNG", lfimg::kTypeJPG), "/p/photo.PNG") << "the name as typed decides";
+    EXPECT_EQ(CompleteSaveName("/p/out.wmf", lfimg::kTypeJPG), "/p/out.wmf") << "read only: refused later";
+}
+
 TEST(CPixoroCommandLineInfo, LastParameterAndTheGifTestInAnyCase)
 {
     CPixoroCommandLineInfo info;

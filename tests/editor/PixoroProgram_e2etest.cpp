@@ -99,13 +99,15 @@ TEST_F(PixoroProgramTest, WithoutAParameterItOpensEmptyAndLeavesTheWorkingFolder
     EXPECT_EQ(lftest::ReadText(work / "pixoro.vxd"), "someone's file");
 }
 
-// A missing file, and a FIFO named like a picture (which would wait for a writer for
-// ever), each get a box and end the program with a failure.
+// A missing file, a FIFO named like a picture (which would wait for a writer for ever),
+// a folder with or without the slash a shell's completion adds, and a picture under a
+// name the editor does not open each get a box and end the program with a failure.
 TEST_F(PixoroProgramTest, AMissingFileAFifoOrAFolderShowsTheBoxAndEndsTheProgramWithAFailure)
 {
     ASSERT_EQ(::mkfifo((work / "fifo.jpg").c_str(), 0600), 0);
     fs::create_directory(work / "folder.jpg");
-    for (const char* name : {"missing.jpg", "fifo.jpg", "folder.jpg"}) {
+    Picture("noext", lfimg::kTypeJPG);
+    for (const char* name : {"missing.jpg", "fifo.jpg", "folder.jpg", "folder.jpg/", "noext"}) {
         SCOPED_TRACE(name);
         Program pixoro(Pixoro(), {(work / name).string()}, work);
         CloseBox(pixoro, std::nullopt);

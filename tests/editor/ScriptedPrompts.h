@@ -21,14 +21,22 @@ public:
     // Cancel when jpegOk is false.
     bool jpegOk = true;
     std::optional<JpegOptions> jpegChoice;
-    // The save file dialog: the chosen path, or Cancel when empty.
+    // The save file dialog: the chosen path, or Cancel when empty; the queued names go
+    // first, one a dialog.
     std::string saveName;
+    std::deque<std::string> saveNames;
+    // The row the user picks in the save dialog; the proposed one when none.
+    std::optional<int> chosenType;
+    // The Yes/No boxes: their texts, and the queued answers (true for Yes).
+    std::vector<std::string> yesNoQuestions;
+    std::deque<bool> yesNo;
 
     std::vector<std::string> questions;
     std::vector<std::string> captions;  // one per question
     std::vector<std::pair<std::string, Icon>> messages;
     std::vector<bool> jpegNamePending;
     std::vector<std::string> proposedNames;
+    std::vector<int> proposedTypes;
     // The box about what a save would lose: its texts, and the queued answers, Save As
     // (true) or Cancel (false, also when none is queued).
     std::vector<std::string> lossQuestions;
@@ -59,11 +67,29 @@ public:
     bool AskSaveFileName(std::string& name, int& type) override
     {
         proposedNames.push_back(name);
-        (void)type;
-        if (saveName.empty())
+        proposedTypes.push_back(type);
+        if (chosenType)
+            type = *chosenType;
+        std::string chosen = saveName;
+        if (!saveNames.empty()) {
+            chosen = saveNames.front();
+            saveNames.pop_front();
+        }
+        if (chosen.empty())
             return false;
-        name = saveName;
+        name = chosen;
         return true;
+    }
+    bool AskYesNo(const std::string& text) override
+    {
+        yesNoQuestions.push_back(text);
+        if (yesNo.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return false;
+        }
+        const bool a = yesNo.front();
+        yesNo.pop_front();
+        return a;
     }
     bool AskSaveElsewhere(const std::string& text) override
     {
