@@ -53,18 +53,16 @@ TEST(CPixoroAppFileDialog, SaveAsProposesTheNameWithTheExtensionOfTheSelectedFil
     }
 }
 
-// Looks at the toolkit's own save dialog once it shows: the name it proposes, and whether
-// it asks before it replaces a file (as Enter on an existing name then does); then cancels
-// it. Pressing Save through the toolkit raced its folder scan on a loaded machine and could
-// leave the dialog waiting, so the question is read from the dialog instead of provoked.
-class SaveDialogLook : public wxTimer {
+// Waits for the toolkit's own save dialog to show, lets the test look at it or act on it
+// as a user would, then cancels it. Pressing Save through the toolkit raced its folder
+// scan on a loaded machine and could leave the dialog waiting, so what Save would do is
+// read from the dialog instead of provoked.
+class SaveDialogTimer : public wxTimer {
 public:
-    SaveDialogLook() { Start(100); }
-    ~SaveDialogLook() override { Stop(); }
+    SaveDialogTimer() { Start(100); }
+    ~SaveDialogTimer() override { Stop(); }
 
-    std::string shown;         // the name the dialog proposed
-    bool seen = false;         // the dialog was found
-    bool asksToReplace = false;
+    bool seen = false;  // the dialog was found
 
     void Notify() override
     {
@@ -73,19 +71,39 @@ public:
             return;
         Stop();
         seen = true;
-        char* name = Symbol<char* (*)(void*)>("gtk_file_chooser_get_current_name")(chooser);
-        shown = name ? name : "";
-        Symbol<void (*)(void*)>("g_free")(name);
-        asksToReplace = Symbol<int (*)(void*)>("gtk_file_chooser_get_do_overwrite_confirmation")(chooser) != 0;
-        Symbol<void (*)(void*, int)>("gtk_dialog_response")(chooser, kResponseCancel);
+        Look(chooser);
+        Symbol<void (*)(void*, int)>("gtk_dialog_response")(chooser, lftest::gtkprint::kResponseCancel);
     }
 
-private:
-    static constexpr int kResponseCancel = -6;
+protected:
+    virtual void Look(void* chooser) = 0;
     template <class F>
     static F Symbol(const char* name)
     {
         return lftest::gtkprint::Symbol<F>(name);
+    }
+    // The name the dialog shows.
+    static std::string CurrentName(void* chooser)
+    {
+        char* name = Symbol<char* (*)(void*)>("gtk_file_chooser_get_current_name")(chooser);
+        std::string shown = name ? name : "";
+        Symbol<void (*)(void*)>("g_free")(name);
+        return shown;
+    }
+};
+
+// The name the save dialog proposes, and whether it asks before it replaces a file (as
+// Enter on an existing name then does).
+class SaveDialogLook : public SaveDialogTimer {
+public:
+    std::string shown;
+    bool asksToReplace = false;
+
+protected:
+    void Look(void* chooser) override
+    {
+        shown = CurrentName(chooser);
+        asksToReplace = Symbol<int (*)(void*)>("gtk_file_chooser_get_do_overwrite_confirmation")(chooser) != 0;
     }
 };
 
@@ -110,23 +128,17 @@ TEST(CPixoroAppFileDialog, SaveAsKeepsTheFilesOwnNameAndAsksBeforeReplacingIt)
     }
 }
 
-// Picks each of the given filters of the toolkit's save dialog once it shows, as a user
-// would in its type list, and reads the name the dialog then shows; then cancels it.
-class SaveDialogFilterPicks : public wxTimer {
+// Picks each of the given filters of the save dialog, as a user would in its type list,
+// and reads the name the dialog then shows.
+class SaveDialogFilterPicks : public SaveDialogTimer {
 public:
-    explicit SaveDialogFilterPicks(std::vector<int> rows) : m_rows(std::move(rows)) { Start(100); }
-    ~SaveDialogFilterPicks() override { Stop(); }
+    explicit SaveDialogFilterPicks(std::vector<int> rows) : m_rows(std::move(rows)) {}
 
     std::vector<std::string> shown;  // the name after each pick
-    bool seen = false;
 
-    void Notify() override
+protected:
+    void Look(void* chooser) override
     {
-        void* chooser = lftest::gtkprint::ShownWindowOfType("gtk_file_chooser_dialog_get_type");
-        if (!chooser)
-            return;
-        Stop();
-        seen = true;
         struct Item {
             void* data;
             Item* next;
@@ -140,19 +152,11 @@ public:
             if (static_cast<size_t>(row) >= filters.size())
                 break;
             Symbol<void (*)(void*, void*)>("gtk_file_chooser_set_filter")(chooser, filters[static_cast<size_t>(row)]);
-            char* name = Symbol<char* (*)(void*)>("gtk_file_chooser_get_current_name")(chooser);
-            shown.emplace_back(name ? name : "");
-            Symbol<void (*)(void*)>("g_free")(name);
+            shown.push_back(CurrentName(chooser));
         }
-        Symbol<void (*)(void*, int)>("gtk_dialog_response")(chooser, lftest::gtkprint::kResponseCancel);
     }
 
 private:
-    template <class F>
-    static F Symbol(const char* name)
-    {
-        return lftest::gtkprint::Symbol<F>(name);
-    }
     std::vector<int> m_rows;
 };
 
