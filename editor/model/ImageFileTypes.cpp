@@ -272,8 +272,10 @@ std::string CopyName(const std::string& path, int n)
 {
     const std::string extension = GetFileExtension(path);
     std::string name = StripExtension(path) + " copy";
-    if (n > 1)
-        name += " " + std::to_string(n);
+    if (n > 1) {
+        name += ' ';
+        name += std::to_string(n);
+    }
     return extension.empty() ? name : name + "." + extension;
 }
 
