@@ -1339,8 +1339,14 @@ void Canvas::Combine(const cairo_surface_t* source, const Affine* sourceToDevice
         cairo_surface_flush(s.get());
         return s;
     };
+    // A brush of one colour (or none: black) needs no layer: a pattern blit over the
+    // whole picture would otherwise fill a buffer as large as it, again for every blit.
+    const bool tiledBrush = brush && (brush->style == Brush::Hatched ||
+                                      ((brush->style == Brush::Pattern || brush->style == Brush::MonoPattern) &&
+                                       brush->pattern));
+    const uint32_t brushColour = brush ? Pack(brush->colour) : 0;
     OwnedSurface src = needSource && source ? layer(source, nullptr) : nullptr;
-    OwnedSurface pat = needPattern ? layer(nullptr, brush) : nullptr;
+    OwnedSurface pat = needPattern && tiledBrush ? layer(nullptr, brush) : nullptr;
     OwnedSurface msk = mask ? layer(mask, nullptr) : nullptr;
     (void)sx, (void)sy, (void)sw, (void)sh;
 
@@ -1364,7 +1370,7 @@ void Canvas::Combine(const cairo_surface_t* source, const Affine* sourceToDevice
             const uint32_t* mskRow = rowOf(msk, y);
             for (int x = r.x; x < r.x + r.width; ++x) {
                 const size_t at = size_t(x - box.x);
-                const uint32_t s = srcRow ? srcRow[at] : 0, p = patRow ? patRow[at] : 0;
+                const uint32_t s = srcRow ? srcRow[at] : 0, p = patRow ? patRow[at] : brushColour;
                 const uint8_t code = mask && (mskRow ? mskRow[at] & 0xFFFFFF : 0) == 0 ? backOp : fore;
                 row[x] = Rop3(code, p, s, row[x]) & 0xFFFFFF;
             }

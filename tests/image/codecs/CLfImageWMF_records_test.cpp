@@ -528,6 +528,8 @@ TEST(CLfImageWMFRecords, BitmapsAndRasterOperations)
         {"and", 0x8800C6, Rgb(100 & 60, 150 & 120, 200 & 240)},
         {"xor", 0x660046, Rgb(100 ^ 60, 150 ^ 120, 200 ^ 240)},
         {"pattern", 0xF00021, Rgb(10, 20, 30)},
+        {"pattern inverting the destination", 0x5A0049, Rgb(10 ^ 60, 20 ^ 120, 30 ^ 240)},
+        {"pattern or inverted source or destination", 0xFB0A09, Rgb(60 | 10 | (255 - 100), 120 | 20 | (255 - 150), 240 | 30 | (255 - 200))},
         {"black", 0x000042, Rgb(0, 0, 0)},
         {"white", 0xFF0062, Rgb(255, 255, 255)},
         {"invert the destination", 0x550009, Rgb(255 - 60, 255 - 120, 255 - 240)},
