@@ -92,9 +92,12 @@ struct CLfImageInfo {
     // Set by a decode that composited or left out transparency the file held, which a
     // save of this image therefore cannot write back.
     bool transparencyDropped = false;
-    // Bits per channel of the file when the decode kept fewer (16-bit PNG read as 8); 0
-    // when the image holds all the file's levels.
+    // What the file the picture was decoded from held, as its reader found it, for the
+    // judgement of what a save over it would lose: bits per channel of its samples (16 for
+    // a 16-bit PNG read as 8; 0 when the reader did not say), and each kind of side data
+    // it held, whether or not the picture keeps it (lfimg::SideDataSet).
     int32_t fileBitsPerChannel = 0;
+    uint32_t fileSideData = 0;
     // The colour, resolution and text chunks of the PNG the picture was read from, written
     // again by the PNG encoder; null when none. Copies share it; nobody changes it in place.
     std::shared_ptr<const LfPngMetadata> pngMetadata;

@@ -20,25 +20,25 @@ namespace {
 
 // In the order of the every-format trial.
 constexpr CodecEntry kCodecs[] = {
-    // type    extensions  decode                   encode                   encode-many                  frames trial
-    {kTypeBMP, "bmp", DecodeWith<CLfImageBMP>, EncodeWith<CLfImageBMP>, nullptr, false, Trial::Yes},
-    {kTypeJPG, "jpg jpeg", DecodeWith<CLfImageJPG>, EncodeWith<CLfImageJPG>, nullptr, false, Trial::Yes},
-    {kTypeICO, "ico", DecodeWith<CLfImageICO>, EncodeWith<CLfImageICO>, nullptr, true, Trial::Yes},
-    {kTypeGIF, "gif", DecodeWith<CLfImageGIF>, EncodeWith<CLfImageGIF>, EncodeManyWith<CLfImageGIF>, true, Trial::Yes},
-    {kTypePNG, "png", DecodeWith<CLfImagePNG>, EncodeWith<CLfImagePNG>, nullptr, false, Trial::Yes},
-    {kTypeTIF, "tif tiff", DecodeWith<CLfImageTIF>, EncodeWith<CLfImageTIF>, EncodeManyWith<CLfImageTIF>, true, Trial::Yes},
-    {kTypeTGA, "tga", DecodeWith<CLfImageTGA>, EncodeWith<CLfImageTGA>, nullptr, false, Trial::Yes},
-    {kTypePCX, "pcx", DecodeWith<CLfImagePCX>, EncodeWith<CLfImagePCX>, nullptr, false, Trial::Yes},
-    {kTypeWBMP, "wbmp", DecodeWith<CLfImageWBMP>, EncodeWith<CLfImageWBMP>, nullptr, false, Trial::Yes},
+    // type    extensions  decode                   encode                   encode-many   side data written   frames trial
+    {kTypeBMP, "bmp", DecodeWith<CLfImageBMP>, EncodeWith<CLfImageBMP>, nullptr, nullptr, false, Trial::Yes},
+    {kTypeJPG, "jpg jpeg", DecodeWith<CLfImageJPG>, EncodeWith<CLfImageJPG>, nullptr, CLfImageJPG::SideDataWritten, false, Trial::Yes},
+    {kTypeICO, "ico", DecodeWith<CLfImageICO>, EncodeWith<CLfImageICO>, nullptr, nullptr, true, Trial::Yes},
+    {kTypeGIF, "gif", DecodeWith<CLfImageGIF>, EncodeWith<CLfImageGIF>, EncodeManyWith<CLfImageGIF>, nullptr, true, Trial::Yes},
+    {kTypePNG, "png", DecodeWith<CLfImagePNG>, EncodeWith<CLfImagePNG>, nullptr, CLfImagePNG::SideDataWritten, false, Trial::Yes},
+    {kTypeTIF, "tif tiff", DecodeWith<CLfImageTIF>, EncodeWith<CLfImageTIF>, EncodeManyWith<CLfImageTIF>, nullptr, true, Trial::Yes},
+    {kTypeTGA, "tga", DecodeWith<CLfImageTGA>, EncodeWith<CLfImageTGA>, nullptr, nullptr, false, Trial::Yes},
+    {kTypePCX, "pcx", DecodeWith<CLfImagePCX>, EncodeWith<CLfImagePCX>, nullptr, nullptr, false, Trial::Yes},
+    {kTypeWBMP, "wbmp", DecodeWith<CLfImageWBMP>, EncodeWith<CLfImageWBMP>, nullptr, nullptr, false, Trial::Yes},
     // Metafiles are read only: their encoder refuses with its own message.
-    {kTypeWMF, "wmf emf", DecodeWith<CLfImageWMF>, EncodeWith<CLfImageWMF>, nullptr, false, Trial::Yes},
+    {kTypeWMF, "wmf emf", DecodeWith<CLfImageWMF>, EncodeWith<CLfImageWMF>, nullptr, nullptr, false, Trial::Yes},
     // One class for the JPEG-2000 family; it recognises the variant itself, so the
     // trial tries it once. No extension names these ids.
-    {kTypeJP2, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, false, Trial::AsUnknown},
-    {kTypeJPC, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, false, Trial::No},
-    {kTypePGX, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, false, Trial::No},
-    {kTypePNM, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, false, Trial::No},
-    {kTypeRAS, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, false, Trial::No},
+    {kTypeJP2, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, nullptr, false, Trial::AsUnknown},
+    {kTypeJPC, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, nullptr, false, Trial::No},
+    {kTypePGX, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, nullptr, false, Trial::No},
+    {kTypePNM, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, nullptr, false, Trial::No},
+    {kTypeRAS, "", DecodeTypedWith<CLfImageJAS>, EncodeTypedWith<CLfImageJAS>, nullptr, nullptr, false, Trial::No},
 };
 
 bool SameLetters(std::string_view a, std::string_view b)
@@ -111,6 +111,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
     codec.info.fileBitsPerChannel = 0;
+    codec.info.fileSideData = 0;
     codec.info.pngMetadata.reset();
 }
 

@@ -4,6 +4,7 @@
 // LfCodecTable.cpp (and its header's include).
 
 #include "image/CLfImage.h"
+#include "image/LfSideData.h"
 
 #include <cstdint>
 #include <span>
@@ -33,6 +34,8 @@ void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& reques
 using DecodeFn = bool (*)(CLfImage& target, CLfStream* stream, const DecodeRequest& request);
 using EncodeFn = bool (*)(CLfImage& source, CLfStream* stream, uint32_t type);
 using EncodeManyFn = bool (*)(CLfImage& self, CLfStream* stream, CLfImage** images, int32_t count, uint32_t type);
+// What of the side data a picture carries its encoder writes (see LfSideData.h).
+using SideDataFn = SideDataSet (*)(const CLfImage& image);
 
 struct CodecEntry {
     uint32_t type;           // ImageType id
@@ -40,6 +43,7 @@ struct CodecEntry {
     DecodeFn decode;
     EncodeFn encode;          // null: the format is read only
     EncodeManyFn encodeMany;  // null: one image per file
+    SideDataFn sideDataWritten;  // null: the encoder writes no side data
     bool frames;              // takes info.frame and reports info.frameCount
     Trial trial;
 };

@@ -59,6 +59,7 @@ FileHolding FileHolding::Of(const CLfImage& decoded)
     file.transparency = HasTransparency(decoded);
     file.transparencyDropped = decoded.info.transparencyDropped;
     file.bitsPerChannel = decoded.info.fileBitsPerChannel > 8 ? decoded.info.fileBitsPerChannel : 8;
+    file.sideData = decoded.info.fileSideData & kSideAll;
     return file;
 }
 
@@ -84,6 +85,8 @@ std::vector<std::string> WhatASaveWouldLose(const FileHolding& file, const CLfIm
         reasons.push_back("its " + std::to_string(file.bitsPerChannel) + " bits per channel would be cut to 8");
     if (file.type != kTypeJPG && WritesLossily(image, type))
         reasons.push_back("its lossless pixels would be compressed lossily");
+    if (const SideDataSet dropped = file.sideData & ~SideDataCarried(image, type))
+        reasons.push_back("its " + DescribeSideData(dropped) + " would not be written");
     return reasons;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // What writing a picture over the file it was read from would lose: the frames, pages or
 // icons after the one decoded, its transparency, bits per channel beyond the 8 the image
-// holds, or lossless pixels written lossily. One judgement for every road that replaces a
-// user's file (the editor's Save, Batch Resize's "Replace original").
+// holds, lossless pixels written lossily, or side data (camera data, XMP, profiles,
+// comments, texts) the writer leaves out. One judgement for every road that replaces a
+// user's file (the editor's Save, Batch Resize's "Replace original", the text job).
+
+#include "image/LfSideData.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +22,7 @@ struct FileHolding {
     bool transparency = false;         // the decoded picture is not opaque
     bool transparencyDropped = false;  // the decode had to leave transparency out
     int32_t bitsPerChannel = 8;
+    SideDataSet sideData = 0;          // every kind the file held
 
     static FileHolding Of(const CLfImage& decoded);
 };
@@ -32,8 +36,8 @@ bool HasTransparency(const CLfImage& image);
 bool WritesTransparency(const CLfImage& image, uint32_t type);
 
 // The reasons writing image in format type over the file would lose something of it
-// ("it has 2 pages", "its transparency would be lost"), in that order; empty when the
-// written file would hold all the file held.
+// ("it has 2 pages", "its transparency would be lost", ..., "its XMP would not be
+// written"), in that order; empty when the written file would hold all the file held.
 std::vector<std::string> WhatASaveWouldLose(const FileHolding& file, const CLfImage& image, uint32_t type);
 
 // The reasons joined for one sentence ("it has 2 pages; its transparency would be lost").

@@ -1,6 +1,8 @@
 #include "batch/model/GraphicTextJob.h"
 
 #include "image/CLfImage.h"
+#include "image/LfSaveLoss.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +57,11 @@ std::string GraphicTextJob::NotReadMessage(const std::string& path)
     return "' " + path + " '\n could not be read as an image; it was not saved.";
 }
 
+std::string GraphicTextJob::NotReplacedMessage(const std::string& path, const std::string& losses)
+{
+    return "' " + path + " '\n was not replaced: " + losses + ".";
+}
+
 std::string GraphicTextJob::NotSavedMessage(const std::string& path, const std::string& reason)
 {
     std::string text = "' " + path + " '\n could not be saved";
@@ -93,6 +100,7 @@ GraphicTextJobResult GraphicTextJob::Run(TextLineRasterizer& rasterizer, const s
             result.messages.push_back(NotReadMessage(item.path));
             continue;
         }
+        const lfimg::FileHolding held = lfimg::FileHolding::Of(image);
         if (image.IsGrayScale() && !image.IncreaseBpp(24)) {
             result.messages.push_back(NotReadMessage(item.path));
             continue;
@@ -103,6 +111,14 @@ GraphicTextJobResult GraphicTextJob::Run(TextLineRasterizer& rasterizer, const s
             return result;
         }
         const std::string output = (fs::path(m_outputFolder) / name).string();
+        // An original is replaced only by all it held, with the text.
+        if (lfplat::IsSameFile(item.path, output)) {
+            const std::vector<std::string> losses = lfimg::WhatASaveWouldLose(held, image, type);
+            if (!losses.empty()) {
+                result.messages.push_back(NotReplacedMessage(item.path, lfimg::JoinLosses(losses)));
+                continue;
+            }
+        }
         std::string error;
         if (!WriteImage(image, output, type, error)) {
             result.messages.push_back(NotSavedMessage(output, error));

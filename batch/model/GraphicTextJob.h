@@ -1,7 +1,8 @@
 #pragma once
 // The manager's graphical-text job without any window: every ticked image is loaded,
 // given the text at full size and written into the output folder in its own format.
-// Only files that were completely written are listed; every other image is reported.
+// Only files that were completely written are listed; every other image is reported,
+// and an original is never replaced by a file that would hold less than it did.
 
 #include "graphictext/model/GraphicTextRender.h"
 
@@ -51,6 +52,8 @@ public:
     static std::string NotFoundMessage(const std::string& path);
     static std::string NotReadMessage(const std::string& path);
     static std::string NotSavedMessage(const std::string& path, const std::string& reason);
+    // An original left as it was because the image with text would hold less than it.
+    static std::string NotReplacedMessage(const std::string& path, const std::string& losses);
 
 private:
     GraphicTextSettings m_settings;

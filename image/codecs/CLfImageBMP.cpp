@@ -425,6 +425,11 @@ bool CLfImageBMP::Decode(CLfStream* stream)
         }
         if (topDown)
             Flip();
+        // Masks wider than a byte (10-bit channels) hold more levels than the image keeps.
+        int32_t channelBits = 8;
+        if (fileBits == 16 || fileBits == 32)
+            channelBits = std::max({std::popcount(masks[0]), std::popcount(masks[1]), std::popcount(masks[2])});
+        info.fileBitsPerChannel = std::max<int32_t>(channelBits, 1);
         info.progress = 100;
         return true;
     });

@@ -1,6 +1,7 @@
 #include "image/codecs/CLfImageGIF.h"
 
 #include "image/CLfStream.h"
+#include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ bool CLfImageGIF::ReadExtension(CLfStream* stream)
         break;
     }
     case 0xFE: {
+        m_heldSideData |= lfimg::kSideComment;
         // Only the first sub-block is kept; an empty one is the terminator.
         first = stream->GetC();
         if (first < 0 || stream->Read(m_comment, 1, size_t(first)) != size_t(first)) {
@@ -111,6 +113,10 @@ bool CLfImageGIF::ReadExtension(CLfStream* stream)
         uint8_t id[11];
         if (stream->GetC() != 11 || stream->Read(id, 1, 11) != 11)
             return false;
+        if (std::memcmp(id, "XMP DataXMP", 11) == 0)
+            m_heldSideData |= lfimg::kSideXmp;
+        else if (std::memcmp(id, "ICCRGBG1012", 11) == 0)
+            m_heldSideData |= lfimg::kSideIcc;
         first = stream->GetC();
         uint8_t data[255];
         if (first < 0 || stream->Read(data, 1, size_t(first)) != size_t(first))
@@ -264,7 +270,10 @@ std::unique_ptr<CLfImageGIF> CLfImageGIF::DrawInColour(const CLfImage& below, in
 bool CLfImageGIF::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
+        m_heldSideData = 0;
         DecodeFrames(stream);
+        info.fileSideData = m_heldSideData;
+        info.fileBitsPerChannel = 8;  // colour table entries
         return true;
     });
 }

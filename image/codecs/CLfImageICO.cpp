@@ -68,6 +68,8 @@ bool CLfImageICO::Decode(CLfStream* stream)
 
         const int32_t frame = info.frame;
         DecodeEntry(data.data(), data.size(), entry.width, entry.height);
+        if (info.fileBitsPerChannel == 0)
+            info.fileBitsPerChannel = 8;  // a DIB entry; a PNG entry tells its own
         info.frame = frame;
         info.frameCount = count;
         return true;

@@ -1,12 +1,14 @@
 #include "image/codecs/CLfImageJAS.h"
 
 #include "image/CLfStream.h"
+#include "image/LfSideData.h"
 #include "image/codecs/CLfImageJAS_priv.h"
 #include "image/codecs/LfCodecGuard.h"
 
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -454,6 +456,13 @@ bool CLfImageJAS::DecodeBody(CLfStream* stream, uint32_t type)
     case lfjas::Format::Unknown: lfcodec::Fail("%s", kCannotLoad);
     }
     ToImage(*this, picture, type);
+    // The components' precision; the picture keeps 8 bits of each.
+    int32_t bits = 1;
+    for (const lfjas::Component& c : picture.components)
+        bits = std::max<int32_t>(bits, std::bit_width(c.maxValue));
+    info.fileBitsPerChannel = bits;
+    if (decoded && decoded->icc_profile_buf && decoded->icc_profile_len > 0)
+        info.fileSideData |= lfimg::kSideIcc;
     return true;
 }
 

@@ -202,7 +202,8 @@ bool CLfImageJPG::ReadExifInfo(CLfStream* stream)
 bool CLfImageJPG::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
-        std::unique_ptr<CLfJpegMetadata> metadata = CLfJpegMetadata::Read(stream);
+        lfimg::SideDataSet held = 0;
+        std::unique_ptr<CLfJpegMetadata> metadata = CLfJpegMetadata::Read(stream, &held);
         const bool haveExif = ReadExifInfo(stream);
         if (!DecodeFrame(stream, haveExif))
             return false;
@@ -226,6 +227,8 @@ bool CLfImageJPG::Decode(CLfStream* stream)
             metadata->SetDecodedPrint(turned ? CLfExifBlock::kNoPrint : print);
             info.jpegMetadata = std::move(metadata);
         }
+        info.fileSideData = held;
+        info.fileBitsPerChannel = 8;
         return true;
     });
 }
@@ -446,6 +449,24 @@ bool CLfImageJPG::DecodeRows(CLfStream* stream, const LfJpgBytes& whole, bool ha
 bool CLfImageJPG::Encode(CLfStream* stream)
 {
     return lfcodec::GuardEncode(*this, stream, [&] { return EncodeChecked(stream); });
+}
+
+lfimg::SideDataSet CLfImageJPG::SideDataWritten(const CLfImage& image)
+{
+    lfimg::SideDataSet written = image.info.exif ? lfimg::kSideExif : 0;
+    if (const CLfJpegMetadata* metadata = image.info.jpegMetadata.get()) {
+        const CLfJpegMetadata::Segments& kept = metadata->Kept();
+        if (!kept.xmp.empty())
+            written |= lfimg::kSideXmp;
+        if (!kept.app13.empty())
+            written |= lfimg::kSideIptc;
+        if (!kept.comments.empty())
+            written |= lfimg::kSideComment;
+        // A profile of other colours than those written is left out (EncodeChecked).
+        if (CLfJpegMetadata::ProfileFits(kept.icc, image.GetNumColors() != 0 ? 1 : 3))
+            written |= lfimg::kSideIcc;
+    }
+    return written;
 }
 
 bool CLfImageJPG::EncodeChecked(CLfStream* stream)

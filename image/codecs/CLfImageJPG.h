@@ -36,6 +36,8 @@ public:
     // orientation fields brought in line with the pixels written, and its XMP, IPTC and
     // ICC profile with it.
     bool Encode(CLfStream* stream);
+    // The side data Encode writes from image: what it keeps of a JPEG's segments.
+    static lfimg::SideDataSet SideDataWritten(const CLfImage& image);
     // Scans the stream's segments into exifInfo and seeks back; true when an EXIF
     // block was read.
     bool ReadExifInfo(CLfStream* stream);

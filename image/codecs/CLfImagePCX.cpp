@@ -271,6 +271,7 @@ bool CLfImagePCX::Decode(CLfStream* stream)
             for (int x = 0; x < width; ++x)
                 SetPixelIndex(x, row, indices[size_t(x)]);
         }
+        info.fileBitsPerChannel = 8;  // palette entries or 8-bit planes
         info.progress = 100;
         return true;
     });

@@ -9,6 +9,7 @@
 
 #include "image/CLfStream.h"
 #include "image/codecs/CLfPngTextReader.h"
+#include "image/codecs/CLfJpegMetadata.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfPngMetadata.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -91,18 +93,33 @@ void PngFlushData(png_structp png)
 void PngQuietWarning(png_structp, png_const_charp) {}
 
 // The animation chunks that libpng passes over as unknown: acTL gives the number of
-// frames, and an fcTL before the image data makes that image the first of them.
+// frames, and an fcTL before the image data makes that image the first of them. Only
+// chunks before the first IDAT count: an acTL after it makes no animation.
 struct AnimationCount {
     bool animated = false;
     uint32_t frames = 0;
     bool imageIsFrame = false;
+    bool pastImage = false;  // the image data has begun
 };
+
+// The kind of side data a text chunk holds by its keyword: the XMP packet, the raw
+// profiles and camera fields other programs keep in texts, or a plain text field.
+lfimg::SideDataSet SideDataOfText(std::string_view key)
+{
+    if (key == "XML:com.adobe.xmp") return lfimg::kSideXmp;
+    if (key == "Raw profile type exif" || key == "Raw profile type APP1" || key.starts_with("exif:"))
+        return lfimg::kSideExif;
+    if (key == "Raw profile type iptc" || key == "Raw profile type 8bim") return lfimg::kSideIptc;
+    if (key == "Raw profile type icc" || key == "Raw profile type icm") return lfimg::kSideIcc;
+    return lfimg::kSideText;
+}
 
 // What the chunk callback fills: the animation count, and the texts, which libpng hands
 // over still compressed (see ReadFile).
 struct SideChunks {
     AnimationCount animation;
     CLfPngTextReader* texts = nullptr;
+    lfimg::SideDataSet textKinds = 0;  // of every text chunk met, kept or not
 };
 
 int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
@@ -110,6 +127,11 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
     auto* side = static_cast<SideChunks*>(png_get_user_chunk_ptr(png));
     if (!side || !chunk) return 0;
     if (side->texts && CLfPngTextReader::IsTextChunk(chunk->name)) {
+        // The keyword (up to its NUL, at most 79 bytes) names the kind of side data,
+        // whether or not the text is kept.
+        const char* key = reinterpret_cast<const char*>(chunk->data);
+        const size_t keyLength = key ? strnlen(key, std::min<size_t>(chunk->size, 80)) : 0;
+        side->textKinds |= SideDataOfText(std::string_view(key ? key : "", keyLength));
         try {
             side->texts->Take(chunk->name, chunk->data, chunk->size);
         } catch (const std::bad_alloc&) {
@@ -118,6 +140,7 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
         return 1;  // handled: libpng keeps no copy
     }
     AnimationCount* count = &side->animation;
+    if (count->pastImage) return 0;
     const char* name = reinterpret_cast<const char*>(chunk->name);
     if (std::memcmp(name, "acTL", 4) == 0 && chunk->size >= 8 && chunk->data) {
         const uint8_t* d = chunk->data;
@@ -171,6 +194,17 @@ std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pin
     md.texts = textReader.ReleaseTexts();
     if (md.Empty()) return nullptr;
     return kept;
+}
+
+// Every kind of side data the file held, kept or not: the colour profile and camera
+// chunks libpng read, and the kinds of the text chunks the callback met. Called where
+// ReadMetadata is.
+lfimg::SideDataSet HeldSideData(png_structp png, png_infop pinfo, lfimg::SideDataSet textKinds)
+{
+    lfimg::SideDataSet held = textKinds;
+    if (png_get_valid(png, pinfo, PNG_INFO_iCCP)) held |= lfimg::kSideIcc;
+    if (png_get_valid(png, pinfo, PNG_INFO_eXIf)) held |= lfimg::kSideExif;
+    return held;
 }
 
 int32_t DpiFromPelsPerMetre(png_uint_32 ppm)
@@ -425,6 +459,7 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
 #endif
 #endif
     png_read_info(png, pinfo);
+    side.animation.pastImage = true;
 
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
@@ -480,11 +515,10 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
         info.transColor.rgbRed = eight(grey ? background->gray : background->red);
         info.transColor.rgbReserved = 0;
     }
-    if (bitDepth == 16) {
-        // The image holds 8 bits per channel; a save cannot give the file's 16 back.
-        info.fileBitsPerChannel = 16;
-        png_set_strip_16(png);
-    }
+    // A palette's entries hold 8 bits per channel whatever the index depth. The image
+    // holds 8 bits per channel; a save cannot give a 16-bit file's levels back.
+    info.fileBitsPerChannel = colorType == PNG_COLOR_TYPE_PALETTE ? 8 : bitDepth;
+    if (bitDepth == 16) png_set_strip_16(png);
     if (alphaPlane && hasTrnsColor) {
         if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
         png_set_tRNS_to_alpha(png);
@@ -605,8 +639,20 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
         info.frameCount = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
     }
     info.pngMetadata = ReadMetadata(png, pinfo, texts);
+    info.fileSideData = HeldSideData(png, pinfo, side.textKinds);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return true;
+}
+
+lfimg::SideDataSet CLfImagePNG::SideDataWritten(const CLfImage& image)
+{
+    const LfPngMetadata* metadata = image.info.pngMetadata.get();
+    if (!metadata) return 0;
+    // Every picture is written with colour (palette, RGB or RGBA), where libpng leaves a
+    // grey profile out.
+    lfimg::SideDataSet written = CLfJpegMetadata::ProfileFits(metadata->profile, 3) ? lfimg::kSideIcc : 0;
+    for (const LfPngMetadata::Text& text : metadata->texts) written |= SideDataOfText(text.key);
+    return written;
 }
 
 bool CLfImagePNG::Encode(CLfStream* stream)

@@ -3,6 +3,7 @@
 // palette, palette alpha, transparent colour or alpha plane, and encodes them back.
 
 #include "image/CLfImage.h"
+#include "image/LfSideData.h"
 
 #include <cstdint>
 
@@ -17,6 +18,8 @@ public:
     bool Decode(CLfStream* stream);
     // Writes this image as one PNG file; the image itself is left as it was.
     bool Encode(CLfStream* stream);
+    // The side data Encode writes from image: what it keeps of a PNG's chunks.
+    static lfimg::SideDataSet SideDataWritten(const CLfImage& image);
 
     // Widens a row of width 2-bit pixels to 4-bit pixels in place (the buffer must
     // hold the widened row); values 0-3 stay 0-3.

@@ -2,6 +2,7 @@
 
 #include "image/codecs/CLfImageTGA_priv.h"
 #include "image/CLfStream.h"
+#include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
 
 #include <algorithm>
@@ -171,6 +172,11 @@ bool CLfImageTGA::Decode(CLfStream* stream)
                 }
             }
         }
+        // 15- and 16-bit colours hold 5 bits a channel; the image ID field is the file's
+        // own text, which no save writes again.
+        const bool fiveBit = (kind == 2 && depth <= 16) || (mapped && h.cmapEntrySize <= 16);
+        info.fileBitsPerChannel = fiveBit ? 5 : 8;
+        info.fileSideData = h.idLength > 0 ? lfimg::kSideText : 0;
         info.progress = 100;
         return true;
     });

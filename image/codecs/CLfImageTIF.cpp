@@ -8,6 +8,7 @@
 #include "image/codecs/CLfImageTIF.h"
 
 #include "image/CLfStream.h"
+#include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfTiffStream.h"
 #include "image/ops/LfOrientation.h"
@@ -156,6 +157,37 @@ int64_t ExtraSamplesEntryCount(TIFF* tif)
     }
     seek(handle, before, SEEK_SET);
     return found;
+}
+
+// Every kind of side data the page's directory holds: camera tags and the EXIF and GPS
+// directories, the XMP packet, IPTC and Photoshop resources, the ICC profile, and the
+// descriptive texts (not Software or PageName, which writers stamp themselves).
+lfimg::SideDataSet HeldSideData(TIFF* tif)
+{
+    const auto text = [tif](uint32_t tag) {
+        const char* value = nullptr;
+        return TIFFGetField(tif, tag, &value) && value && *value;
+    };
+    const auto block = [tif](uint32_t tag) {
+        uint32_t count = 0;
+        const void* data = nullptr;
+        return TIFFGetField(tif, tag, &count, &data) && data && count > 0;
+    };
+    const auto directory = [tif](uint32_t tag) {
+        uint64_t offset = 0;
+        return TIFFGetField(tif, tag, &offset) && offset != 0;
+    };
+    lfimg::SideDataSet held = 0;
+    if (text(TIFFTAG_MAKE) || text(TIFFTAG_MODEL) || text(TIFFTAG_DATETIME) || directory(TIFFTAG_EXIFIFD) ||
+        directory(TIFFTAG_GPSIFD))
+        held |= lfimg::kSideExif;
+    if (block(TIFFTAG_XMLPACKET)) held |= lfimg::kSideXmp;
+    if (block(TIFFTAG_RICHTIFFIPTC) || block(TIFFTAG_PHOTOSHOP)) held |= lfimg::kSideIptc;
+    if (block(TIFFTAG_ICCPROFILE)) held |= lfimg::kSideIcc;
+    if (text(TIFFTAG_ARTIST) || text(TIFFTAG_IMAGEDESCRIPTION) || text(TIFFTAG_COPYRIGHT) ||
+        text(TIFFTAG_DOCUMENTNAME))
+        held |= lfimg::kSideText;
+    return held;
 }
 
 // libtiff sizes every strip, tile and row by the declared sample count, so a few
@@ -545,6 +577,8 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         }
         page.info.frameCount = info.frameCount;
         page.info.frame = info.frame;
+        page.info.fileBitsPerChannel = t.bits;
+        page.info.fileSideData = HeldSideData(tif.get());
 
         float xRes = 0, yRes = 0, xPos = 0, yPos = 0;
         uint16_t unit = RESUNIT_INCH;

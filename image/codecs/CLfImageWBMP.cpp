@@ -118,6 +118,7 @@ bool CLfImageWBMP::Decode(CLfStream* stream)
         SetGrayPalette();
         for (uint32_t y = 0; y < height; ++y)
             lfcodec::ReadExact(stream, GetBits(height - 1 - y), size_t(lineBytes), "WBMP data ends before the last row");
+        info.fileBitsPerChannel = 1;
         return true;
     });
 }

@@ -198,5 +198,6 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
         lfcodec::Fail("%s", info.lastError);
     for (uint32_t y = 0; y < uint32_t(h); ++y)
         canvas.CopyRow(y, GetBits(uint32_t(h) - 1 - y));
+    info.fileBitsPerChannel = 8;  // drawn at 8 bits a channel
     return true;
 }

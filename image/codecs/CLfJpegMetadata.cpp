@@ -19,6 +19,7 @@ constexpr int kComment = 0xFE;
 constexpr int kStartOfScan = 0xDA;
 constexpr int kEndOfImage = 0xD9;
 
+constexpr char kExifSignature[] = "Exif\0";     // with its NUL: "Exif\0\0"
 constexpr char kIccSignature[] = "ICC_PROFILE";  // with its NUL: 12 bytes
 constexpr size_t kIccHeader = 14;                 // signature, chunk number, chunk count
 constexpr char kIrbSignature[] = "Photoshop 3.0";  // with its NUL: 14 bytes
@@ -74,10 +75,13 @@ std::optional<std::vector<uint8_t>> WithoutThumbnails(const std::vector<uint8_t>
 
 }  // namespace
 
-std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
+std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg::SideDataSet* held)
 {
+    if (held)
+        *held = 0;
     if (!stream)
         return nullptr;
+    lfimg::SideDataSet seen = 0;
     const int64_t start = stream->Tell();
     Segments found;
     // ICC chunks by their number (1-based, at most 255), kept once each.
@@ -100,6 +104,10 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
             if (hi < 0 || lo < 0 || (hi << 8 | lo) < 2)
                 break;
             const size_t length = size_t(hi << 8 | lo) - 2;
+            if (marker == kComment)
+                seen |= lfimg::kSideComment;
+            else if (marker == kApp13)
+                seen |= lfimg::kSideIptc;
             const bool wanted = marker == kApp1 || marker == kApp2 ||
                                 (marker == kApp13 && found.app13.size() < kMaxApp13) ||
                                 (marker == kComment && found.comments.size() < kMaxComments);
@@ -112,11 +120,17 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
             if (length > 0 && stream->Read(body.data(), 1, length) != length)
                 break;
             if (marker == kApp1) {
-                if (found.xmp.empty() && StartsWith(body, kXmpSignature, sizeof kXmpSignature))
+                if (StartsWith(body, kExifSignature, sizeof kExifSignature))
+                    seen |= lfimg::kSideExif;
+                if (!StartsWith(body, kXmpSignature, sizeof kXmpSignature))
+                    continue;
+                seen |= lfimg::kSideXmp;
+                if (found.xmp.empty())
                     found.xmp = std::move(body);
             } else if (marker == kApp2) {
                 if (!StartsWith(body, kIccSignature, sizeof kIccSignature) || body.size() < kIccHeader)
                     continue;
+                seen |= lfimg::kSideIcc;
                 const int number = body[12], count = body[13];
                 if (chunkCount == 0)
                     chunkCount = count;
@@ -132,6 +146,8 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream)
         }
     }
     stream->Seek(start, CLfStream::kSeekSet);
+    if (held)
+        *held = seen;
 
     // A profile is kept only whole: every chunk from 1 to the count, none disagreeing.
     bool whole = chunksAgree && chunkCount > 0;

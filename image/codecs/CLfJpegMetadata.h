@@ -6,6 +6,8 @@
 // Secondary images (extended XMP, multi-picture data) describe pixels a written file
 // no longer holds and are not kept.
 
+#include "image/LfSideData.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,8 +35,10 @@ public:
     };
 
     // Reads the segments from the start of the stream (SOI) to the start of scan and
-    // seeks back to where it began. Null when the file holds none of them.
-    static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream);
+    // seeks back to where it began. Null when the file holds none of them. held, when
+    // given, receives every kind of side data the walk met, kept or not (EXIF, XMP, IPTC,
+    // ICC, comments).
+    static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream, lfimg::SideDataSet* held = nullptr);
 
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
 

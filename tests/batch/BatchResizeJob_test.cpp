@@ -319,12 +319,14 @@ TEST(BatchResize, PalettePicturesKeepTheirTransparencyWhenReplaced)
 }
 
 // "Replace original" writes back what the user had, only smaller: a picture whose frames,
-// pages or transparency the library would drop is not replaced and is told with the
-// reason; transparency the library keeps through a resize does not stop a replace.
+// pages, transparency, bits or side data the library would drop is not replaced and is
+// told with the reason; transparency the library keeps through a resize does not stop a
+// replace.
 TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
 {
     const fs::path own = fs::path(LF_TEST_DATA_DIR) / "batch";
     const fs::path corpora = lftest::CorporaDir();
+    const fs::path tiffs = fs::path(LF_TEST_DATA_DIR) / "image" / "tiff";
     struct Case {
         fs::path source;
         const char* refused;  // the reason told, or null when the picture is replaced
@@ -337,6 +339,9 @@ TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
         {corpora / "bmpsuite/q/rgba32-1.bmp", "its transparency would be lost"},
         {corpora / "generated/tiff/multipage_2.tif", "it has 2 pages"},
         {corpora / "generated/ico/multi_16-256.ico", "it has 4 icons"},
+        {tiffs / "grey16.tif", "its 16 bits per channel would be cut to 8"},
+        {tiffs / "described.tif", "its EXIF camera data, XMP, ICC colour profile and text fields would not be written"},
+        {own / "still-actl-after.png", nullptr},  // a late acTL makes no animation
         {own / "rgba8.png", nullptr},
         {own / "palette-trns.png", nullptr},
         {corpora / "pngsuite/png/basn4a08.png", nullptr},  // 8-bit grey and alpha: kept as a plane

@@ -140,6 +140,52 @@ TEST(GraphicTextJob, ReplacesAFileOfTheSameNameWhole)
     EXPECT_TRUE(out.Load((fs::path(f.output) / "b.bmp").c_str(), 0));
 }
 
+// Over the originals (the output folder is the pictures' own), a picture whose file would
+// hold less after the text (frames, bits per channel) is left byte for byte and reported
+// with the reason; a still picture, even one with a late acTL, takes the text.
+TEST(GraphicTextJob, OriginalsThatWouldLoseSomethingAreLeftAndReported)
+{
+    lftest::TempDir dir;
+    const fs::path data = fs::path(LF_TEST_DATA_DIR) / "batch";
+    struct Case {
+        const char* name;
+        const char* reason;  // null: replaced
+    };
+    const Case cases[] = {
+        {"six-frames.png", "it has 6 frames"},
+        {"grey16.png", "its 16 bits per channel would be cut to 8"},
+        {"rgba16.png", "its 16 bits per channel would be cut to 8"},
+        {"still-actl-after.png", nullptr},
+        {"rgba8.png", nullptr},
+    };
+    std::vector<GraphicTextJobItem> items;
+    for (const Case& c : cases) {
+        fs::copy_file(data / c.name, dir / c.name);
+        items.push_back({(dir / c.name).string(), true});
+    }
+    GraphicTextJob job(RedT(), TextPosition{}, 50, dir.str(), items, "");
+    FakeRasterizer rasterizer;
+    std::atomic<bool> stop{false};
+    const GraphicTextJobResult result = job.Run(rasterizer, stop);
+    std::vector<std::string> replaced;
+    std::vector<std::string> reported;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        if (c.reason) {
+            EXPECT_EQ(lftest::ReadBytes(dir / c.name), lftest::ReadBytes(data / c.name));
+            reported.push_back(GraphicTextJob::NotReplacedMessage(path, c.reason));
+        } else {
+            EXPECT_NE(lftest::ReadBytes(dir / c.name), lftest::ReadBytes(data / c.name)) << "the text was written";
+            replaced.push_back(path);
+        }
+    }
+    EXPECT_EQ(result.written, replaced);
+    EXPECT_EQ(result.messages, reported);
+    EXPECT_NE(reported[0].find("six-frames.png '\n was not replaced: it has 6 frames."), std::string::npos)
+        << reported[0];
+}
+
 TEST(GraphicTextJob, StopsBeforeTheNextImage)
 {
     Fixture f;

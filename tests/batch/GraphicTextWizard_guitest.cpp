@@ -275,6 +275,32 @@ TEST_F(WizardTest, TheSourceFolderAsOutputAsksBeforeReplacingOriginals)
     EXPECT_TRUE(Changed(original, kWhite).empty());
 }
 
+// Replacing originals, the job leaves a picture whose file would hold less (an animated
+// PNG) byte for byte, says why, and lists only the files it replaced as saved.
+TEST_F(WizardTest, OriginalsThatWouldLoseFramesAreLeftAndToldAbout)
+{
+    const std::string animated = (dir / "d.png").string();
+    fs::copy_file(fs::path(LF_TEST_DATA_DIR) / "batch" / "six-frames.png", animated,
+                  fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> before = lftest::ReadBytes(animated);
+    confirmAnswer = true;
+    ASSERT_EQ(Run([this](CWatermarkDlg* dialog) {
+                  SetUpAndGoOn(dialog);
+                  Type(dialog, IDC_WM_OUTPUT, dir.str().c_str());
+                  Press(dialog, IDC_WM_APPLY);
+              }),
+              wxID_OK);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(lftest::ReadBytes(animated), before);
+    EXPECT_EQ(std::count(doc.m_arrTextSavedFiles.begin(), doc.m_arrTextSavedFiles.end(), animated), 0);
+    EXPECT_EQ(doc.m_arrTextSavedFiles.size(), 4u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "' " + animated + " '\n was not replaced: it has 6 frames.");
+    CLfImage replaced;
+    ASSERT_TRUE(replaced.Load((dir / "b.bmp").c_str(), 0));
+    EXPECT_FALSE(Changed(replaced, kWhite).empty()) << "the others took the text";
+}
+
 TEST_F(WizardTest, StepOneListsQualifyingImagesAndPicksTheTemplate)
 {
     CWatermarkTemplateDlg step1;

@@ -899,19 +899,23 @@ TEST_F(CPixoroDocModelTest, APlainSaveKeepsEveryKindOfPngTransparency)
 TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
 {
     struct Case {
-        const char* source;
+        fs::path source;
         const char* name;
         const char* told;
     };
+    const fs::path tiffs = fs::path(LF_TEST_DATA_DIR) / "image" / "tiff";
     const Case cases[] = {
-        {"generated/tiff/multipage_2.tif", "pages.tif", "it has 2 pages"},
-        {"generated/tiff/rgb_lzw.tif", "lzw.tif", "its lossless pixels would be compressed lossily"},
-        {"pngsuite/png/basn2c16.png", "deep.png", "its 16 bits per channel would be cut to 8"},
+        {lftest::Corpus("generated/tiff/multipage_2.tif"), "pages.tif", "it has 2 pages"},
+        {lftest::Corpus("generated/tiff/rgb_lzw.tif"), "lzw.tif", "its lossless pixels would be compressed lossily"},
+        {lftest::Corpus("pngsuite/png/basn2c16.png"), "deep.png", "its 16 bits per channel would be cut to 8"},
+        {tiffs / "grey16.tif", "grey16.tif", "its 16 bits per channel would be cut to 8"},
+        {tiffs / "described.tif", "described.tif",
+         "its EXIF camera data, XMP, ICC colour profile and text fields would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Path(c.name);
-        fs::copy_file(lftest::Corpus(c.source), path);
+        fs::copy_file(c.source, path);
         const std::vector<uint8_t> original = lftest::ReadBytes(path);
         prompts.lossQuestions.clear();
         prompts.saveElsewhere.clear();

@@ -4,10 +4,12 @@
 #include "image/LfResources.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "tests/image/PictureTestUtil.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <set>
 #include <string>
@@ -90,12 +92,63 @@ TEST(LfCodecTable, EveryEncoderIsReadByItsDecoderAndByTheTrial)
         CLfImage exact;
         EXPECT_TRUE(exact.Decode(buffer, size, entry.type)) << exact.GetLastError();
         EXPECT_EQ(exact.GetWidth(), 16);
+        // Every reader records the bits per channel it read, and a file holding no side
+        // data records none.
+        EXPECT_EQ(exact.info.fileBitsPerChannel, entry.type == lfimg::kTypeWBMP ? 1 : 8);
+        EXPECT_EQ(exact.info.fileSideData, 0u);
         CLfImage trial;
         EXPECT_TRUE(trial.Decode(buffer, size, lfimg::kTypeUnknown));
+        EXPECT_EQ(trial.info.fileBitsPerChannel, exact.info.fileBitsPerChannel);
         // The JPEG-2000 family's class recognises its variants itself, tried once
         // with type 0, which its result carries.
         EXPECT_EQ(trial.GetType(), entry.trial == lfimg::Trial::Yes ? entry.type : uint32_t(lfimg::kTypeUnknown));
         std::free(buffer);
+    }
+}
+
+// Each reader records the bits per channel of the file as it holds them, whatever the
+// picture keeps (8 at most), so a save can tell when levels would be cut.
+TEST(LfCodecTable, EveryReaderRecordsTheFilesBitsPerChannel)
+{
+    const std::filesystem::path corpora = lftest::CorporaDir();
+    const std::filesystem::path data = LF_TEST_DATA_DIR;
+    struct Case {
+        std::filesystem::path file;
+        uint32_t type;
+        int32_t bits;
+    };
+    const Case cases[] = {
+        {corpora / "bmpsuite/g/rgb24.bmp", lfimg::kTypeBMP, 8},
+        {corpora / "bmpsuite/g/rgb16.bmp", lfimg::kTypeBMP, 5},
+        {corpora / "bmpsuite/g/rgb16-565.bmp", lfimg::kTypeBMP, 6},
+        {corpora / "bmpsuite/q/rgb32-111110.bmp", lfimg::kTypeBMP, 11},
+        {corpora / "generated/jpeg/baseline_420.jpg", lfimg::kTypeJPG, 8},
+        {corpora / "pngsuite/png/basn0g01.png", lfimg::kTypePNG, 1},
+        {corpora / "pngsuite/png/basn3p04.png", lfimg::kTypePNG, 8},
+        {corpora / "pngsuite/png/basn0g16.png", lfimg::kTypePNG, 16},
+        {corpora / "generated/tiff/base_rgb.tif", lfimg::kTypeTIF, 8},
+        {corpora / "generated/tiff/rgb16.tif", lfimg::kTypeTIF, 16},
+        {corpora / "generated/gif/static.gif", lfimg::kTypeGIF, 8},
+        {corpora / "generated/ico/single_32.ico", lfimg::kTypeICO, 8},
+        {corpora / "generated/tga/rgb_raw.tga", lfimg::kTypeTGA, 8},
+        {corpora / "generated/pcx/grad_8bit_131x67.pcx", lfimg::kTypePCX, 8},
+        {corpora / "generated/wbmp/F_8x8.wbmp", lfimg::kTypeWBMP, 1},
+        {data / "image/metafile/converted_clip.emf", lfimg::kTypeWMF, 8},
+        {corpora / "generated/jp2/lossless.jp2", lfimg::kTypeJP2, 8},
+    };
+    std::set<uint32_t> covered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const CLfImage picture(c.file.c_str(), c.type);
+        ASSERT_TRUE(picture.IsValid()) << picture.GetLastError();
+        EXPECT_EQ(picture.info.fileBitsPerChannel, c.bits);
+        covered.insert(c.type);
+    }
+    // A reader added to the table is added here too.
+    for (const lfimg::CodecEntry& entry : lfimg::Codecs()) {
+        if (entry.trial != lfimg::Trial::No) {
+            EXPECT_TRUE(covered.count(entry.type)) << entry.type;
+        }
     }
 }
 

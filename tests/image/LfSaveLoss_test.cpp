@@ -4,6 +4,7 @@
 #include "image/LfSaveLoss.h"
 
 #include "image/CLfImage.h"
+#include "image/codecs/LfPngMetadata.h"
 #include "tests/image/PictureTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,28 @@ std::unique_ptr<CLfImage> Picture(uint32_t bpp, uint32_t type)
     auto picture = lftest::MakePicture(8, 6, bpp);
     picture->info.type = type;
     return picture;
+}
+
+// A PNG read with a text it keeps.
+void WithPngText(CLfImage& image)
+{
+    auto metadata = std::make_shared<LfPngMetadata>();
+    metadata->texts.push_back({-1, "Author", "Ana Lanterna", "", ""});
+    image.info.pngMetadata = std::move(metadata);
+    image.info.fileSideData = lfimg::kSideText;
+}
+
+TEST(LfSaveLoss, SideDataIsNamedForASentence)
+{
+    const std::pair<lfimg::SideDataSet, std::string> cases[] = {
+        {0, ""},
+        {lfimg::kSideIcc, "ICC colour profile"},
+        {lfimg::kSideExif | lfimg::kSideComment, "EXIF camera data and comment"},
+        {lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIcc, "EXIF camera data, XMP and ICC colour profile"},
+        {lfimg::kSideAll, "EXIF camera data, XMP, IPTC, ICC colour profile, comment and text fields"},
+    };
+    for (const auto& [kinds, named] : cases)
+        EXPECT_EQ(lfimg::DescribeSideData(kinds), named);
 }
 
 TEST(LfSaveLoss, WhatASaveOverTheFileWouldLose)
@@ -61,6 +84,23 @@ TEST(LfSaveLoss, WhatASaveOverTheFileWouldLose)
         {"a 4-icon ICO", 24, lfimg::kTypeICO, [](CLfImage& i) { i.info.frameCount = 4; }, lfimg::kTypeICO,
          {"it has 4 icons"}},
         {"an ICO with alpha", 24, lfimg::kTypeICO, [](CLfImage& i) { i.AlphaCreate(); }, lfimg::kTypeICO, {}},
+        {"a TIFF with XMP and a profile", 8, lfimg::kTypeTIF,
+         [](CLfImage& i) { i.info.fileSideData = lfimg::kSideXmp | lfimg::kSideIcc; }, lfimg::kTypeTIF,
+         {"its XMP and ICC colour profile would not be written"}},
+        {"a PNG whose texts it keeps", 24, lfimg::kTypePNG, WithPngText, lfimg::kTypePNG, {}},
+        {"a PNG with texts as BMP", 24, lfimg::kTypePNG, WithPngText, lfimg::kTypeBMP,
+         {"its text fields would not be written"}},
+        {"a PNG whose texts were not kept", 24, lfimg::kTypePNG,
+         [](CLfImage& i) { i.info.fileSideData = lfimg::kSideText; }, lfimg::kTypePNG,
+         {"its text fields would not be written"}},
+        {"a 16-bit TIFF with a comment-like text and camera data, as JPEG", 24, lfimg::kTypeTIF,
+         [](CLfImage& i) {
+             i.info.fileBitsPerChannel = 16;
+             i.info.fileSideData = lfimg::kSideText | lfimg::kSideExif;
+         },
+         lfimg::kTypeJPG,
+         {"its 16 bits per channel would be cut to 8", "its lossless pixels would be compressed lossily",
+          "its EXIF camera data and text fields would not be written"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,8 @@ rgba8.png          8-bit RGBA, 32 x 24, the same picture in 8 bits
 palette-trns.png   4-colour palette, 32 x 24, entry 0 wholly transparent (tRNS)
 six-frames.png     animated PNG of 6 frames, 32 x 24, the image data the first (acTL, fcTL, fdAT)
 grey16.png         16-bit grey, 300 x 4, a gradient of 300 levels (depth a resize must not cut)
+still-actl-after.png  a still 32 x 24 RGB picture with an acTL chunk after its image data
+                   (no animation: only an acTL before the first IDAT makes one)
 """
 import os
 import struct
@@ -123,3 +125,10 @@ with open(os.path.join(HERE, "six-frames.png"), "wb") as f:
 
 png("grey16.png", 16, 0, [b"".join(struct.pack(">H", x * 65535 // 299) for x in range(300)) for y in range(4)],
     size=(300, 4))
+
+# The first frame of the bar alone, with an acTL declaring 6 frames after the image data.
+still = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
+still += chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in frame_rows(0)), 9))
+still += chunk(b"acTL", struct.pack(">II", 6, 0)) + chunk(b"IEND", b"")
+with open(os.path.join(HERE, "still-actl-after.png"), "wb") as f:
+    f.write(still)

@@ -1320,7 +1320,14 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
             InsertAfterJfif(jpeg, segment);
         CLfImage photo;
         ASSERT_TRUE(photo.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG)) << photo.GetLastError();
+        // The record of what the file held, and the writer's own account of what it
+        // writes, agree with what the written file is found to hold below.
+        const lfimg::SideDataSet held =
+            lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIptc | lfimg::kSideIcc | lfimg::kSideComment;
+        EXPECT_EQ(photo.info.fileSideData, held);
+        EXPECT_EQ(photo.info.fileBitsPerChannel, 8);
         c.edit(photo);
+        EXPECT_EQ(CLfImageJPG::SideDataWritten(photo), held);
         bool ok = false;
         const Bytes written = EncodeToBytes(photo, &ok);
         ASSERT_TRUE(ok);
@@ -1380,5 +1387,7 @@ TEST(CLfImageJPG, AProfileGoesOnlyWithPixelsOfItsColourSpace)
         const Bytes written = EncodeToBytes(photo, &ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(lftest::SideDataOf(written).icc, c.written ? profile : std::vector<uint8_t>{});
+        EXPECT_EQ(photo.info.fileSideData, lfimg::kSideIcc);
+        EXPECT_EQ(CLfImageJPG::SideDataWritten(photo), c.written ? lfimg::kSideIcc : 0u);
     }
 }

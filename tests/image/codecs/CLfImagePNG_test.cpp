@@ -160,7 +160,9 @@ TEST(CLfImagePNG, SuiteDecodesToItsPixels)
         CLfImagePNG png;
         ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
         EXPECT_EQ(png.GetType(), lfimg::kTypePNG);
-        EXPECT_EQ(png.info.fileBitsPerChannel, bitDepth == 16 ? 16 : 0);
+        // Every file records its bits per channel; a palette's entries hold 8.
+        const bool palette = name[name.size() - 3] == 'p';
+        EXPECT_EQ(png.info.fileBitsPerChannel, palette ? 8 : bitDepth);
         const std::vector<uint8_t> got = Rgba(png);
         ASSERT_EQ(got.size(), expected.size());
 
@@ -267,7 +269,7 @@ TEST(CLfImagePNG, TransparencyChunksBecomeTheImagesTransparency)
     EXPECT_EQ(Rgba(rgba), (std::vector<uint8_t>{9, 8, 7, 66}));
     EXPECT_EQ(rgba.info.transColor.rgbRed, 11);
     EXPECT_EQ(rgba.info.transColor.rgbBlue, 33);
-    EXPECT_EQ(rgba.info.fileBitsPerChannel, 0);
+    EXPECT_EQ(rgba.info.fileBitsPerChannel, 8);
 
     // 16-bit RGBA keeps its alpha too (cut to 8 bits), and says that its depth was cut.
     CLfImagePNG rgba16;
@@ -316,6 +318,81 @@ TEST(CLfImagePNG, AnimatedFilesCountTheirFrames)
         ASSERT_TRUE(DecodeBytes(png, MakePng(1, 1, 8, 2, row, c.chunks))) << png.GetLastError();
         EXPECT_EQ(png.info.frameCount, c.frames);
         EXPECT_EQ(Rgba(png), (std::vector<uint8_t>{1, 2, 3, 255}));
+    }
+
+    // Only an acTL before the image data makes an animation: after it, the file is a
+    // still picture whatever the chunk declares.
+    std::vector<uint8_t> late = MakePng(1, 1, 8, 2, row, {});
+    late.resize(late.size() - 12);  // IEND
+    PutChunk(late, "acTL", {0, 0, 0, 6, 0, 0, 0, 0});
+    PutChunk(late, "fcTL", std::vector<uint8_t>(26, 0));
+    PutChunk(late, "IEND", {});
+    CLfImagePNG still;
+    ASSERT_TRUE(DecodeBytes(still, late)) << still.GetLastError();
+    EXPECT_EQ(still.info.frameCount, 0);
+}
+
+// The reader records each kind of side data the file held, wherever its chunk lies and
+// whether or not it is kept; the writer's account of what it writes is what a file it
+// wrote is found to hold.
+TEST(CLfImagePNG, TheRecordNamesEveryKindOfSideData)
+{
+    auto keyed = [](const std::string& key, const std::string& rest) {
+        std::vector<uint8_t> out(key.begin(), key.end());
+        out.push_back(0);
+        out.insert(out.end(), rest.begin(), rest.end());
+        return out;
+    };
+    const std::string itxtHead("\0\0\0\0", 4);  // uncompressed, no language or translation
+    const Chunk author{"tEXt", keyed("Author", "Ana Lanterna")};
+    const Chunk xmp{"iTXt", keyed("XML:com.adobe.xmp", itxtHead + "<x:xmpmeta/>")};
+    const Chunk rawExif{"tEXt", keyed("Raw profile type exif", "\nexif\n       8\n4d4d002a00000008\n")};
+    const Chunk gps{"tEXt", keyed("exif:GPSLatitude", "52/1, 31/1, 0/1")};
+    const Chunk exif{"eXIf", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0}};
+    const std::vector<uint8_t> profile = lftest::ReadBytes("/usr/share/color/icc/ghostscript/default_rgb.icc");
+    ASSERT_FALSE(profile.empty()) << "an ICC profile from the system";
+    uLongf packedSize = compressBound(static_cast<uLong>(profile.size()));
+    std::vector<uint8_t> iccp{'s', 'R', 'G', 'B', 0, 0};
+    iccp.resize(iccp.size() + packedSize);
+    compress(iccp.data() + 6, &packedSize, profile.data(), static_cast<uLong>(profile.size()));
+    iccp.resize(6 + packedSize);
+    const Chunk icc{"iCCP", iccp};
+
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        lfimg::SideDataSet held;
+    };
+    const Case cases[] = {
+        {"plain", {}, 0},
+        {"a text", {author}, lfimg::kSideText},
+        {"XMP in iTXt", {xmp}, lfimg::kSideXmp},
+        {"camera data kept in texts", {rawExif, gps}, lfimg::kSideExif},
+        {"eXIf", {exif}, lfimg::kSideExif},
+        {"an RGB profile", {icc}, lfimg::kSideIcc},
+        {"all", {author, xmp, icc, exif}, lfimg::kSideText | lfimg::kSideXmp | lfimg::kSideIcc | lfimg::kSideExif},
+    };
+    const std::vector<std::vector<uint8_t>> row{{1, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool afterImage : {false, true}) {
+            std::vector<uint8_t> file = MakePng(1, 1, 8, 2, row, afterImage ? std::vector<Chunk>{} : c.chunks);
+            if (afterImage) {
+                // Texts and eXIf may follow the image data; iCCP may not.
+                if (std::any_of(c.chunks.begin(), c.chunks.end(), [](const Chunk& k) { return std::string(k.type) == "iCCP"; }))
+                    continue;
+                file.resize(file.size() - 12);
+                for (const Chunk& k : c.chunks) PutChunk(file, k.type, k.data);
+                PutChunk(file, "IEND", {});
+            }
+            CLfImagePNG png;
+            ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+            EXPECT_EQ(png.info.fileSideData, c.held) << (afterImage ? "after the image data" : "before it");
+
+            CLfImagePNG back;
+            ASSERT_TRUE(DecodeBytes(back, EncodeToBytes(png))) << back.GetLastError();
+            EXPECT_EQ(CLfImagePNG::SideDataWritten(png), back.info.fileSideData);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/codecs/CLfImageTIF.h"
 #include "image/CLfMemoryStream.h"
+#include "image/LfSaveLoss.h"
 #include "image/codecs/LfTiffStream.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/FaxPageBuilder.h"
@@ -52,6 +53,7 @@ struct PageLayout {
     uint32_t tileWidth = 0;       // tiled when set
     uint32_t tileLength = 0;
     std::vector<uint16_t> red, green, blue;  // colour map
+    std::function<void(TIFF*)> tags;        // more tags of the page
 };
 
 using SampleFn = std::function<uint32_t(uint32_t x, uint32_t y, uint16_t s)>;
@@ -88,6 +90,7 @@ std::vector<uint8_t> WritePage(const PageLayout& p, const SampleFn& sample)
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     if (!p.extra.empty()) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(p.extra.size()), p.extra.data());
     if (!p.red.empty()) TIFFSetField(tif, TIFFTAG_COLORMAP, p.red.data(), p.green.data(), p.blue.data());
+    if (p.tags) p.tags(tif);
     const bool separate = p.planar == PLANARCONFIG_SEPARATE;
     const uint16_t planes = separate ? p.samples : 1;
     const uint16_t perRow = separate ? 1 : p.samples;
@@ -388,6 +391,55 @@ TEST(CLfImageTIF, PixelKindsDecodeToTheirPictures)
         EXPECT_EQ(tif.GetBpp(), c.bpp);
         EXPECT_EQ(tif.alpha != nullptr, c.alpha);
         EXPECT_EQ(CountDiffs(Rgba(tif), Picture(c.layout.width, c.layout.height, c.expect), c.tolerance), 0u);
+    }
+}
+
+// The page records its bits per sample and the side data its directory holds, so a save
+// can name what it would lose: the levels of a 16-bit page, camera tags, texts, XMP and
+// the profile (the encoder writes none of them).
+TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
+{
+    const std::vector<uint8_t> profile(200, 7);
+    const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        std::function<void(TIFF*)> tags;
+        lfimg::SideDataSet held;
+        std::vector<std::string> losses;
+    };
+    const Case cases[] = {
+        {"8-bit grey", 8, nullptr, 0, {}},
+        {"16-bit grey", 16, nullptr, 0, {"its 16 bits per channel would be cut to 8"}},
+        {"writer stamps only", 8,
+         [](TIFF* t) {
+             TIFFSetField(t, TIFFTAG_SOFTWARE, "Lanternfolio");
+             TIFFSetField(t, TIFFTAG_PAGENAME, "Page 1");
+         },
+         0, {}},
+        {"camera, author, XMP and profile", 8,
+         [&](TIFF* t) {
+             TIFFSetField(t, TIFFTAG_MAKE, "Lanterncam");
+             TIFFSetField(t, TIFFTAG_ARTIST, "Ana Lanterna");
+             TIFFSetField(t, TIFFTAG_XMLPACKET, uint32_t(xmp.size()), xmp.data());
+             TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.data());
+         },
+         lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIcc | lfimg::kSideText,
+         {"its EXIF camera data, XMP, ICC colour profile and text fields would not be written"}},
+        {"a description", 8, [](TIFF* t) { TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "harbour"); },
+         lfimg::kSideText, {"its text fields would not be written"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageLayout layout;
+        layout.bits = c.bits;
+        layout.tags = c.tags;
+        CLfImageTIF tif;
+        ASSERT_TRUE(Decode(tif, WritePage(layout, [](uint32_t x, uint32_t, uint16_t) { return x * 4000u; })))
+            << tif.GetLastError();
+        EXPECT_EQ(tif.info.fileBitsPerChannel, c.bits);
+        EXPECT_EQ(tif.info.fileSideData, c.held);
+        EXPECT_EQ(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(tif), tif, lfimg::kTypeTIF), c.losses);
     }
 }
 

@@ -186,3 +186,40 @@ TEST(CLfJpegMetadata, CommentsAreKeptForEveryWrite)
     const std::vector<Bytes> many(CLfJpegMetadata::kMaxComments + 5, first);
     EXPECT_EQ(ReadFrom(FileWith(many))->Kept().comments.size(), CLfJpegMetadata::kMaxComments);
 }
+
+// The walk records every kind of side data it meets, kept or not: a profile missing a
+// chunk is not kept, but the file held one.
+TEST(CLfJpegMetadata, TheWalkRecordsEveryKindItMeets)
+{
+    const std::string exifText("Exif\0\0MM", 8);
+    const Bytes exif = lftest::SegmentOf(0xE1, Bytes(exifText.begin(), exifText.end()));
+    const Bytes comment = lftest::SegmentOf(0xFE, Bytes{'h', 'i'});
+    const Bytes whole = Chunk(1, 1, Bytes(200, 5));
+    const Bytes half = Chunk(1, 2, Bytes(200, 5));
+    struct Case {
+        const char* name;
+        std::vector<Bytes> segments;
+        lfimg::SideDataSet held;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, false},
+        {"camera block", {exif}, lfimg::kSideExif, false},
+        {"XMP", {lftest::XmpSegment()}, lfimg::kSideXmp, true},
+        {"IPTC", {lftest::IptcSegment()}, lfimg::kSideIptc, true},
+        {"whole profile", {whole}, lfimg::kSideIcc, true},
+        {"profile missing a chunk", {half}, lfimg::kSideIcc, false},
+        {"comment", {comment}, lfimg::kSideComment, true},
+        {"all", {comment, exif, lftest::XmpSegment(), lftest::IptcSegment(), whole},
+         lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIptc | lfimg::kSideIcc | lfimg::kSideComment, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = FileWith(c.segments);
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        lfimg::SideDataSet held = 0xFFFF;
+        const auto metadata = CLfJpegMetadata::Read(&stream, &held);
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(metadata != nullptr, c.kept);
+    }
+}
