@@ -466,6 +466,10 @@ void CLfExifReader::StoreTag(int tag, int format, uint8_t* value, uint32_t byteC
     case kTagDateTimeOriginal: CopyText(record->dateTime, value, byteCount, 19); break;
     case kTagExifVersion: CopyText(record->version, value, byteCount, 4); break;
     case kTagOrientation:
+        // As the writer finds it: a whole number (SHORT or LONG); one of another
+        // format is no orientation the save could set upright.
+        if (format != 3 && format != 4)
+            break;
         record->orientation = ToInt(v);
         if (record->orientation < 1 || record->orientation > 8) {
             SetError("Undefined rotation value");

@@ -185,6 +185,15 @@ TEST(CLfExifReader, BadOrientationIsZeroAndTheWalkGoesOn)
     EXPECT_EQ(p.info.orientation, 0);
     EXPECT_EQ(p.error, "Undefined rotation value");
     EXPECT_FLOAT_EQ(p.info.xResolution, 300.0f);
+
+    // An Orientation that is no whole number (a fraction 6/1) is none: a save could not
+    // set it upright, so the picture is not turned by it.
+    ExifBuilder f(true);
+    f.AddDirectory({f.Rational(0x0112, 6, 1)});
+    EXPECT_EQ(Parse(f.Segment()).info.orientation, 0);
+    ExifBuilder l(true);
+    l.AddDirectory({l.Long(0x0112, 6)});
+    EXPECT_EQ(Parse(l.Segment()).info.orientation, 6);
 }
 
 TEST(CLfExifReader, UserComment)

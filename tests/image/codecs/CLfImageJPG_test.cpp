@@ -285,6 +285,51 @@ TEST(CLfImageJPG, OrientationTurnsThePictureUpright)
     }
 }
 
+// Photos whose thumbnail's directory carries an Orientation of its own, and one with
+// two Orientation entries in IFD0 (made with exiftool): the picture is turned by IFD0's
+// (the last of two) as an independent reader turns it (the fixtures are its pictures),
+// and a save writes those pixels with every Orientation of IFD0 at 1, so the file reads
+// back the same here.
+TEST(CLfImageJPG, OnlyTheFirstDirectoryTurnsThePicture)
+{
+    struct Case {
+        const char* name;
+        bool turned;
+    } cases[] = {{"6_1", true}, {"1_6", false}, {"none_6", false}, {"6_8", true}, {"6_3twice", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = lftest::OwnData(std::string("jpeg/orient/pair_") + c.name).string();
+        CLfImage upright;
+        ASSERT_TRUE(upright.Load((stem + "_upright.png").c_str()));
+        const auto d = Decode(lftest::ReadBytes(stem + ".jpg"));
+        ASSERT_TRUE(d->IsValid()) << d->GetLastError();
+        EXPECT_EQ(d->info.exifReoriented, c.turned);
+        ASSERT_EQ(d->GetWidth(), upright.GetWidth());
+        EXPECT_LE(MaxDifference(*d, upright), 1);
+
+        bool ok = false;
+        const Bytes written = EncodeToBytes(*d, &ok);
+        ASSERT_TRUE(ok);
+        const std::vector<uint8_t> body = lftest::ExifBodyOf(written);
+        EXPECT_EQ(lftest::ExifFields(body).Text(0x010F), "Lanterncam");
+        if (c.turned) {
+            // Every entry of IFD0: the fixtures are big-endian, IFD0 right after the header.
+            const size_t ifd0 = 6 + 8;
+            const size_t entries = size_t(body.at(ifd0)) << 8 | body.at(ifd0 + 1);
+            for (size_t n = 0; n < entries; ++n) {
+                const size_t entry = ifd0 + 2 + 12 * n;
+                if ((body.at(entry) << 8 | body.at(entry + 1)) == 0x0112) {
+                    EXPECT_EQ(body.at(entry + 8) << 8 | body.at(entry + 9), 1) << n;
+                }
+            }
+        }
+        const auto again = Decode(written);
+        ASSERT_TRUE(again->IsValid());
+        EXPECT_FALSE(again->info.exifReoriented);
+        EXPECT_LE(MeanDifference(*again, lftest::TopDownPixels(upright, 4)), 3.0);
+    }
+}
+
 TEST(CLfImageJPG, Resolution)
 {
     auto exifResolution = [](uint32_t res, uint16_t unit) {
