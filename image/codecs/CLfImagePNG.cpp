@@ -8,10 +8,12 @@
 #include "image/codecs/CLfImagePNG.h"
 
 #include "image/CLfStream.h"
+#include "image/codecs/CLfExifBlock.h"
 #include "image/codecs/CLfPngTextReader.h"
 #include "image/codecs/CLfJpegMetadata.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfPngMetadata.h"
+#include "image/codecs/LfXmpFields.h"
 
 #include <png.h>
 
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <string>
 #include <vector>
 
 namespace {
@@ -207,6 +210,32 @@ lfimg::SideDataSet HeldSideData(png_structp png, png_infop pinfo, lfimg::SideDat
     return held;
 }
 
+// What a JPEG's APP1 body holds before the TIFF data that an eXIf chunk holds alone.
+constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+
+// A keyword libpng writes: 1-79 printable Latin-1 characters with single spaces
+// between words. A file's keyword that is empty, blank or holds control characters is
+// mended as libpng would mend it, and named "Comment" when nothing is left, so that
+// the save keeps the text instead of failing.
+std::string WritableKeyword(const std::string& key)
+{
+    std::string out;
+    bool space = false;
+    for (const char ch : key) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (out.size() == 79) break;
+        if ((c > 32 && c <= 126) || c >= 161) {
+            out += ch;
+            space = false;
+        } else if (!space && !out.empty()) {
+            out += ' ';
+            space = true;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out.empty() ? "Comment" : out;
+}
+
 int32_t DpiFromPelsPerMetre(png_uint_32 ppm)
 {
     const double dpi = std::floor(static_cast<double>(ppm) * 0.0254 + 0.5);
@@ -330,6 +359,7 @@ struct PngWriteJob {
     const LfPngMetadata* metadata = nullptr;  // colour chunks and profile, or null
     png_text* texts = nullptr;                // owned by the caller
     int textCount = 0;
+    const std::vector<uint8_t>* exif = nullptr;  // the eXIf chunk's TIFF data, or null
     const PngRowSource* rows = nullptr;
     uint8_t* rowBuffer = nullptr;  // owned by the caller
 };
@@ -377,6 +407,9 @@ WriteResult WritePng(const PngWriteJob& job)
     png_set_pHYs(png, pinfo, job.xPelsPerMetre, job.yPelsPerMetre, job.physicalUnit);
     if (job.metadata) SetColourChunks(png, pinfo, *job.metadata);
     if (job.texts && job.textCount > 0) png_set_text(png, pinfo, job.texts, job.textCount);
+    if (job.exif && !job.exif->empty())
+        png_set_eXIf_1(png, pinfo, static_cast<png_uint_32>(job.exif->size()),
+                       const_cast<png_bytep>(job.exif->data()));
     png_write_info(png, pinfo);
     for (uint32_t y = 0; y < job.height; ++y) {
         FillRow(*job.rows, y, job.rowBuffer);
@@ -640,17 +673,30 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
     }
     info.pngMetadata = ReadMetadata(png, pinfo, texts);
     info.fileSideData = HeldSideData(png, pinfo, side.textKinds);
+    // The camera block of an eXIf chunk (before or after the pixels) is kept as a
+    // JPEG's is, so that a save brings it in line with the picture.
+    png_uint_32 exifSize = 0;
+    png_bytep exifData = nullptr;
+    if (png_get_eXIf_1(png, pinfo, &exifSize, &exifData) != 0 && exifData && exifSize >= 8 &&
+        exifSize <= CLfExifBlock::kMaxBody - sizeof kExifHeader) {
+        std::vector<uint8_t> body(kExifHeader, kExifHeader + sizeof kExifHeader);
+        body.insert(body.end(), exifData, exifData + exifSize);
+        const uint64_t print = CLfExifBlock::NeedsPrint(body) ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
+        info.exif = std::make_shared<const CLfExifBlock>(std::move(body), print);
+    }
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return true;
 }
 
 lfimg::SideDataSet CLfImagePNG::SideDataWritten(const CLfImage& image)
 {
+    // The camera block goes into an eXIf chunk, whichever file it came from.
+    lfimg::SideDataSet written = image.info.exif ? lfimg::kSideExif : 0;
     const LfPngMetadata* metadata = image.info.pngMetadata.get();
-    if (!metadata) return 0;
+    if (!metadata) return written;
     // Every picture is written with colour (palette, RGB or RGBA), where libpng leaves a
     // grey profile out.
-    lfimg::SideDataSet written = CLfJpegMetadata::ProfileFits(metadata->profile, 3) ? lfimg::kSideIcc : 0;
+    if (CLfJpegMetadata::ProfileFits(metadata->profile, 3)) written |= lfimg::kSideIcc;
     for (const LfPngMetadata::Text& text : metadata->texts) written |= SideDataOfText(text.key);
     return written;
 }
@@ -691,7 +737,11 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
     // physical size stands while the resolution is still the one it gave.
     const LfPngMetadata* metadata = info.pngMetadata.get();
     std::vector<png_text> texts;
+    std::vector<std::string> keys;     // as written; never reallocated while texts point in
+    std::vector<std::string> packets;  // XMP packets in line with the picture
     if (metadata) {
+        keys.reserve(metadata->texts.size());
+        packets.reserve(metadata->texts.size());
         job.metadata = metadata;
         if (metadata->hasPhysical) {
             const bool sameMetric = metadata->physicalUnit == PNG_RESOLUTION_METER &&
@@ -709,11 +759,19 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
         for (const LfPngMetadata::Text& t : metadata->texts) {
             png_text out{};
             out.compression = t.compression;
-            out.key = const_cast<char*>(t.key.c_str());
-            out.text = const_cast<char*>(t.text.c_str());
-            out.text_length = t.text.size();
+            keys.push_back(WritableKeyword(t.key));
+            out.key = const_cast<char*>(keys.back().c_str());
+            const std::string* text = &t.text;
+            if (t.key == LfPngMetadata::kXmpKeyword) {
+                packets.push_back(t.text);
+                if (info.exifReoriented) lfxmp::SetUpright(packets.back());
+                lfxmp::SetPixelSize(packets.back(), width, height);
+                text = &packets.back();
+            }
+            out.text = const_cast<char*>(text->c_str());
+            out.text_length = text->size();
             if (t.compression >= PNG_ITXT_COMPRESSION_NONE) {
-                out.itxt_length = t.text.size();
+                out.itxt_length = text->size();
                 out.lang = const_cast<char*>(t.language.c_str());
                 out.lang_key = const_cast<char*>(t.translatedKey.c_str());
             }
@@ -721,6 +779,19 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
         }
         job.texts = texts.empty() ? nullptr : texts.data();
         job.textCount = static_cast<int>(texts.size());
+    }
+    // The camera block goes back as a JPEG save writes it: sizes, orientation and
+    // resolution in line with the picture, the thumbnail left out once it changed.
+    std::vector<uint8_t> exif;
+    if (info.exif) {
+        const bool changed = CLfExifBlock::NeedsPrint(info.exif->Body()) &&
+                             CLfExifBlock::PixelPrint(*this) != info.exif->DecodedPrint();
+        const bool dpi = info.xDpi > 0 && info.yDpi > 0;
+        const std::vector<uint8_t> body =
+            info.exif->ForWrite(width, height, info.exifReoriented, changed, dpi ? uint32_t(info.xDpi) : 0,
+                                dpi ? uint32_t(info.yDpi) : 0);
+        if (body.size() > sizeof kExifHeader) exif.assign(body.begin() + sizeof kExifHeader, body.end());
+        job.exif = &exif;
     }
 
     // The caller's image is never touched: a transparent index moves to entry 0 in a

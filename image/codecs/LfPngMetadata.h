@@ -13,6 +13,8 @@ struct LfPngMetadata {
     static constexpr size_t kMaxProfileBytes = size_t{4} << 20;
     static constexpr size_t kMaxTextBytes = size_t{1} << 20;
     static constexpr size_t kMaxTexts = 256;
+    // The keyword of the text that holds an XMP packet.
+    static constexpr const char* kXmpKeyword = "XML:com.adobe.xmp";
 
     struct Text {
         int compression = -1;  // libpng's text kind: tEXt, zTXt or iTXt, compressed or not

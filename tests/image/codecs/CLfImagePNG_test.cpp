@@ -5,6 +5,7 @@
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/LfPngMetadata.h"
 #include "tests/image/CodecTestUtil.h"
+#include "tests/image/ExifFields.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -774,3 +775,104 @@ TEST(CLfImagePNG, EncodeFailuresAreReported)
 }
 
 }  // namespace
+
+// An eXIf chunk (before or after the pixels, as tools write it) goes back with the
+// picture as a JPEG's camera block does: as read by a plain save, its sizes following
+// a resize and its thumbnail left out once the pixels changed.
+TEST(CLfImagePNG, TheCameraBlockOfAnExifChunkGoesBackInLine)
+{
+    for (bool afterPixels : {false, true})
+        for (bool motorola : {false, true}) {
+            SCOPED_TRACE(std::string(afterPixels ? "after" : "before") + (motorola ? " MM" : " II"));
+            const lftest::CameraExif camera = lftest::MakeCameraExif(motorola, 1, 4, 2);
+            const std::vector<uint8_t> tiff(camera.app1.begin() + 10, camera.app1.end());
+            const std::vector<std::vector<uint8_t>> rows{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                                         {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}};
+            std::vector<uint8_t> file = MakePng(4, 2, 8, 2, rows, afterPixels ? std::vector<Chunk>{}
+                                                                             : std::vector<Chunk>{{"eXIf", tiff}});
+            if (afterPixels) {
+                file.resize(file.size() - 12);
+                PutChunk(file, "eXIf", tiff);
+                PutChunk(file, "IEND", {});
+            }
+            CLfImagePNG png;
+            ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+            ASSERT_TRUE(png.info.exif);
+            const auto plain = Chunks(EncodeToBytes(png));
+            ASSERT_TRUE(plain.count("eXIf"));
+            EXPECT_EQ(plain.at("eXIf"), tiff);
+
+            ASSERT_TRUE(png.Resample(2, 1, 3));
+            bool ok = false;
+            const auto resized = Chunks(EncodeToBytes(png, &ok));
+            ASSERT_TRUE(ok) << png.GetLastError();
+            ASSERT_TRUE(resized.count("eXIf"));
+            std::vector<uint8_t> body{'E', 'x', 'i', 'f', 0, 0};
+            body.insert(body.end(), resized.at("eXIf").begin(), resized.at("eXIf").end());
+            const lftest::ExifFields fields(body);
+            EXPECT_EQ(fields.Number(0xA002), 2u);
+            EXPECT_EQ(fields.Number(0xA003), 1u);
+            EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+            EXPECT_EQ(fields.Text(0x9003), "2023:06:01 12:34:56");
+            EXPECT_EQ(fields.NextDirectory(), 0u);
+        }
+}
+
+// A keyword libpng refuses to write (empty, blank, control characters, too long) no
+// longer fails the save: the text is kept under the keyword libpng would make of it,
+// "Comment" when nothing is left.
+TEST(CLfImagePNG, TextsUnderKeywordsLibpngRefusesAreSavedAndKept)
+{
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string written;
+    } cases[] = {
+        {"empty", "", "Comment"},
+        {"blank", "   ", "Comment"},
+        {"control characters only", "\x01\x02", "Comment"},
+        {"control characters inside", "Caption\x07of\tthe\nday", "Caption of the day"},
+        {"spaces around and doubled", "  Two  words ", "Two words"},
+        {"too long", std::string(100, 'k'), std::string(79, 'k')},
+        {"Latin-1", "Legende\xe9", "Legende\xe9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> text(c.key.begin(), c.key.end());
+        text.push_back(0);
+        const std::string value = "a caption";
+        text.insert(text.end(), value.begin(), value.end());
+        CLfImagePNG png;
+        ASSERT_TRUE(DecodeBytes(png, MakePng(1, 1, 8, 2, {{1, 2, 3}}, {{"tEXt", text}})));
+        bool ok = false;
+        const std::vector<uint8_t> saved = EncodeToBytes(png, &ok);
+        ASSERT_TRUE(ok) << png.GetLastError();
+        CLfImagePNG back;
+        ASSERT_TRUE(DecodeBytes(back, saved));
+        ASSERT_TRUE(back.info.pngMetadata);
+        ASSERT_EQ(back.info.pngMetadata->texts.size(), 1u);
+        EXPECT_EQ(back.info.pngMetadata->texts[0].key, c.written);
+        EXPECT_EQ(back.info.pngMetadata->texts[0].text, value);
+    }
+}
+
+// The XMP packet of an iTXt chunk says the written picture's size, as the camera
+// block does.
+TEST(CLfImagePNG, TheXmpPixelSizeFollowsAResize)
+{
+    const std::string packet = R"(<x:xmpmeta><rdf:Description exif:PixelXDimension="4" exif:PixelYDimension="2" )"
+                               R"(tiff:ImageWidth="4" tiff:ImageLength="2" dc:creator="Ada"/></x:xmpmeta>)";
+    std::vector<uint8_t> itxt{'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o', 'b', 'e', '.', 'x', 'm', 'p',
+                              0, 0, 0, 0, 0};
+    itxt.insert(itxt.end(), packet.begin(), packet.end());
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, MakePng(4, 2, 8, 0, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {{"iTXt", itxt}})));
+    ASSERT_TRUE(png.Resample(2, 1, 3));
+    CLfImagePNG back;
+    ASSERT_TRUE(DecodeBytes(back, EncodeToBytes(png)));
+    ASSERT_TRUE(back.info.pngMetadata);
+    ASSERT_EQ(back.info.pngMetadata->texts.size(), 1u);
+    EXPECT_EQ(back.info.pngMetadata->texts[0].text,
+              R"(<x:xmpmeta><rdf:Description exif:PixelXDimension="2" exif:PixelYDimension="1" )"
+              R"(tiff:ImageWidth="2" tiff:ImageLength="1" dc:creator="Ada"/></x:xmpmeta>)");
+}
