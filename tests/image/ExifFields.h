@@ -192,7 +192,8 @@ inline std::vector<uint8_t> WithSegmentAfterJfif(std::vector<uint8_t> jpeg, cons
 }
 
 // Writes a width x height colour JPEG carrying MakeCameraExif's block to path; with
-// sideData, also an XMP packet, IPTC keywords (with a thumbnail) and TestProfile().
+// sideData, also an XMP packet, IPTC keywords (with a thumbnail), TestProfile() and a
+// comment.
 inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint16_t orientation = 6,
                             bool sideData = false)
 {
@@ -208,7 +209,8 @@ inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint
     std::free(buffer);
     std::vector<uint8_t> jpeg = plain;
     if (sideData)
-        for (const std::vector<uint8_t>& segment : {IccSegments(TestProfile()), IptcSegment(true), XmpSegment(orientation)})
+        for (const std::vector<uint8_t>& segment : {IccSegments(TestProfile()), IptcSegment(true), XmpSegment(orientation),
+                                                    SegmentOf(0xFE, {'b', 'y', ' ', 'A', 'd', 'a'})})
             jpeg = WithSegmentAfterJfif(jpeg, segment);
     jpeg = WithSegmentAfterJfif(jpeg, MakeCameraExif(false, orientation, uint32_t(width), uint32_t(height)).app1);
     std::ofstream out(path, std::ios::binary);

@@ -6,11 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How many chunks of each type a PNG file holds.
+std::map<std::string, int> ChunkCounts(const std::vector<uint8_t>& png)
+{
+    std::map<std::string, int> counts;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        ++counts[std::string(png.begin() + long(at + 4), png.begin() + long(at + 8))];
+        at += 12 + length;
+    }
+    return counts;
+}
 
 fs::path Jpeg(const lftest::TempDir& dir, const std::string& name, int height)
 {
@@ -84,7 +100,7 @@ TEST(CUploadCopies, PhotoOverTheSizeGateIsCopiedReduced)
 }
 
 // A copy made to be sent away carries no place or camera data: no EXIF block (GPS),
-// no XMP, no IPTC; the colour profile stays so that it looks as the picture does.
+// no XMP, no IPTC, no comment; the colour profile stays so that it looks as the picture does.
 TEST(CUploadCopies, NoPlaceOrCameraDataGoesWithTheCopy)
 {
     for (int reduce : {CUploadCopies::kReducedHeight, 0}) {
@@ -101,6 +117,7 @@ TEST(CUploadCopies, NoPlaceOrCameraDataGoesWithTheCopy)
         const lftest::SideData side = lftest::SideDataOf(bytes);
         EXPECT_TRUE(side.xmp.empty());
         EXPECT_TRUE(side.app13.empty());
+        EXPECT_TRUE(side.comments.empty());
         EXPECT_EQ(side.icc, lftest::TestProfile());
         CLfImage copy;
         ASSERT_TRUE(copy.Load(file->path.c_str(), lfimg::kTypeJPG));
@@ -109,6 +126,35 @@ TEST(CUploadCopies, NoPlaceOrCameraDataGoesWithTheCopy)
         EXPECT_EQ(copy.GetHeight(), reduce ? reduce : 700);
         // The user's own file keeps them.
         EXPECT_FALSE(lftest::ExifBodyOf(lftest::FileBytes(source)).empty());
+    }
+}
+
+// The same for PNGs, whichever way a tool put the data in: an eXIf chunk (exiftool),
+// tEXt copies of the camera fields and a zTXt "Raw profile type exif" (ImageMagick),
+// an iTXt XMP packet with tEXt Author and Comment. The copy holds no text or eXIf
+// chunk at all; its colour chunks stay.
+TEST(CUploadCopies, NoPlaceCameraOrAuthorGoesWithACopyOfAPng)
+{
+    for (const char* name : {"gps_exif.png", "magick_text.png", "xmp.png"}) {
+        SCOPED_TRACE(name);
+        lftest::TempDir dir;
+        const fs::path source = dir / name;
+        fs::copy_file(std::string(LF_TEST_DATA_DIR) + "/upload/" + name, source);
+        const std::map<std::string, int> before = ChunkCounts(lftest::FileBytes(source.string()));
+        ASSERT_GT(before.count("eXIf") + before.count("tEXt") + before.count("zTXt") + before.count("iTXt"), 0u);
+        CUploadCopies copies;
+        const auto file = copies.Make(source.string(), CUploadCopies::kReducedHeight);
+        ASSERT_TRUE(file);
+        const std::vector<uint8_t> bytes = lftest::FileBytes(file->path);
+        const std::map<std::string, int> after = ChunkCounts(bytes);
+        for (const char* kind : {"eXIf", "tEXt", "zTXt", "iTXt"})
+            EXPECT_EQ(after.count(kind), 0u) << kind;
+        EXPECT_EQ(after.count("gAMA"), 1u);
+        EXPECT_EQ(after.count("cHRM"), 1u);
+        for (const std::string text : {"Lanterncam", "Ada Lantern", "GPS", "Lanternburg", "a comment"})
+            EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()), bytes.end()) << text;
+        // The user's own file keeps them.
+        EXPECT_EQ(ChunkCounts(lftest::FileBytes(source.string())), before);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "image/CLfImage.h"
 #include "image/LfCodecTable.h"
 #include "image/codecs/CLfJpegMetadata.h"
+#include "image/codecs/LfPngMetadata.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,14 +52,21 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
     image.info.fitSizeGate = true;
     if (!image.Load(sourcePath.c_str(), type))
         return std::nullopt;
-    // A copy sent away carries no place or camera: no EXIF block (GPS), no XMP or IPTC.
-    // The colour profile stays, so the copy looks as the picture does.
+    // A copy sent away carries no place, camera or author, in any format: no EXIF
+    // block (GPS; a PNG's eXIf chunk), no XMP, IPTC, comments or PNG texts (which hold
+    // XMP and other tools' copies of the camera block). The colour chunks and profile
+    // stay, so the copy looks as the picture does.
     image.info.exif.reset();
     if (image.info.jpegMetadata) {
         CLfJpegMetadata::Segments colour;
         colour.icc = image.info.jpegMetadata->Kept().icc;
         image.info.jpegMetadata =
             colour.icc.empty() ? nullptr : std::make_shared<const CLfJpegMetadata>(std::move(colour));
+    }
+    if (image.info.pngMetadata) {
+        auto colour = std::make_shared<LfPngMetadata>(*image.info.pngMetadata);
+        colour->texts.clear();
+        image.info.pngMetadata = colour->Empty() ? nullptr : std::move(colour);
     }
     const int height = image.GetHeight() < 0 ? -image.GetHeight() : image.GetHeight();
     if (reduceHeight > 0 && height > reduceHeight) {
