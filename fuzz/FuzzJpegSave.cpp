@@ -2,7 +2,9 @@
 // halved, cropped, one pixel painted, or left as it is; the input's first byte picks),
 // and written again. What is written decodes, and the camera block it carries walks as
 // the one read did: the same header and directories, every field as read except those
-// that describe the pixels, which hold either their old value or the new one.
+// that describe the pixels, which hold either their old value or the new one. A block
+// that walked is written again by a plain save (a picture turned upright at load
+// included); only an edit of the pixels may leave out one that cannot follow them.
 #include "fuzz/LfFuzzPictureSize.h"
 #include "fuzz/LfFuzzSupport.h"
 #include "image/CLfImage.h"
@@ -19,11 +21,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The body of the first EXIF APP1 segment before the scan; empty when none.
+// The body of the first EXIF APP1 segment before the scan; empty when none. Any
+// number of 0xFF fill bytes may stand before a marker.
 Bytes ExifBody(const uint8_t* data, size_t size)
 {
     size_t at = 2;
-    while (at + 4 <= size && data[at] == 0xFF && data[at + 1] != 0xDA && data[at + 1] != 0xD9) {
+    for (;;) {
+        while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF)
+            ++at;
+        if (!(at + 4 <= size && data[at] == 0xFF && data[at + 1] != 0xDA && data[at + 1] != 0xD9))
+            break;
         const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
         if (length < 2 || at + 2 + length > size)
             break;
@@ -155,11 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const Bytes before = ExifBody(data, size);
     const Bytes after = ExifBody(out.data(), out.size());
-    if (after.empty())
-        return 0;  // left out: nothing of it can be wrong
-    lffuzz::Check(!before.empty(), "a block is written only from one read");
-    Walker oldWalker(before), newWalker(after);
+    if (before.empty()) {
+        lffuzz::Check(after.empty(), "a block is written only from one read");
+        return 0;
+    }
+    Walker oldWalker(before);
     const std::optional<Shape> old = oldWalker.Walk();
+    if (after.empty()) {
+        // Left out: only where the pixels were edited and it could not follow them.
+        lffuzz::Check(!old || edit != kNone, "a plain save writes the camera block it read");
+        return 0;
+    }
+    Walker newWalker(after);
     const std::optional<Shape> now = newWalker.Walk();
     if (!old)
         return 0;  // a damaged block, written as read or not at all
