@@ -679,8 +679,10 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
     png_bytep exifData = nullptr;
     if (png_get_eXIf_1(png, pinfo, &exifSize, &exifData) != 0 && exifData && exifSize >= 8 &&
         exifSize <= CLfExifBlock::kMaxBody - sizeof kExifHeader) {
-        std::vector<uint8_t> body(kExifHeader, kExifHeader + sizeof kExifHeader);
-        body.insert(body.end(), exifData, exifData + exifSize);
+        // Sized once: GCC 12 warns, wrongly, about a vector grown from a small start.
+        std::vector<uint8_t> body(sizeof kExifHeader + exifSize);
+        std::memcpy(body.data(), kExifHeader, sizeof kExifHeader);
+        std::memcpy(body.data() + sizeof kExifHeader, exifData, exifSize);
         const uint64_t print = CLfExifBlock::NeedsPrint(body) ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
         info.exif = std::make_shared<const CLfExifBlock>(std::move(body), print);
     }
