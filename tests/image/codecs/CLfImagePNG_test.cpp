@@ -798,6 +798,7 @@ TEST(CLfImagePNG, TheCameraBlockOfAnExifChunkGoesBackInLine)
             CLfImagePNG png;
             ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
             ASSERT_TRUE(png.info.exif);
+            EXPECT_TRUE(CLfImagePNG::SideDataWritten(png) & lfimg::kSideExif);
             const auto plain = Chunks(EncodeToBytes(png));
             ASSERT_TRUE(plain.count("eXIf"));
             EXPECT_EQ(plain.at("eXIf"), tiff);
