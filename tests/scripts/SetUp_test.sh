@@ -360,15 +360,24 @@ install-waits-for-the-package-lock)
     for _ in $(seq 600); do flock -n "$lock" true || return 0; sleep 0.1; done
     fail "the lock was never taken"
   }
-  hold_lock 3
-  APT_LOCK="$lock" LF_APT_LOCK_RETRY=1 LF_APT_LOCK_WAIT=300 run install-deps.sh programs >"$work/out" 2>&1 ||
-    fail "install-deps.sh ended with $? although the lock was let go: $(cat "$work/out")"
+  # The lock is let go only once the install has said it waits: a lock held for a fixed
+  # time could be gone before a slow machine's install first asks for it.
+  hold_lock 300
+  APT_LOCK="$lock" LF_APT_LOCK_RETRY=1 LF_APT_LOCK_WAIT=300 run install-deps.sh programs >"$work/out" 2>&1 &
+  install=$!
+  for _ in $(seq 1200); do
+    grep -q "Waiting for the package manager's lock" "$work/out" && break
+    kill -0 "$install" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$holder" 2>/dev/null || true
+  wait "$install" || fail "install-deps.sh ended with $? although the lock was let go: $(cat "$work/out")"
   grep -q "Waiting for the package manager's lock, which process 4242 (unattended-upgr) holds" "$work/out" ||
     fail "the wait was not told: $(cat "$work/out")"
   [ "$(grep -c 'apt-get update' "$log")" -ge 2 ] || fail "apt-get update was not tried again"
   [ -n "$(installed)" ] || fail "nothing was installed after the lock was let go"
   if grep -q "Could not get lock" "$work/out"; then fail "a refusal that was waited out was shown: $(cat "$work/out")"; fi
-  wait "$holder"
+  wait "$holder" 2>/dev/null || true
   : >"$log"
   hold_lock 120
   if APT_LOCK="$lock" LF_APT_LOCK_RETRY=1 LF_APT_LOCK_WAIT=2 run install-deps.sh programs >"$work/out" 2>&1; then
