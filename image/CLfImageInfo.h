@@ -2,6 +2,7 @@
 // The information block of an image: everything besides the pixel buffers that
 // travels with an image and is copied or moved as one unit.
 
+#include "image/LfSideData.h"
 #include "platform/Dib.h"
 #include "platform/WinTypes.h"
 
@@ -94,10 +95,10 @@ struct CLfImageInfo {
     bool transparencyDropped = false;
     // What the file the picture was decoded from held, as its reader found it, for the
     // judgement of what a save over it would lose: bits per channel of its samples (16 for
-    // a 16-bit PNG read as 8; 0 when the reader did not say), and each kind of side data
-    // it held, whether or not the picture keeps it (lfimg::SideDataSet).
+    // a 16-bit PNG read as 8; 0 when the reader did not say), and the items of side data
+    // of each kind it held, whether or not the picture keeps them.
     int32_t fileBitsPerChannel = 0;
-    uint32_t fileSideData = 0;
+    lfimg::SideDataCount fileSideData;
     // The colour, resolution and text chunks of the PNG the picture was read from, written
     // again by the PNG encoder; null when none. Copies share it; nobody changes it in place.
     std::shared_ptr<const LfPngMetadata> pngMetadata;

@@ -111,7 +111,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
     codec.info.fileBitsPerChannel = 0;
-    codec.info.fileSideData = 0;
+    codec.info.fileSideData = {};
     codec.info.pngMetadata.reset();
 }
 

@@ -35,7 +35,7 @@ using DecodeFn = bool (*)(CLfImage& target, CLfStream* stream, const DecodeReque
 using EncodeFn = bool (*)(CLfImage& source, CLfStream* stream, uint32_t type);
 using EncodeManyFn = bool (*)(CLfImage& self, CLfStream* stream, CLfImage** images, int32_t count, uint32_t type);
 // What of the side data a picture carries its encoder writes (see LfSideData.h).
-using SideDataFn = SideDataSet (*)(const CLfImage& image);
+using SideDataFn = SideDataCount (*)(const CLfImage& image);
 
 struct CodecEntry {
     uint32_t type;           // ImageType id

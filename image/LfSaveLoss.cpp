@@ -59,7 +59,7 @@ FileHolding FileHolding::Of(const CLfImage& decoded)
     file.transparency = HasTransparency(decoded);
     file.transparencyDropped = decoded.info.transparencyDropped;
     file.bitsPerChannel = decoded.info.fileBitsPerChannel > 8 ? decoded.info.fileBitsPerChannel : 8;
-    file.sideData = decoded.info.fileSideData & kSideAll;
+    file.sideData = decoded.info.fileSideData;
     return file;
 }
 
@@ -85,8 +85,8 @@ std::vector<std::string> WhatASaveWouldLose(const FileHolding& file, const CLfIm
         reasons.push_back("its " + std::to_string(file.bitsPerChannel) + " bits per channel would be cut to 8");
     if (file.type != kTypeJPG && WritesLossily(image, type))
         reasons.push_back("its lossless pixels would be compressed lossily");
-    if (const SideDataSet dropped = file.sideData & ~SideDataCarried(image, type))
-        reasons.push_back("its " + DescribeSideData(dropped) + " would not be written");
+    if (const std::string dropped = DescribeSideDataLoss(file.sideData, SideDataCarried(image, type)); !dropped.empty())
+        reasons.push_back("its " + dropped + " would not be written");
     return reasons;
 }
 

@@ -22,7 +22,7 @@ struct FileHolding {
     bool transparency = false;         // the decoded picture is not opaque
     bool transparencyDropped = false;  // the decode had to leave transparency out
     int32_t bitsPerChannel = 8;
-    SideDataSet sideData = 0;          // every kind the file held
+    SideDataCount sideData;            // every item the file held
 
     static FileHolding Of(const CLfImage& decoded);
 };

@@ -1,9 +1,11 @@
 #pragma once
-// The kinds of data a file holds beside its pixels. Every reader records which kinds it
-// found in the file (CLfImageInfo::fileSideData), kept or not, and every writer says which
-// of them it writes from the picture it is given (the codec table's sideDataWritten), so a
-// save can name what it would drop.
+// The data a file holds beside its pixels, item by item. Every reader counts the items of
+// each kind it found in the file (CLfImageInfo::fileSideData), kept or not, and every
+// writer counts the items of each kind it writes from the picture it is given (the codec
+// table's sideDataWritten), so a save can name each item it would drop: one kept text
+// never hides a dropped one.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,19 +18,47 @@ using SideDataSet = uint32_t;
 
 // In the order a loss names them.
 constexpr SideDataSet kSideExif = 1u << 0;     // camera data: EXIF block, PNG eXIf, TIFF camera tags
-constexpr SideDataSet kSideXmp = 1u << 1;      // an XMP packet
+constexpr SideDataSet kSideXmp = 1u << 1;      // an XMP packet, or the extension of one
 constexpr SideDataSet kSideIptc = 1u << 2;     // IPTC / Photoshop resources
 constexpr SideDataSet kSideIcc = 1u << 3;      // an ICC colour profile
 constexpr SideDataSet kSideComment = 1u << 4;  // JPEG COM, GIF comment extensions
-constexpr SideDataSet kSideText = 1u << 5;     // text fields: PNG text chunks, TIFF Artist/description/copyright
-constexpr SideDataSet kSideAll = (1u << 6) - 1;
+constexpr SideDataSet kSideText = 1u << 5;     // text fields: PNG text chunks, TIFF and TGA text fields
+constexpr SideDataSet kSideImages = 1u << 6;   // embedded images: a JPEG's multi-picture index and pictures
+constexpr int kSideKinds = 7;
+constexpr SideDataSet kSideAll = (1u << kSideKinds) - 1;
+
+// How many items of each kind: what a file held, or what a writer writes.
+class SideDataCount {
+public:
+    SideDataCount() = default;
+    // One item of each kind in the set.
+    static SideDataCount OneOfEach(SideDataSet kinds);
+
+    // Adds items to each kind of the set (saturating).
+    void Add(SideDataSet kinds, uint32_t items = 1);
+    // The items of one kind (a single bit).
+    uint32_t Of(SideDataSet kind) const;
+    // The kinds with at least one item.
+    SideDataSet Kinds() const;
+    bool Empty() const { return Kinds() == 0; }
+
+    bool operator==(const SideDataCount&) const = default;
+
+private:
+    std::array<uint32_t, kSideKinds> m_items{};
+};
 
 // The kinds named for a sentence: "EXIF camera data, XMP and ICC colour profile"; empty
 // for none.
 std::string DescribeSideData(SideDataSet kinds);
 
+// The items of held that written leaves out, named for a sentence: a kind none of whose
+// items is written by its name ("XMP"), a kind of which some are written with the count
+// ("text fields (44 of 300)"); empty when written holds every item of held.
+std::string DescribeSideDataLoss(const SideDataCount& held, const SideDataCount& written);
+
 // What the writer of format type writes of the side data the picture carries (the codec
-// table's column); 0 for a format without a writer or one that writes none.
-SideDataSet SideDataCarried(const CLfImage& image, uint32_t type);
+// table's column); none for a format without a writer or one that writes none.
+SideDataCount SideDataCarried(const CLfImage& image, uint32_t type);
 
 }  // namespace lfimg

@@ -96,7 +96,7 @@ bool CLfImageGIF::ReadExtension(CLfStream* stream)
         break;
     }
     case 0xFE: {
-        m_heldSideData |= lfimg::kSideComment;
+        m_heldSideData.Add(lfimg::kSideComment);
         // Only the first sub-block is kept; an empty one is the terminator.
         first = stream->GetC();
         if (first < 0 || stream->Read(m_comment, 1, size_t(first)) != size_t(first)) {
@@ -114,9 +114,9 @@ bool CLfImageGIF::ReadExtension(CLfStream* stream)
         if (stream->GetC() != 11 || stream->Read(id, 1, 11) != 11)
             return false;
         if (std::memcmp(id, "XMP DataXMP", 11) == 0)
-            m_heldSideData |= lfimg::kSideXmp;
+            m_heldSideData.Add(lfimg::kSideXmp);
         else if (std::memcmp(id, "ICCRGBG1012", 11) == 0)
-            m_heldSideData |= lfimg::kSideIcc;
+            m_heldSideData.Add(lfimg::kSideIcc);
         first = stream->GetC();
         uint8_t data[255];
         if (first < 0 || stream->Read(data, 1, size_t(first)) != size_t(first))
@@ -270,7 +270,7 @@ std::unique_ptr<CLfImageGIF> CLfImageGIF::DrawInColour(const CLfImage& below, in
 bool CLfImageGIF::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
-        m_heldSideData = 0;
+        m_heldSideData = {};
         DecodeFrames(stream);
         info.fileSideData = m_heldSideData;
         info.fileBitsPerChannel = 8;  // colour table entries

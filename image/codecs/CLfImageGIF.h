@@ -102,6 +102,6 @@ private:
     int32_t m_loops = 0;
     // The side data the extensions held (comments, XMP, an ICC profile), none of which a
     // decoded picture keeps: recorded for what a save would lose.
-    uint32_t m_heldSideData = 0;
+    lfimg::SideDataCount m_heldSideData;
     int32_t m_disposal = 0;
 };

@@ -462,7 +462,7 @@ bool CLfImageJAS::DecodeBody(CLfStream* stream, uint32_t type)
         bits = std::max<int32_t>(bits, std::bit_width(c.maxValue));
     info.fileBitsPerChannel = bits;
     if (decoded && decoded->icc_profile_buf && decoded->icc_profile_len > 0)
-        info.fileSideData |= lfimg::kSideIcc;
+        info.fileSideData.Add(lfimg::kSideIcc);
     return true;
 }
 

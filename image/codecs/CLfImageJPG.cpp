@@ -202,7 +202,7 @@ bool CLfImageJPG::ReadExifInfo(CLfStream* stream)
 bool CLfImageJPG::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
-        lfimg::SideDataSet held = 0;
+        lfimg::SideDataCount held;
         std::unique_ptr<CLfJpegMetadata> metadata = CLfJpegMetadata::Read(stream, &held);
         const bool haveExif = ReadExifInfo(stream);
         if (!DecodeFrame(stream, haveExif))
@@ -451,20 +451,20 @@ bool CLfImageJPG::Encode(CLfStream* stream)
     return lfcodec::GuardEncode(*this, stream, [&] { return EncodeChecked(stream); });
 }
 
-lfimg::SideDataSet CLfImageJPG::SideDataWritten(const CLfImage& image)
+lfimg::SideDataCount CLfImageJPG::SideDataWritten(const CLfImage& image)
 {
-    lfimg::SideDataSet written = image.info.exif ? lfimg::kSideExif : 0;
+    lfimg::SideDataCount written;
+    if (image.info.exif)
+        written.Add(lfimg::kSideExif);
     if (const CLfJpegMetadata* metadata = image.info.jpegMetadata.get()) {
         const CLfJpegMetadata::Segments& kept = metadata->Kept();
         if (!kept.xmp.empty())
-            written |= lfimg::kSideXmp;
-        if (!kept.app13.empty())
-            written |= lfimg::kSideIptc;
-        if (!kept.comments.empty())
-            written |= lfimg::kSideComment;
+            written.Add(lfimg::kSideXmp);
+        written.Add(lfimg::kSideIptc, uint32_t(kept.app13.size()));
+        written.Add(lfimg::kSideComment, uint32_t(kept.comments.size()));
         // A profile of other colours than those written is left out (EncodeChecked).
         if (CLfJpegMetadata::ProfileFits(kept.icc, image.GetNumColors() != 0 ? 1 : 3))
-            written |= lfimg::kSideIcc;
+            written.Add(lfimg::kSideIcc);
     }
     return written;
 }

@@ -37,7 +37,7 @@ public:
     // ICC profile with it.
     bool Encode(CLfStream* stream);
     // The side data Encode writes from image: what it keeps of a JPEG's segments.
-    static lfimg::SideDataSet SideDataWritten(const CLfImage& image);
+    static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
     // Scans the stream's segments into exifInfo and seeks back; true when an EXIF
     // block was read.
     bool ReadExifInfo(CLfStream* stream);

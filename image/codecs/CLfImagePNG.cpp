@@ -122,7 +122,7 @@ lfimg::SideDataSet SideDataOfText(std::string_view key)
 struct SideChunks {
     AnimationCount animation;
     CLfPngTextReader* texts = nullptr;
-    lfimg::SideDataSet textKinds = 0;  // of every text chunk met, kept or not
+    lfimg::SideDataCount textItems;  // every text chunk met, kept or not, by its kind
 };
 
 int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
@@ -134,7 +134,7 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
         // whether or not the text is kept.
         const char* key = reinterpret_cast<const char*>(chunk->data);
         const size_t keyLength = key ? strnlen(key, std::min<size_t>(chunk->size, 80)) : 0;
-        side->textKinds |= SideDataOfText(std::string_view(key ? key : "", keyLength));
+        side->textItems.Add(SideDataOfText(std::string_view(key ? key : "", keyLength)));
         try {
             side->texts->Take(chunk->name, chunk->data, chunk->size);
         } catch (const std::bad_alloc&) {
@@ -199,14 +199,13 @@ std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pin
     return kept;
 }
 
-// Every kind of side data the file held, kept or not: the colour profile and camera
-// chunks libpng read, and the kinds of the text chunks the callback met. Called where
-// ReadMetadata is.
-lfimg::SideDataSet HeldSideData(png_structp png, png_infop pinfo, lfimg::SideDataSet textKinds)
+// Every item of side data the file held, kept or not: the colour profile and camera
+// chunks libpng read, and the text chunks the callback met. Called where ReadMetadata is.
+lfimg::SideDataCount HeldSideData(png_structp png, png_infop pinfo, const lfimg::SideDataCount& texts)
 {
-    lfimg::SideDataSet held = textKinds;
-    if (png_get_valid(png, pinfo, PNG_INFO_iCCP)) held |= lfimg::kSideIcc;
-    if (png_get_valid(png, pinfo, PNG_INFO_eXIf)) held |= lfimg::kSideExif;
+    lfimg::SideDataCount held = texts;
+    if (png_get_valid(png, pinfo, PNG_INFO_iCCP)) held.Add(lfimg::kSideIcc);
+    if (png_get_valid(png, pinfo, PNG_INFO_eXIf)) held.Add(lfimg::kSideExif);
     return held;
 }
 
@@ -672,7 +671,7 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
         info.frameCount = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
     }
     info.pngMetadata = ReadMetadata(png, pinfo, texts);
-    info.fileSideData = HeldSideData(png, pinfo, side.textKinds);
+    info.fileSideData = HeldSideData(png, pinfo, side.textItems);
     // The camera block of an eXIf chunk (before or after the pixels) is kept as a
     // JPEG's is, so that a save brings it in line with the picture.
     png_uint_32 exifSize = 0;
@@ -690,16 +689,17 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
     return true;
 }
 
-lfimg::SideDataSet CLfImagePNG::SideDataWritten(const CLfImage& image)
+lfimg::SideDataCount CLfImagePNG::SideDataWritten(const CLfImage& image)
 {
     // The camera block goes into an eXIf chunk, whichever file it came from.
-    lfimg::SideDataSet written = image.info.exif ? lfimg::kSideExif : 0;
+    lfimg::SideDataCount written;
+    if (image.info.exif) written.Add(lfimg::kSideExif);
     const LfPngMetadata* metadata = image.info.pngMetadata.get();
     if (!metadata) return written;
     // Every picture is written with colour (palette, RGB or RGBA), where libpng leaves a
     // grey profile out.
-    if (CLfJpegMetadata::ProfileFits(metadata->profile, 3)) written |= lfimg::kSideIcc;
-    for (const LfPngMetadata::Text& text : metadata->texts) written |= SideDataOfText(text.key);
+    if (CLfJpegMetadata::ProfileFits(metadata->profile, 3)) written.Add(lfimg::kSideIcc);
+    for (const LfPngMetadata::Text& text : metadata->texts) written.Add(SideDataOfText(text.key));
     return written;
 }
 

@@ -19,7 +19,7 @@ public:
     // Writes this image as one PNG file; the image itself is left as it was.
     bool Encode(CLfStream* stream);
     // The side data Encode writes from image: what it keeps of a PNG's chunks.
-    static lfimg::SideDataSet SideDataWritten(const CLfImage& image);
+    static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
 
     // Widens a row of width 2-bit pixels to 4-bit pixels in place (the buffer must
     // hold the widened row); values 0-3 stay 0-3.

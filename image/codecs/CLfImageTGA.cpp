@@ -176,7 +176,7 @@ bool CLfImageTGA::Decode(CLfStream* stream)
         // own text, which no save writes again.
         const bool fiveBit = (kind == 2 && depth <= 16) || (mapped && h.cmapEntrySize <= 16);
         info.fileBitsPerChannel = fiveBit ? 5 : 8;
-        info.fileSideData = h.idLength > 0 ? lfimg::kSideText : 0;
+        info.fileSideData = lfimg::SideDataCount::OneOfEach(h.idLength > 0 ? lfimg::kSideText : 0);
         info.progress = 100;
         return true;
     });

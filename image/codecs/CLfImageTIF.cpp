@@ -159,10 +159,11 @@ int64_t ExtraSamplesEntryCount(TIFF* tif)
     return found;
 }
 
-// Every kind of side data the page's directory holds: camera tags and the EXIF and GPS
-// directories, the XMP packet, IPTC and Photoshop resources, the ICC profile, and the
-// descriptive texts (not Software or PageName, which writers stamp themselves).
-lfimg::SideDataSet HeldSideData(TIFF* tif)
+// Every item of side data the page's directory holds: the camera tags and the EXIF and
+// GPS directories, the XMP packet, IPTC and Photoshop resources, the ICC profile, and
+// each text field (a writer that stamps its own Software or PageName still drops the
+// file's).
+lfimg::SideDataCount HeldSideData(TIFF* tif)
 {
     const auto text = [tif](uint32_t tag) {
         const char* value = nullptr;
@@ -177,16 +178,22 @@ lfimg::SideDataSet HeldSideData(TIFF* tif)
         uint64_t offset = 0;
         return TIFFGetField(tif, tag, &offset) && offset != 0;
     };
-    lfimg::SideDataSet held = 0;
-    if (text(TIFFTAG_MAKE) || text(TIFFTAG_MODEL) || text(TIFFTAG_DATETIME) || directory(TIFFTAG_EXIFIFD) ||
-        directory(TIFFTAG_GPSIFD))
-        held |= lfimg::kSideExif;
-    if (block(TIFFTAG_XMLPACKET)) held |= lfimg::kSideXmp;
-    if (block(TIFFTAG_RICHTIFFIPTC) || block(TIFFTAG_PHOTOSHOP)) held |= lfimg::kSideIptc;
-    if (block(TIFFTAG_ICCPROFILE)) held |= lfimg::kSideIcc;
-    if (text(TIFFTAG_ARTIST) || text(TIFFTAG_IMAGEDESCRIPTION) || text(TIFFTAG_COPYRIGHT) ||
-        text(TIFFTAG_DOCUMENTNAME))
-        held |= lfimg::kSideText;
+    lfimg::SideDataCount held;
+    const auto count = [&held](lfimg::SideDataSet kind, bool present) {
+        if (present)
+            held.Add(kind);
+    };
+    for (const uint32_t tag : {TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_DATETIME})
+        count(lfimg::kSideExif, text(tag));
+    count(lfimg::kSideExif, directory(TIFFTAG_EXIFIFD));
+    count(lfimg::kSideExif, directory(TIFFTAG_GPSIFD));
+    count(lfimg::kSideXmp, block(TIFFTAG_XMLPACKET));
+    count(lfimg::kSideIptc, block(TIFFTAG_RICHTIFFIPTC));
+    count(lfimg::kSideIptc, block(TIFFTAG_PHOTOSHOP));
+    count(lfimg::kSideIcc, block(TIFFTAG_ICCPROFILE));
+    for (const uint32_t tag : {TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_COPYRIGHT, TIFFTAG_DOCUMENTNAME,
+                               TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_HOSTCOMPUTER, TIFFTAG_TARGETPRINTER})
+        count(lfimg::kSideText, text(tag));
     return held;
 }
 

@@ -75,13 +75,13 @@ std::optional<std::vector<uint8_t>> WithoutThumbnails(const std::vector<uint8_t>
 
 }  // namespace
 
-std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg::SideDataSet* held)
+std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg::SideDataCount* held)
 {
     if (held)
-        *held = 0;
+        *held = {};
     if (!stream)
         return nullptr;
-    lfimg::SideDataSet seen = 0;
+    lfimg::SideDataCount seen;
     const int64_t start = stream->Tell();
     Segments found;
     // ICC chunks by their number (1-based, at most 255), kept once each.
@@ -105,9 +105,9 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
                 break;
             const size_t length = size_t(hi << 8 | lo) - 2;
             if (marker == kComment)
-                seen |= lfimg::kSideComment;
+                seen.Add(lfimg::kSideComment);
             else if (marker == kApp13)
-                seen |= lfimg::kSideIptc;
+                seen.Add(lfimg::kSideIptc);
             const bool wanted = marker == kApp1 || marker == kApp2 ||
                                 (marker == kApp13 && found.app13.size() < kMaxApp13) ||
                                 (marker == kComment && found.comments.size() < kMaxComments);
@@ -121,16 +121,18 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
                 break;
             if (marker == kApp1) {
                 if (StartsWith(body, kExifSignature, sizeof kExifSignature))
-                    seen |= lfimg::kSideExif;
+                    seen.Add(lfimg::kSideExif);
                 if (!StartsWith(body, kXmpSignature, sizeof kXmpSignature))
                     continue;
-                seen |= lfimg::kSideXmp;
+                seen.Add(lfimg::kSideXmp);
                 if (found.xmp.empty())
                     found.xmp = std::move(body);
             } else if (marker == kApp2) {
                 if (!StartsWith(body, kIccSignature, sizeof kIccSignature) || body.size() < kIccHeader)
                     continue;
-                seen |= lfimg::kSideIcc;
+                // The chunks of one profile are one item.
+                if (seen.Of(lfimg::kSideIcc) == 0)
+                    seen.Add(lfimg::kSideIcc);
                 const int number = body[12], count = body[13];
                 if (chunkCount == 0)
                     chunkCount = count;

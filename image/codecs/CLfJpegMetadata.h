@@ -36,9 +36,9 @@ public:
 
     // Reads the segments from the start of the stream (SOI) to the start of scan and
     // seeks back to where it began. Null when the file holds none of them. held, when
-    // given, receives every kind of side data the walk met, kept or not (EXIF, XMP, IPTC,
-    // ICC, comments).
-    static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream, lfimg::SideDataSet* held = nullptr);
+    // given, receives every item of side data the walk met, kept or not (EXIF blocks, XMP
+    // packets, APP13 segments, the ICC profile, comments).
+    static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream, lfimg::SideDataCount* held = nullptr);
 
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
 

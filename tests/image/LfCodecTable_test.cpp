@@ -95,7 +95,7 @@ TEST(LfCodecTable, EveryEncoderIsReadByItsDecoderAndByTheTrial)
         // Every reader records the bits per channel it read, and a file holding no side
         // data records none.
         EXPECT_EQ(exact.info.fileBitsPerChannel, entry.type == lfimg::kTypeWBMP ? 1 : 8);
-        EXPECT_EQ(exact.info.fileSideData, 0u);
+        EXPECT_TRUE(exact.info.fileSideData.Empty());
         CLfImage trial;
         EXPECT_TRUE(trial.Decode(buffer, size, lfimg::kTypeUnknown));
         EXPECT_EQ(trial.info.fileBitsPerChannel, exact.info.fileBitsPerChannel);

@@ -30,7 +30,7 @@ void WithPngText(CLfImage& image)
     auto metadata = std::make_shared<LfPngMetadata>();
     metadata->texts.push_back({-1, "Author", "Ana Lanterna", "", ""});
     image.info.pngMetadata = std::move(metadata);
-    image.info.fileSideData = lfimg::kSideText;
+    image.info.fileSideData = lfimg::SideDataCount::OneOfEach(lfimg::kSideText);
 }
 
 TEST(LfSaveLoss, SideDataIsNamedForASentence)
@@ -40,10 +40,45 @@ TEST(LfSaveLoss, SideDataIsNamedForASentence)
         {lfimg::kSideIcc, "ICC colour profile"},
         {lfimg::kSideExif | lfimg::kSideComment, "EXIF camera data and comment"},
         {lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIcc, "EXIF camera data, XMP and ICC colour profile"},
-        {lfimg::kSideAll, "EXIF camera data, XMP, IPTC, ICC colour profile, comment and text fields"},
+        {lfimg::kSideAll,
+         "EXIF camera data, XMP, IPTC, ICC colour profile, comment, text fields and embedded images"},
     };
     for (const auto& [kinds, named] : cases)
         EXPECT_EQ(lfimg::DescribeSideData(kinds), named);
+}
+
+// Items, not kinds: a kept text does not hide a dropped one, and a kind written in part
+// is named with its count.
+TEST(LfSaveLoss, EachDroppedItemIsNamedNotOnlyEachDroppedKind)
+{
+    const auto count = [](std::initializer_list<std::pair<lfimg::SideDataSet, uint32_t>> items) {
+        lfimg::SideDataCount c;
+        for (const auto& [kind, n] : items)
+            c.Add(kind, n);
+        return c;
+    };
+    struct Case {
+        lfimg::SideDataCount held, written;
+        std::string named;
+    };
+    const Case cases[] = {
+        {count({{lfimg::kSideText, 300}}), count({{lfimg::kSideText, 256}}), "text fields (44 of 300)"},
+        {count({{lfimg::kSideText, 2}}), count({{lfimg::kSideText, 2}}), ""},
+        {count({{lfimg::kSideXmp, 2}, {lfimg::kSideExif, 1}}), count({{lfimg::kSideXmp, 1}, {lfimg::kSideExif, 1}}),
+         "XMP (1 of 2)"},
+        {count({{lfimg::kSideXmp, 2}, {lfimg::kSideImages, 3}, {lfimg::kSideComment, 1}}), count({}),
+         "XMP, comment and embedded images"},
+        // Writing more than the file held (a block from elsewhere) loses nothing.
+        {count({}), count({{lfimg::kSideExif, 1}}), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lfimg::DescribeSideDataLoss(c.held, c.written), c.named);
+
+    lfimg::SideDataCount saturated;
+    saturated.Add(lfimg::kSideText, UINT32_MAX);
+    saturated.Add(lfimg::kSideText, 5);
+    EXPECT_EQ(saturated.Of(lfimg::kSideText), UINT32_MAX);
+    EXPECT_EQ(saturated.Of(lfimg::kSideText | lfimg::kSideXmp), 0u) << "one kind at a time";
 }
 
 TEST(LfSaveLoss, WhatASaveOverTheFileWouldLose)
@@ -85,18 +120,24 @@ TEST(LfSaveLoss, WhatASaveOverTheFileWouldLose)
          {"it has 4 icons"}},
         {"an ICO with alpha", 24, lfimg::kTypeICO, [](CLfImage& i) { i.AlphaCreate(); }, lfimg::kTypeICO, {}},
         {"a TIFF with XMP and a profile", 8, lfimg::kTypeTIF,
-         [](CLfImage& i) { i.info.fileSideData = lfimg::kSideXmp | lfimg::kSideIcc; }, lfimg::kTypeTIF,
+         [](CLfImage& i) { i.info.fileSideData = lfimg::SideDataCount::OneOfEach(lfimg::kSideXmp | lfimg::kSideIcc); }, lfimg::kTypeTIF,
          {"its XMP and ICC colour profile would not be written"}},
         {"a PNG whose texts it keeps", 24, lfimg::kTypePNG, WithPngText, lfimg::kTypePNG, {}},
         {"a PNG with texts as BMP", 24, lfimg::kTypePNG, WithPngText, lfimg::kTypeBMP,
          {"its text fields would not be written"}},
+        {"a PNG that held two texts and kept one", 24, lfimg::kTypePNG,
+         [](CLfImage& i) {
+             WithPngText(i);
+             i.info.fileSideData.Add(lfimg::kSideText);
+         },
+         lfimg::kTypePNG, {"its text fields (1 of 2) would not be written"}},
         {"a PNG whose texts were not kept", 24, lfimg::kTypePNG,
-         [](CLfImage& i) { i.info.fileSideData = lfimg::kSideText; }, lfimg::kTypePNG,
+         [](CLfImage& i) { i.info.fileSideData = lfimg::SideDataCount::OneOfEach(lfimg::kSideText); }, lfimg::kTypePNG,
          {"its text fields would not be written"}},
         {"a 16-bit TIFF with a comment-like text and camera data, as JPEG", 24, lfimg::kTypeTIF,
          [](CLfImage& i) {
              i.info.fileBitsPerChannel = 16;
-             i.info.fileSideData = lfimg::kSideText | lfimg::kSideExif;
+             i.info.fileSideData = lfimg::SideDataCount::OneOfEach(lfimg::kSideText | lfimg::kSideExif);
          },
          lfimg::kTypeJPG,
          {"its 16 bits per channel would be cut to 8", "its lossless pixels would be compressed lossily",

@@ -1369,10 +1369,10 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
         // writes, agree with what the written file is found to hold below.
         const lfimg::SideDataSet held =
             lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIptc | lfimg::kSideIcc | lfimg::kSideComment;
-        EXPECT_EQ(photo.info.fileSideData, held);
+        EXPECT_EQ(photo.info.fileSideData.Kinds(), held);
         EXPECT_EQ(photo.info.fileBitsPerChannel, 8);
         c.edit(photo);
-        EXPECT_EQ(CLfImageJPG::SideDataWritten(photo), held);
+        EXPECT_EQ(CLfImageJPG::SideDataWritten(photo).Kinds(), held);
         bool ok = false;
         const Bytes written = EncodeToBytes(photo, &ok);
         ASSERT_TRUE(ok);
@@ -1432,7 +1432,7 @@ TEST(CLfImageJPG, AProfileGoesOnlyWithPixelsOfItsColourSpace)
         const Bytes written = EncodeToBytes(photo, &ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(lftest::SideDataOf(written).icc, c.written ? profile : std::vector<uint8_t>{});
-        EXPECT_EQ(photo.info.fileSideData, lfimg::kSideIcc);
-        EXPECT_EQ(CLfImageJPG::SideDataWritten(photo), c.written ? lfimg::kSideIcc : 0u);
+        EXPECT_EQ(photo.info.fileSideData.Kinds(), lfimg::kSideIcc);
+        EXPECT_EQ(CLfImageJPG::SideDataWritten(photo).Kinds(), c.written ? lfimg::kSideIcc : 0u);
     }
 }

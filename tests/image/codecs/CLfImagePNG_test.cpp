@@ -388,7 +388,7 @@ TEST(CLfImagePNG, TheRecordNamesEveryKindOfSideData)
             }
             CLfImagePNG png;
             ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
-            EXPECT_EQ(png.info.fileSideData, c.held) << (afterImage ? "after the image data" : "before it");
+            EXPECT_EQ(png.info.fileSideData.Kinds(), c.held) << (afterImage ? "after the image data" : "before it");
 
             CLfImagePNG back;
             ASSERT_TRUE(DecodeBytes(back, EncodeToBytes(png))) << back.GetLastError();
@@ -798,7 +798,7 @@ TEST(CLfImagePNG, TheCameraBlockOfAnExifChunkGoesBackInLine)
             CLfImagePNG png;
             ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
             ASSERT_TRUE(png.info.exif);
-            EXPECT_TRUE(CLfImagePNG::SideDataWritten(png) & lfimg::kSideExif);
+            EXPECT_EQ(CLfImagePNG::SideDataWritten(png).Of(lfimg::kSideExif), 1u);
             const auto plain = Chunks(EncodeToBytes(png));
             ASSERT_TRUE(plain.count("eXIf"));
             EXPECT_EQ(plain.at("eXIf"), tiff);

@@ -411,12 +411,14 @@ TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
     const Case cases[] = {
         {"8-bit grey", 8, nullptr, 0, {}},
         {"16-bit grey", 16, nullptr, 0, {"its 16 bits per channel would be cut to 8"}},
-        {"writer stamps only", 8,
+        // The program and page names are the file's own texts as much as its author.
+        {"program, host and page names", 8,
          [](TIFF* t) {
              TIFFSetField(t, TIFFTAG_SOFTWARE, "Lanternfolio");
+             TIFFSetField(t, TIFFTAG_HOSTCOMPUTER, "darkroom");
              TIFFSetField(t, TIFFTAG_PAGENAME, "Page 1");
          },
-         0, {}},
+         lfimg::kSideText, {"its text fields would not be written"}},
         {"camera, author, XMP and profile", 8,
          [&](TIFF* t) {
              TIFFSetField(t, TIFFTAG_MAKE, "Lanterncam");
@@ -438,7 +440,7 @@ TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
         ASSERT_TRUE(Decode(tif, WritePage(layout, [](uint32_t x, uint32_t, uint16_t) { return x * 4000u; })))
             << tif.GetLastError();
         EXPECT_EQ(tif.info.fileBitsPerChannel, c.bits);
-        EXPECT_EQ(tif.info.fileSideData, c.held);
+        EXPECT_EQ(tif.info.fileSideData.Kinds(), c.held);
         EXPECT_EQ(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(tif), tif, lfimg::kTypeTIF), c.losses);
     }
 }

@@ -217,9 +217,9 @@ TEST(CLfJpegMetadata, TheWalkRecordsEveryKindItMeets)
         SCOPED_TRACE(c.name);
         const Bytes file = FileWith(c.segments);
         CLfMemoryStream stream(file.data(), int64_t(file.size()));
-        lfimg::SideDataSet held = 0xFFFF;
+        lfimg::SideDataCount held = lfimg::SideDataCount::OneOfEach(lfimg::kSideAll);
         const auto metadata = CLfJpegMetadata::Read(&stream, &held);
-        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(held.Kinds(), c.held);
         EXPECT_EQ(metadata != nullptr, c.kept);
     }
 }
