@@ -5,14 +5,13 @@
 #include "editor/ui/CMainFrame.h"
 #include "editor/ui/CPixoroAboutDlg.h"
 #include "editor/model/CPixoroCommandLineInfo.h"
+#include "editor/ui/CPixoroDocManager.h"
 #include "editor/ui/CPixoroDocTemplate.h"
 #include "editor/ui/CPixoroPrompts.h"
-#include "editor/ui/CPixoroView.h"
 #include "editor/ui/FileDialogFilters.h"
 #include "editor/model/CPixoroState.h"
 #include "editor/model/ImageFileTypes.h"
 #include "controls/CFramePlacementHook.h"
-#include "controls/CPreviewFrame.h"
 #include "platform/SettingsStore.h"
 #include "platform/StateFileReport.h"
 #include "platform/WorkingFolder.h"
@@ -25,7 +24,6 @@
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/log.h>
-#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,37 +34,6 @@ wxBEGIN_EVENT_TABLE(CPixoroApp, wxApp)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-// The framework's document handling with a recent-file list of four entries; File > Open
-// is the editor's own.
-class PixoroDocManager : public wxDocManager {
-public:
-    PixoroDocManager() : wxDocManager(0, false) { Initialize(); }
-    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(estr::kRecentFileCount); }
-    wxPreviewFrame* CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent, const wxString& title) override
-    {
-        auto* frame = new CPreviewFrame(preview, parent, title);
-        // A print that fails is told as File > Print tells it, by the view printed.
-        if (wxView* view = GetAnyUsableView())
-            frame->SetMessageSink([view = wxWeakRef<wxView>(view)](const std::string& text) {
-                if (auto* pixoro = dynamic_cast<CPixoroView*>(view.get()))
-                    pixoro->ShowMessage(text, estr::kAppTitle);
-            });
-        return frame;
-    }
-
-private:
-    void OnOpen(wxCommandEvent&)
-    {
-        if (auto* app = dynamic_cast<CPixoroApp*>(wxTheApp))
-            app->FileOpen();
-    }
-    wxDECLARE_EVENT_TABLE();
-};
-
-wxBEGIN_EVENT_TABLE(PixoroDocManager, wxDocManager)
-    EVT_MENU(ID_FILE_OPEN, PixoroDocManager::OnOpen)
-wxEND_EVENT_TABLE()
 
 std::string ProfileSection(const char* section) { return std::string(estr::kProfileKey) + "\\" + section; }
 
@@ -101,7 +68,7 @@ bool CPixoroApp::OnInit()
     m_state->ReadSettings();
     m_state->m_pEarlyDecode = m_earlyDecode.get();
 
-    m_docManager = std::make_unique<PixoroDocManager>();
+    m_docManager = std::make_unique<CPixoroDocManager>();
     lfplat::LoadRecentFiles(*m_docManager->GetFileHistory(), lfplat::SettingsStore(settingsPath),
                             ProfileSection(estr::kRecentFileSection), estr::kRecentFileCount);
     m_prompts = std::make_unique<CPixoroPrompts>();

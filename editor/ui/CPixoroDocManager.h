@@ -1,0 +1,18 @@
+#pragma once
+// The editor's document handling: the toolkit's, with a recent-file list of four entries,
+// File > Open as the editor's own, and print previews in the suite's preview frame.
+
+#include <wx/docview.h>
+
+class CPixoroDocManager : public wxDocManager {
+public:
+    CPixoroDocManager();
+
+    wxFileHistory* OnCreateFileHistory() override;
+    wxPreviewFrame* CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent, const wxString& title) override;
+
+private:
+    void OnOpen(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
