@@ -1,6 +1,7 @@
 #pragma once
 // The editor's document handling: the toolkit's, with a recent-file list of four entries,
-// File > Open as the editor's own, and print previews in the suite's preview frame.
+// File > Open and the recent files opened as the editor's own, and print previews in the
+// suite's preview frame.
 
 #include <wx/docview.h>
 
@@ -13,6 +14,9 @@ public:
 
 private:
     void OnOpen(wxCommandEvent& event);
+    // A recent file opens by the road every open takes, which tells why one does not; an
+    // entry that names no file any more (removed, or become a folder) leaves the list.
+    void OnRecentFile(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };
