@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <cstdio>
@@ -46,16 +47,97 @@ std::string WithoutTrailingSlashes(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// The system's reason as a sentence goes on: "permission denied".
+std::string ReasonText(int error)
+{
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+// ClassifyOpen's answer with the errno of an unreadable file.
+CPixoroDocModel::OpenProblem Classify(const std::string& path, int& error)
+{
+    using Problem = CPixoroDocModel::OpenProblem;
+    error = 0;
+    struct stat st {};
+    const bool found = ::stat(path.c_str(), &st) == 0;
+    const int statError = found ? 0 : errno;
+    if (found && S_ISDIR(st.st_mode))
+        return Problem::Folder;
+    if (!ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path)))
+        return Problem::NotPictureName;
+    if (!found) {
+        // A folder on the way that this user may not enter hides the file: that is no
+        // reason to call it gone.
+        if (statError == ENOENT || statError == ENOTDIR)
+            return Problem::Missing;
+        error = statError;
+        return Problem::Unreadable;
+    }
+    // Opened as the decoder opens it, without waiting: a FIFO is the decoder's to refuse.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return Problem::Unreadable;
+    }
+    ::close(fd);
+    return Problem::None;
+}
+
+}  // namespace
+
+CPixoroDocModel::OpenProblem CPixoroDocModel::ClassifyOpen(const std::string& path)
+{
+    int error = 0;
+    return Classify(path, error);
+}
+
 std::string CPixoroDocModel::OpenRefusal(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return estr::kNotFoundBefore + WithoutTrailingSlashes(path) + estr::kIsFolderAfter;
-    if (!ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path)))
-        return estr::kNotFoundBefore + path + estr::kNotPictureNameAfter;
-    if (!FileExists(path))
-        return estr::kNotFoundBefore + path + estr::kNotFoundAfter;
+    int error = 0;
+    switch (Classify(path, error)) {
+    case OpenProblem::None: return {};
+    case OpenProblem::Folder: return estr::kNotFoundBefore + WithoutTrailingSlashes(path) + estr::kIsFolderAfter;
+    case OpenProblem::NotPictureName: return estr::kNotFoundBefore + path + estr::kNotPictureNameAfter;
+    case OpenProblem::Missing: return estr::kNotFoundBefore + path + estr::kNotFoundAfter;
+    case OpenProblem::Unreadable:
+        return estr::kNotFoundBefore + path + estr::kCannotReadAfter + ReasonText(error) + ".";
+    }
     return {};
+}
+
+CPixoroDocModel::OpenRead::OpenRead() = default;
+CPixoroDocModel::OpenRead::~OpenRead() = default;
+CPixoroDocModel::OpenRead::OpenRead(OpenRead&&) noexcept = default;
+CPixoroDocModel::OpenRead& CPixoroDocModel::OpenRead::operator=(OpenRead&&) noexcept = default;
+
+CPixoroDocModel::OpenRead CPixoroDocModel::ReadForOpen(const std::string& path, CPixoroState& state)
+{
+    OpenRead read;
+    if (std::string refusal = OpenRefusal(path); !refusal.empty()) {
+        read.message = std::move(refusal);
+        read.icon = DocPrompts::Icon::Information;
+        return read;
+    }
+    const auto type = ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path));
+    // The command line's image may have been decoded while the windows were being made.
+    // A picture too large to hold whole is not blamed on the file: the message says so.
+    std::string failure;
+    if (auto early = state.m_pEarlyDecode ? state.m_pEarlyDecode->Take(path) : nullptr) {
+        if (early->IsValid())
+            read.image = std::move(early);
+        else
+            failure = pixoro::DecodeFailureText(*early);
+    } else {
+        read.image = LoadImage(path, *type, &failure);
+    }
+    if (!read.image)
+        read.message = failure.empty() ? std::string(estr::kNotValidOnOpen) : failure;
+    return read;
 }
 
 CPixoroDocModel::CPixoroDocModel(CPixoroState& state, DocPrompts& prompts) : m_state(state), m_prompts(prompts) {}
@@ -78,7 +160,7 @@ void CPixoroDocModel::StopPreload()
     m_preloader.reset();
 }
 
-std::unique_ptr<CLfImage> CPixoroDocModel::LoadImage(const std::string& path, int type, std::string* message) const
+std::unique_ptr<CLfImage> CPixoroDocModel::LoadImage(const std::string& path, int type, std::string* message)
 {
     auto image = std::make_unique<CLfImage>(path.c_str(), static_cast<uint32_t>(type));
     if (image->IsValid())
@@ -88,7 +170,9 @@ std::unique_ptr<CLfImage> CPixoroDocModel::LoadImage(const std::string& path, in
     return nullptr;
 }
 
-bool CPixoroDocModel::OpenDocument(const std::string& path)
+bool CPixoroDocModel::OpenDocument(const std::string& path) { return OpenDocument(path, ReadForOpen(path, m_state)); }
+
+bool CPixoroDocModel::OpenDocument(const std::string& path, OpenRead read)
 {
     m_state.m_nFitMode = CPixoroState::kFitNone;
     m_state.m_bSteppedImage = false;
@@ -101,10 +185,6 @@ bool CPixoroDocModel::OpenDocument(const std::string& path)
 
     // A failed open leaves the current path to whichever document still shows it.
     const std::string previous = m_state.m_strCurrentPath;
-    auto fail = [&] {
-        m_state.m_strCurrentPath = previous;
-        return false;
-    };
     m_state.m_strCurrentPath = path;
     m_strPath = path;
     StopPreload();
@@ -116,25 +196,13 @@ bool CPixoroDocModel::OpenDocument(const std::string& path)
         }
     m_nCurrentFile = FindCurrentIndex();
 
-    if (const std::string refusal = OpenRefusal(path); !refusal.empty()) {
-        m_prompts.ShowMessage(refusal, DocPrompts::Icon::Information);
-        return fail();
+    if (!read.image) {
+        m_prompts.ShowMessage(read.message, read.icon);
+        m_state.m_strCurrentPath = previous;
+        return false;
     }
-    const auto type = ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path));
     OnTitleName(LeafName(path));
-    // The command line's image may have been decoded while the windows were being made.
-    // A picture too large to hold whole is not blamed on the file: the message says so.
-    std::string failure;
-    if (auto early = m_state.m_pEarlyDecode ? m_state.m_pEarlyDecode->Take(path) : nullptr) {
-        failure = early->IsValid() ? std::string() : pixoro::DecodeFailureText(*early);
-        m_pImage = early->IsValid() ? std::move(early) : nullptr;
-    } else {
-        m_pImage = LoadImage(path, *type, &failure);
-    }
-    if (!m_pImage) {
-        m_prompts.ShowMessage(failure.empty() ? std::string(estr::kNotValidOnOpen) : failure, DocPrompts::Icon::None);
-        return fail();
-    }
+    m_pImage = std::move(read.image);
     RecordFileHolding();
     m_nLoadedWidth = m_pImage->GetWidth();
     m_nLoadedHeight = m_pImage->GetHeight();
@@ -295,7 +363,8 @@ bool CPixoroDocModel::SaveInto(std::string& path)
         if (!m_prompts.AskSaveElsewhere(estr::kLossBefore + path + estr::kLossMiddle + lfimg::JoinLosses(losses) +
                                         estr::kLossAfter))
             return false;
-        std::string name = ImageFileTypes::StripExtension(path);
+        // Proposed under a copy's name: the file itself would only bring this question back.
+        std::string name = ImageFileTypes::SaveAsProposal(FreeCopyName(path), static_cast<int>(*type));
         if (!AskSaveName(name, static_cast<int>(*type)))
             return false;
         type = ImageFileTypes::SaveTypeFromExtension(ImageFileTypes::GetFileExtension(name));
@@ -327,6 +396,17 @@ bool CPixoroDocModel::AskSaveName(std::string& name, int type)
         if (!m_prompts.AskSaveFileName(typed, chosen))
             return false;
         name = ImageFileTypes::CompleteSaveName(typed, chosen);
+        // A type the editor reads but cannot write (a metafile) is told, and the dialog
+        // comes again without that extension instead of a save that writes nothing.
+        if (const std::string extension = ImageFileTypes::GetFileExtension(name);
+            !ImageFileTypes::SaveTypeFromExtension(extension)) {
+            m_prompts.ShowMessage(estr::kNotFoundBefore + name + estr::kNotWrittenMiddle + extension +
+                                      estr::kNotWrittenAfter,
+                                  DocPrompts::Icon::Information);
+            name = ImageFileTypes::StripExtension(name);
+            type = chosen;
+            continue;
+        }
         // The dialog asked before replacing only the name as typed.
         struct stat st {};
         if (name != typed && ::lstat(name.c_str(), &st) == 0) {

@@ -9,6 +9,7 @@
 #include "editor/model/CImageFolderList.h"
 #include "editor/model/CImageThread.h"
 #include "editor/model/CUndoRing.h"
+#include "editor/model/DocPrompts.h"
 #include "image/LfSaveLoss.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@
 
 class CLfImage;
 class CPixoroState;
-class DocPrompts;
 class EditDialogs;
 class EditZoomHost;
 
@@ -34,14 +34,36 @@ public:
     CPixoroDocModel(const CPixoroDocModel&) = delete;
     CPixoroDocModel& operator=(const CPixoroDocModel&) = delete;
 
-    // Opens path into this (new) document: lists its folder, reads the parameter file,
-    // loads the image. False, with the message shown where there is one, when the file
-    // is not an image the editor opens; the current path then stays as it was.
-    bool OpenDocument(const std::string& path);
-    // Why path cannot be opened at all, told before anything is closed or read: a folder
-    // (with or without a trailing slash), a name without an extension the editor opens, a
-    // missing file. Empty when the file may be tried.
+    // Why a path cannot be opened, found without decoding: a folder (with or without a
+    // trailing slash), a name without an extension the editor opens, no file there (nor
+    // behind a link), or a file this user may not read (nor reach through its folders).
+    enum class OpenProblem { None, Folder, NotPictureName, Missing, Unreadable };
+    static OpenProblem ClassifyOpen(const std::string& path);
+    // The message for ClassifyOpen's answer, naming the path and, for an unreadable file,
+    // the system's reason; empty when the file may be tried.
     static std::string OpenRefusal(const std::string& path);
+
+    // A file read for opening: its image, or the message that says why it does not open.
+    struct OpenRead {
+        OpenRead();
+        ~OpenRead();
+        OpenRead(OpenRead&&) noexcept;
+        OpenRead& operator=(OpenRead&&) noexcept;
+        std::unique_ptr<CLfImage> image;
+        std::string message;
+        DocPrompts::Icon icon = DocPrompts::Icon::None;
+    };
+    // Reads path as the open road does (the command line's early decode taken when it is
+    // of path), touching no document: the window layer reads first, so that a file that
+    // does not open leaves the picture shown, its edits and its title as they were.
+    static OpenRead ReadForOpen(const std::string& path, CPixoroState& state);
+
+    // Opens path into this (new) document: lists its folder, reads the parameter file,
+    // loads the image. False, with the message shown, when the file does not open; the
+    // current path then stays as it was.
+    bool OpenDocument(const std::string& path);
+    // The same with the file already read by ReadForOpen.
+    bool OpenDocument(const std::string& path, OpenRead read);
     // Replaces the image by another file of the folder, asking first about unsaved
     // changes. False when the user cancels, a save at the prompt fails, or the file is
     // missing or undecodable; the image, its path and its edits then stay.
@@ -202,7 +224,7 @@ private:
     ListLoad LoadListFile(const std::string& path);
     // Loads path with the type of its extension; null when it does not decode, with the
     // message of a picture too large to hold whole (else empty) in message.
-    std::unique_ptr<CLfImage> LoadImage(const std::string& path, int type, std::string* message) const;
+    static std::unique_ptr<CLfImage> LoadImage(const std::string& path, int type, std::string* message);
 
     CPixoroState& m_state;
     DocPrompts& m_prompts;

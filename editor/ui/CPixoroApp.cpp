@@ -5,18 +5,18 @@
 #include "editor/ui/CMainFrame.h"
 #include "editor/ui/CPixoroAboutDlg.h"
 #include "editor/model/CPixoroCommandLineInfo.h"
+#include "editor/ui/CPixoroDocManager.h"
 #include "editor/ui/CPixoroDocTemplate.h"
 #include "editor/ui/CPixoroPrompts.h"
-#include "editor/ui/CPixoroView.h"
 #include "editor/ui/FileDialogFilters.h"
 #include "editor/model/CPixoroState.h"
 #include "editor/model/ImageFileTypes.h"
 #include "controls/CFramePlacementHook.h"
-#include "controls/CPreviewFrame.h"
 #include "platform/SettingsStore.h"
 #include "platform/StateFileReport.h"
 #include "platform/WorkingFolder.h"
 #include "platform/gui/RecentFileStore.h"
+#include "platform/gui/UserErrorLog.h"
 #include "resources/editor/EditorIds.h"
 #include "resources/editor/EditorStrings.h"
 
@@ -25,7 +25,6 @@
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/log.h>
-#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,41 +36,11 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// The framework's document handling with a recent-file list of four entries; File > Open
-// is the editor's own.
-class PixoroDocManager : public wxDocManager {
-public:
-    PixoroDocManager() : wxDocManager(0, false) { Initialize(); }
-    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(estr::kRecentFileCount); }
-    wxPreviewFrame* CreatePreviewFrame(wxPrintPreviewBase* preview, wxWindow* parent, const wxString& title) override
-    {
-        auto* frame = new CPreviewFrame(preview, parent, title);
-        // A print that fails is told as File > Print tells it, by the view printed.
-        if (wxView* view = GetAnyUsableView())
-            frame->SetMessageSink([view = wxWeakRef<wxView>(view)](const std::string& text) {
-                if (auto* pixoro = dynamic_cast<CPixoroView*>(view.get()))
-                    pixoro->ShowMessage(text, estr::kAppTitle);
-            });
-        return frame;
-    }
-
-private:
-    void OnOpen(wxCommandEvent&)
-    {
-        if (auto* app = dynamic_cast<CPixoroApp*>(wxTheApp))
-            app->FileOpen();
-    }
-    wxDECLARE_EVENT_TABLE();
-};
-
-wxBEGIN_EVENT_TABLE(PixoroDocManager, wxDocManager)
-    EVT_MENU(ID_FILE_OPEN, PixoroDocManager::OnOpen)
-wxEND_EVENT_TABLE()
-
 std::string ProfileSection(const char* section) { return std::string(estr::kProfileKey) + "\\" + section; }
 
 // Nobody may be left facing a modal box that a test run cannot answer: assertion
-// failures and error logs go to the error output.
+// failures go to the error output, and so do error logs, which the editor also shows in
+// a box of its own once the command that logged them is done.
 void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
     std::fprintf(stderr, "%s:%d: %s: assertion %s failed: %s\n", file.utf8_str().data(), line,
@@ -90,7 +59,9 @@ CPixoroApp::~CPixoroApp() = default;
 bool CPixoroApp::OnInit()
 {
     wxSetAssertHandler(PrintAssert);
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    auto errorLog = std::make_unique<lfplat::UserErrorLog>();
+    m_errorLog = errorLog.get();
+    delete wxLog::SetActiveTarget(errorLog.release());  // the toolkit owns its log target
     SetAppName("pixoro");
     SetAppDisplayName(estr::kAppTitle);
     lfplat::CaptureWorkingFolder();
@@ -101,7 +72,7 @@ bool CPixoroApp::OnInit()
     m_state->ReadSettings();
     m_state->m_pEarlyDecode = m_earlyDecode.get();
 
-    m_docManager = std::make_unique<PixoroDocManager>();
+    m_docManager = std::make_unique<CPixoroDocManager>();
     lfplat::LoadRecentFiles(*m_docManager->GetFileHistory(), lfplat::SettingsStore(settingsPath),
                             ProfileSection(estr::kRecentFileSection), estr::kRecentFileCount);
     m_prompts = std::make_unique<CPixoroPrompts>();
@@ -122,8 +93,8 @@ bool CPixoroApp::OnInit()
             m_pMainFrame, WindowPlacement::kShow, estr::kPlacementEntry, ProfileSection(estr::kPlacementSection),
             lfplat::SettingsStore(settingsPath));
     };
-    // When the open has made the image's window and the picture is still being decoded,
-    // the window shows and draws itself meanwhile: only the picture is left to draw.
+    // When the open reads the picture while it is still being decoded, the main window
+    // shows and draws itself meanwhile; the image's window follows once it is read.
     if (m_earlyDecode)
         m_earlyDecode->SetWhileWaiting([this, showFrame] {
             showFrame();
@@ -145,19 +116,19 @@ bool CPixoroApp::OnInit()
     // Settings that cannot be read are left as they are (the writes refuse to replace
     // them); the user is told once, when the window is up, and of a failed write when
     // the command that wrote has ended.
-    CallAfter([this] { ShowStateFileProblems(); });
+    CallAfter([this] { ShowProblems(); });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
-        ShowStateFileProblems();
+        ShowProblems();
     });
     return true;
 }
 
 void CPixoroApp::WaitForEarlyDecode()
 {
-    // The application's own loop does not run yet and the document is half made: a loop
-    // of the moment lets the window show and draw itself, and keeps the user's input and
-    // a close for when the image is there.
+    // The application's own loop does not run yet and the open is under way: a loop of
+    // the moment lets the window show and draw itself, and keeps the user's input and a
+    // close for when the image is there.
     m_pMainFrame->Bind(wxEVT_CLOSE_WINDOW, &CPixoroApp::KeepCloseWhileOpening, this);
     {
         wxGUIEventLoop loop;
@@ -186,14 +157,18 @@ void CPixoroApp::KeepCloseWhileOpening(wxCloseEvent& event)
     m_closeAskedWhileOpening = true;
 }
 
-void CPixoroApp::ShowStateFileProblems()
+void CPixoroApp::ShowProblems()
 {
-    if (!m_state || !m_prompts || m_showingStateFileProblems)
+    if (!m_state || !m_prompts || m_showingProblems)
         return;
-    m_showingStateFileProblems = true;  // the box's own idle time must not show it again
+    m_showingProblems = true;  // the box's own idle time must not show it again
     for (const std::string& text : m_state->m_stateFiles.TakeNew())
         m_prompts->ShowMessage(text, DocPrompts::Icon::Error);
-    m_showingStateFileProblems = false;
+    // What the toolkit reported, never left to the error output alone.
+    if (m_errorLog && wxLog::GetActiveTarget() == m_errorLog)
+        for (const std::string& text : m_errorLog->TakeErrors())
+            m_prompts->ShowMessage(text, DocPrompts::Icon::Error);
+    m_showingProblems = false;
 }
 
 int CPixoroApp::OnExit()
@@ -213,7 +188,10 @@ int CPixoroApp::OnExit()
     // The window is gone: what could not be kept is said in a box of its own.
     if (m_prompts)
         m_prompts->SetParent(nullptr);
-    ShowStateFileProblems();
+    ShowProblems();
+    if (m_errorLog && wxLog::GetActiveTarget() == m_errorLog)
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    m_errorLog = nullptr;
     m_placement.reset();
     if (m_state)
         m_state->m_pEarlyDecode = nullptr;

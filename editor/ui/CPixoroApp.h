@@ -19,6 +19,9 @@ class wxDocTemplate;
 class wxCloseEvent;
 class wxFileDialog;
 class wxWindow;
+namespace lfplat {
+class UserErrorLog;
+}
 
 class CPixoroApp : public wxApp {
 public:
@@ -55,8 +58,9 @@ private:
     void WaitForEarlyDecode();
     // A close asked for while the image opens is done once it is open.
     void KeepCloseWhileOpening(wxCloseEvent& event);
-    // Tells, once per file, of settings that could not be read or written.
-    void ShowStateFileProblems();
+    // Tells, once per file, of settings that could not be read or written, and of the
+    // errors the toolkit logged.
+    void ShowProblems();
 
     std::vector<std::string> m_arguments;
     std::unique_ptr<CEarlyDecode> m_earlyDecode;
@@ -66,7 +70,8 @@ private:
     std::unique_ptr<wxDocManager> m_docManager;
     std::unique_ptr<CFramePlacementHook> m_placement;
     wxDocTemplate* m_pDocTemplate = nullptr;  // owned by the document manager
-    bool m_showingStateFileProblems = false;
+    bool m_showingProblems = false;
+    lfplat::UserErrorLog* m_errorLog = nullptr;  // the toolkit's log target, which it owns
     CMainFrame* m_pMainFrame = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -74,16 +74,19 @@ bool CPixoroDoc::OnNewDocument()
 
 bool CPixoroDoc::OnOpenDocument(const wxString& path)
 {
-    // One image at a time: the document shown so far goes first, with its prompt, even
-    // when the new file turns out to be undecodable (a name that is no picture to open
-    // was refused before this document was made).
-    if (wxDocManager* manager = GetDocumentManager()) {
-        const wxList others = manager->GetDocuments();
-        for (wxObject* object : others)
-            if (auto* other = dynamic_cast<wxDocument*>(object); other && other != this)
-                manager->CloseDocument(other);
-    }
-    if (!OpenDocument(pixoro::PathFromWx(path)))
+    // The file is read first: one that does not open closes nothing and asks nothing.
+    const std::string name = pixoro::PathFromWx(path);
+    OpenRead read = m_openRead ? std::move(*m_openRead) : ReadForOpen(name, GetState());
+    m_openRead.reset();
+    // One image at a time: the document shown so far goes, with its prompt.
+    if (read.image)
+        if (wxDocManager* manager = GetDocumentManager()) {
+            const wxList others = manager->GetDocuments();
+            for (wxObject* object : others)
+                if (auto* other = dynamic_cast<wxDocument*>(object); other && other != this)
+                    manager->CloseDocument(other);
+        }
+    if (!OpenDocument(name, std::move(read)))
         return false;
     SetFilename(path, true);
     Modify(false);

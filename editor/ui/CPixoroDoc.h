@@ -8,6 +8,7 @@
 #include <wx/docview.h>
 
 #include <memory>
+#include <optional>
 
 class CPixoroViewZoomHost;
 class EditDialogs;
@@ -38,6 +39,9 @@ public:
 
     // The main window's title and its status panes for this document.
     void UpdateStatus();
+    // The file this document is to open, read before the document was made; without it
+    // OnOpenDocument reads the file itself.
+    void TakeOpenRead(OpenRead read) { m_openRead = std::move(read); }
 
 protected:
     void OnImageReplaced(int hint) override;
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<CProgressBar> m_progress;
     std::unique_ptr<CPixoroViewZoomHost> m_zoomHost;
     std::unique_ptr<EditDialogs> m_editDialogs;
+    std::optional<OpenRead> m_openRead;
 
     wxDECLARE_EVENT_TABLE();
 };

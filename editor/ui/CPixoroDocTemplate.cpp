@@ -16,12 +16,24 @@ CPixoroDocTemplate::CPixoroDocTemplate(wxDocManager* manager, CPixoroState& stat
 wxDocument* CPixoroDocTemplate::CreateDocument(const wxString& path, long flags)
 {
     if (!(flags & wxDOC_NEW)) {
-        if (const std::string refusal = CPixoroDocModel::OpenRefusal(pixoro::PathFromWx(path)); !refusal.empty()) {
-            m_prompts.ShowMessage(refusal, DocPrompts::Icon::Information);
+        CPixoroDocModel::OpenRead read = CPixoroDocModel::ReadForOpen(pixoro::PathFromWx(path), m_state);
+        if (!read.image) {
+            m_prompts.ShowMessage(read.message, read.icon);
             return nullptr;
         }
+        m_read = std::move(read);
     }
-    return wxDocTemplate::CreateDocument(path, flags);
+    wxDocument* doc = wxDocTemplate::CreateDocument(path, flags);
+    m_read.reset();
+    return doc;
 }
 
-wxDocument* CPixoroDocTemplate::DoCreateDocument() { return new CPixoroDoc(m_state, m_prompts); }
+wxDocument* CPixoroDocTemplate::DoCreateDocument()
+{
+    auto* doc = new CPixoroDoc(m_state, m_prompts);
+    if (m_read) {
+        doc->TakeOpenRead(std::move(*m_read));
+        m_read.reset();
+    }
+    return doc;
+}

@@ -28,6 +28,8 @@ inline constexpr char kGifRefused[] = "Sorry, this application does not support 
 inline constexpr char kNotFoundBefore[] = "' ";
 inline constexpr char kNotFoundAfter[] = " '\n Was not found, it has been Removed Or Renamed.";
 inline constexpr char kIsFolderAfter[] = " '\n Is a folder, not a picture.";
+// Followed by the system's reason and a full stop: "permission denied."
+inline constexpr char kCannotReadAfter[] = " '\n Cannot be read: ";
 inline constexpr char kNotPictureNameAfter[] =
     " '\n Was not opened: its name does not end in the extension of a picture the editor opens (such as .jpg, .png "
     "or .bmp).";
@@ -48,6 +50,9 @@ inline constexpr char kLossSaveAs[] = "Save As...";
 inline constexpr char kReadOnlyAfter[] = " '\n Is read-only: it stays as it is. Save the changes under another name.";
 inline constexpr char kReplaceCompletedAfter[] = " '\n Already exists. Replace it?";
 inline constexpr char kCaseTwinMiddle[] = " '\n Differs only in letter case from ' ";
+// Save As under a type that is read but never written: the extension goes between.
+inline constexpr char kNotWrittenMiddle[] = " '\n Cannot be saved: the editor reads .";
+inline constexpr char kNotWrittenAfter[] = " files but does not write them. Choose another type.";
 inline constexpr char kCaseTwinAfter[] = " ', which is already in that folder.\n\nSave a second file beside it?";
 inline constexpr char kResizeTooLarge[] = "Unable to allocate memory for Resize process";
 inline constexpr char kProcessing[] = "Processing";

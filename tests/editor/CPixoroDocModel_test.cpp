@@ -8,6 +8,7 @@
 #include "tests/image/ExifFields.h"
 #include "editor/model/MessageText.h"
 #include "tests/image/PictureTestUtil.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,72 @@ TEST_F(CPixoroDocModelTest, RefusedOpensSayWhyAndLeaveTheCurrentPath)
         EXPECT_EQ(CPixoroDocModel::OpenRefusal(Path(c.name)), c.icon == Icon::None ? "" : expected);
     }
     EXPECT_EQ(CPixoroDocModel::OpenRefusal(Path("a.jpg")), "");
+}
+
+// A file the user may not read, or one in a folder the user may not enter, is said to be
+// unreadable with the system's reason, before any decoding: not "not valid", not "not
+// found". Root reads past modes, so the check runs as an ordinary user.
+TEST_F(CPixoroDocModelTest, AFileTheUserMayNotReadIsToldWithTheReason)
+{
+    fs::permissions(dir.path(), fs::perms::all);
+    Write("locked.jpg", lfimg::kTypeJPG, 8, 8);
+    fs::permissions(dir / "locked.jpg", fs::perms::none);
+    fs::create_directory(dir / "private");
+    Write("private/inside.jpg", lfimg::kTypeJPG, 8, 8);
+    fs::permissions(dir / "private", fs::perms::owner_all);
+    const auto status = lftest::RunWithoutRoot([&] {
+        int result = 0;
+        for (const char* name : {"locked.jpg", "private/inside.jpg"}) {
+            const std::string path = Path(name);
+            const std::string told = "' " + path + " '\n Cannot be read: permission denied.";
+            if (CPixoroDocModel::ClassifyOpen(path) != CPixoroDocModel::OpenProblem::Unreadable)
+                result |= 1;
+            if (CPixoroDocModel::OpenRefusal(path) != told)
+                result |= 2;
+            prompts.messages.clear();
+            RecordingDoc fresh(state, prompts);
+            if (fresh.OpenDocument(path) || prompts.messages.size() != 1 || prompts.messages[0].first != told)
+                result |= 4;
+        }
+        // Stepping onto it says the same and keeps the image shown.
+        RecordingDoc stepping(state, prompts);
+        if (!stepping.OpenDocument(Path("a.jpg")))
+            return 8;
+        prompts.messages.clear();
+        if (stepping.LoadFromList(Path("locked.jpg")) || prompts.messages.size() != 1 ||
+            prompts.messages[0].first.find("Cannot be read: permission denied.") == std::string::npos ||
+            stepping.GetImage()->GetWidth() != 40)
+            result |= 16;
+        return result;
+    });
+    if (!status)
+        GTEST_SKIP() << "needs root to act as an ordinary user";
+    EXPECT_EQ(*status, 0) << "1: not classed unreadable, 2: refusal text, 4: open road's message, 8: no a.jpg, "
+                             "16: step road";
+    // Its owner, who may read it, is not refused.
+    fs::permissions(dir / "locked.jpg", fs::perms::owner_read);
+    EXPECT_EQ(CPixoroDocModel::ClassifyOpen(Path("locked.jpg")), CPixoroDocModel::OpenProblem::None);
+}
+
+TEST(CPixoroDocModelOpen, EveryReasonAPathCannotOpenIsClassed)
+{
+    using Problem = CPixoroDocModel::OpenProblem;
+    lftest::TempDir dir;
+    lftest::WriteText(dir / "photo.jpg", "bytes are not looked at");
+    lftest::WriteText(dir / "notes.txt", "text");
+    fs::create_directory(dir / "folder.png");
+    fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
+    const std::pair<const char*, Problem> cases[] = {
+        {"photo.jpg", Problem::None},          {"notes.txt", Problem::NotPictureName},
+        {"folder.png", Problem::Folder},       {"folder.png/", Problem::Folder},
+        {"missing.jpg", Problem::Missing},     {"dangling.jpg", Problem::Missing},
+        {"photo.jpg/x.jpg", Problem::Missing},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CPixoroDocModel::ClassifyOpen((dir / name).string()), problem);
+        EXPECT_EQ(CPixoroDocModel::OpenRefusal((dir / name).string()).empty(), problem == Problem::None);
+    }
 }
 
 TEST_F(CPixoroDocModelTest, SaveThenReloadGivesTheSamePixels)
@@ -360,13 +427,37 @@ TEST_F(CPixoroDocModelTest, SaveAsOfAnUntitledImageProposesItsTitle)
     EXPECT_EQ(prompts.proposedNames[0], "") << "an empty title gives an empty proposal";
 }
 
-TEST_F(CPixoroDocModelTest, MetafilesAreNotSavedAndNothingIsSaid)
+// A type the editor reads but does not write is told at Save As, and the dialog comes
+// again with the name without that extension; nothing is written under it.
+TEST_F(CPixoroDocModelTest, ATypeTheEditorDoesNotWriteIsToldAndTheDialogComesAgain)
 {
     ASSERT_TRUE(doc.OpenDocument(Path("a.jpg")));
-    prompts.saveName = Path("out.wmf");
+    Edit();
+    prompts.saveNames = {Path("drawing.wmf"), Path("drawing.EMF"), Path("drawing.png")};
+    ASSERT_TRUE(doc.DoSave("", true));
+    EXPECT_FALSE(fs::exists(dir / "drawing.wmf"));
+    EXPECT_FALSE(fs::exists(dir / "drawing.EMF"));
+    EXPECT_TRUE(CLfImage(Path("drawing.png").c_str(), lfimg::kTypePNG).IsValid());
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].first, "' " + Path("drawing.wmf") +
+                                             " '\n Cannot be saved: the editor reads .wmf files but does not write "
+                                             "them. Choose another type.");
+    EXPECT_NE(prompts.messages[1].first.find(".EMF files"), std::string::npos) << prompts.messages[1].first;
+    EXPECT_EQ(prompts.messages[0].second, Icon::Information);
+    ASSERT_EQ(prompts.proposedNames.size(), 3u);
+    EXPECT_EQ(prompts.proposedNames[1], Path("drawing")) << "offered again without the extension";
+    EXPECT_EQ(state.m_strCurrentPath, Path("drawing.png"));
+    EXPECT_EQ(doc.title, "drawing.png");
+
+    // Cancelled the second time: nothing written, the edits stay.
+    Edit();
+    prompts = lftest::ScriptedPrompts();
+    prompts.saveNames = {Path("other.wmf")};
     EXPECT_FALSE(doc.DoSave("", true));
-    EXPECT_FALSE(fs::exists(dir / "out.wmf"));
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(prompts.proposedNames.size(), 2u);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "other.wmf"));
+    EXPECT_EQ(doc.GetUndo().Count(), 1);
 }
 
 TEST_F(CPixoroDocModelTest, StepsToAnotherFileOfTheFolder)
@@ -952,4 +1043,34 @@ TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
         EXPECT_EQ(written.GetHeight(), edited.GetHeight());
         EXPECT_LE(prompts.lossQuestions.size(), 4u) << "a new file replaces nothing: no more questions";
     }
+}
+
+// Save As in the loss question proposes a copy's name, not the file whose data the save
+// would lose: Enter there writes the copy and asks nothing more.
+TEST_F(CPixoroDocModelTest, TheLossQuestionsSaveAsProposesACopyNotTheSameFile)
+{
+    const std::string path = Path("grey16.tif");
+    fs::copy_file(fs::path(LF_TEST_DATA_DIR) / "image" / "tiff" / "grey16.tif", path);
+    const std::vector<uint8_t> original = lftest::ReadBytes(path);
+    ASSERT_TRUE(doc.OpenDocument(path));
+    Edit();
+    prompts.saveElsewhere = {true};
+    prompts.saveNames = {path, ""};  // the same file first; the second dialog is cancelled
+    EXPECT_FALSE(doc.DoSave(path, false));
+    ASSERT_EQ(prompts.proposedNames.size(), 2u);
+    EXPECT_EQ(prompts.proposedNames[1], Path("grey16 copy.tif"));
+    EXPECT_EQ(prompts.proposedTypes[1], int(lfimg::kTypeTIF));
+
+    // Taken copy names are passed over; accepting the proposal writes it.
+    lftest::WriteText(dir / "grey16 copy.tif", "someone's copy");
+    prompts = lftest::ScriptedPrompts();
+    prompts.saveElsewhere = {true};
+    prompts.saveNames = {path, Path("grey16 copy 2.tif")};
+    ASSERT_TRUE(doc.DoSave(path, false));
+    ASSERT_EQ(prompts.proposedNames.size(), 2u);
+    EXPECT_EQ(prompts.proposedNames[1], Path("grey16 copy 2.tif"));
+    EXPECT_EQ(prompts.lossQuestions.size(), 1u);
+    EXPECT_EQ(lftest::ReadBytes(path), original);
+    EXPECT_EQ(lftest::ReadText(dir / "grey16 copy.tif"), "someone's copy");
+    EXPECT_TRUE(CLfImage(Path("grey16 copy 2.tif").c_str(), lfimg::kTypeTIF).IsValid());
 }

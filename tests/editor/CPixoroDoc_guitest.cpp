@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/docview.h>
+#include <wx/filehistory.h>
+#include <wx/mdi.h>
 #include <wx/statusbr.h>
 
 #include <filesystem>
@@ -33,6 +35,17 @@ protected:
         return path;
     }
     wxString Pane(int n) const { return frame->GetStatusBar()->GetStatusText(n); }
+    // A new picture of that size, opened and then edited once (turned grey).
+    CPixoroDoc* OpenEdited(const std::string& name, int width, int height)
+    {
+        auto* doc = dynamic_cast<CPixoroDoc*>(
+            manager->CreateDocument(wxString::FromUTF8(Picture(name, width, height)), wxDOC_SILENT));
+        if (doc) {
+            doc->SubmitUndo();
+            doc->GetImage()->GrayScale();
+        }
+        return doc;
+    }
 };
 
 TEST_F(CPixoroDocTest, OpeningShowsTheTitleAndTheStatusPanes)
@@ -47,7 +60,7 @@ TEST_F(CPixoroDocTest, OpeningShowsTheTitleAndTheStatusPanes)
     ASSERT_NE(dynamic_cast<CPixoroView*>(doc->GetFirstView()), nullptr);
 }
 
-TEST_F(CPixoroDocTest, OpeningAnotherImageClosesTheFirstAndAFailedOpenLeavesNoWindow)
+TEST_F(CPixoroDocTest, OpeningAnotherImageClosesTheFirst)
 {
     const std::string first = Picture("a.png", 10, 10);
     const std::string second = Picture("b.png", 20, 10);
@@ -55,15 +68,90 @@ TEST_F(CPixoroDocTest, OpeningAnotherImageClosesTheFirstAndAFailedOpenLeavesNoWi
     ASSERT_NE(manager->CreateDocument(wxString::FromUTF8(second), wxDOC_SILENT), nullptr);
     EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
     EXPECT_EQ(Pane(1), "Image Size : 20w x 10h ");
+    EXPECT_EQ(frame->GetTitle(), "Lanternfolio Photo Editor [ b.png ]");
+}
 
-    // A file that reads as no picture is found out only by reading it, after the shown
-    // image has gone.
-    lftest::WriteText(dir / "junk.png", "not a picture");
+// A file that holds no picture is found out by reading it, and it is read before the
+// picture shown is closed or its edits asked about: the picture, its edits, its title
+// and its panes stay, and no window is left for the file.
+TEST_F(CPixoroDocTest, AFileThatHoldsNoPictureLeavesTheShownPictureAndItsEdits)
+{
+    CPixoroDoc* doc = OpenEdited("a.png", 10, 10);
+    ASSERT_NE(doc, nullptr);
+    lftest::WriteText(dir / "junk.png", "text under a picture's name");
     EXPECT_EQ(manager->CreateDocument(wxString::FromUTF8((dir / "junk.png").string()), wxDOC_SILENT), nullptr);
+    lftest::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(prompts.questions.empty()) << "asked about the edits of a picture that stays";
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(manager->GetDocuments().GetCount(), 0u) << "the shown image was closed first";
-    lftest::PumpUntil([&] { return Pane(1) == "No Image Loaded."; });
-    EXPECT_EQ(Pane(1), "No Image Loaded.");
+    EXPECT_EQ(prompts.messages[0].first, "ERROR:It is not a valid PIXORO File.");
+    ASSERT_EQ(manager->GetDocuments().GetCount(), 1u);
+    EXPECT_EQ(manager->GetDocuments().GetFirst()->GetData(), doc);
+    EXPECT_EQ(doc->GetUndo().Count(), 1) << "the edit stays";
+    EXPECT_TRUE(doc->GetImage()->IsGrayScale());
+    EXPECT_EQ(frame->GetTitle(), "Lanternfolio Photo Editor [ a.png ]");
+    EXPECT_EQ(Pane(1), "Image Size : 10w x 10h ");
+    EXPECT_EQ(state.m_strCurrentPath, (dir / "a.png").string());
+    ASSERT_NE(dynamic_cast<wxMDIParentFrame*>(frame), nullptr);
+    EXPECT_EQ(dynamic_cast<wxMDIParentFrame*>(frame)->GetActiveChild(), doc->GetFirstView()->GetFrame());
+}
+
+// The recent-file list: an entry that names no file any more (removed, or become a
+// folder) is told, the picture shown stays with its edits, and the entry leaves the
+// list; one that is still a file but holds no picture is told and stays listed.
+TEST_F(CPixoroDocTest, ARecentEntryThatDoesNotOpenIsToldAndThePictureStays)
+{
+    const std::string folder = Picture("became-folder.png", 8, 8);
+    const std::string removed = Picture("removed.png", 8, 8);
+    lftest::WriteText(dir / "junk.png", "not a picture");
+    wxFileHistory* history = manager->GetFileHistory();
+    for (const std::string& path : {folder, removed, (dir / "junk.png").string()})
+        history->AddFileToHistory(wxString::FromUTF8(path));
+    CPixoroDoc* doc = OpenEdited("a.png", 10, 10);
+    ASSERT_NE(doc, nullptr);
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    std::filesystem::remove(removed);
+    struct Case {
+        std::string path;
+        const char* told;
+        bool staysListed;
+    };
+    const Case cases[] = {
+        {folder, "Is a folder, not a picture.", false},
+        {removed, "Was not found", false},
+        {(dir / "junk.png").string(), "It is not a valid PIXORO File.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        prompts.messages.clear();
+        int entry = -1;
+        for (size_t i = 0; i < history->GetCount(); ++i)
+            if (history->GetHistoryFile(i) == wxString::FromUTF8(c.path))
+                entry = int(i);
+        ASSERT_GE(entry, 0);
+        wxCommandEvent pick(wxEVT_MENU, wxID_FILE1 + entry);
+        manager->ProcessEvent(pick);
+        lftest::PumpFor(std::chrono::milliseconds(30));
+        ASSERT_EQ(prompts.messages.size(), 1u) << "nothing told";
+        EXPECT_NE(prompts.messages[0].first.find(c.told), std::string::npos) << prompts.messages[0].first;
+        EXPECT_TRUE(prompts.questions.empty());
+        ASSERT_EQ(manager->GetDocuments().GetCount(), 1u);
+        EXPECT_EQ(manager->GetDocuments().GetFirst()->GetData(), doc);
+        EXPECT_EQ(doc->GetUndo().Count(), 1);
+        EXPECT_EQ(frame->GetTitle(), "Lanternfolio Photo Editor [ a.png ]");
+        EXPECT_EQ(Pane(1), "Image Size : 10w x 10h ");
+        bool listed = false;
+        for (size_t i = 0; i < history->GetCount(); ++i)
+            listed = listed || history->GetHistoryFile(i) == wxString::FromUTF8(c.path);
+        EXPECT_EQ(listed, c.staysListed);
+    }
+    // An entry that opens still does.
+    history->AddFileToHistory(wxString::FromUTF8(Picture("b.png", 20, 10)));
+    prompts.answers = {DocPrompts::Answer::No};
+    wxCommandEvent pick(wxEVT_MENU, wxID_FILE1);
+    manager->ProcessEvent(pick);
+    ASSERT_EQ(manager->GetDocuments().GetCount(), 1u);
+    EXPECT_EQ(frame->GetTitle(), "Lanternfolio Photo Editor [ b.png ]");
 }
 
 // File > Open (or a drop, or the recent list) of a name that is no picture to open: the
@@ -131,11 +219,8 @@ TEST_F(CPixoroDocTest, UndoMenuStateFollowsTheRing)
 
 TEST_F(CPixoroDocTest, ClosingWithEditsAsksAndCancelKeepsTheDocument)
 {
-    const std::string path = Picture("a.png", 10, 10);
-    auto* doc = dynamic_cast<CPixoroDoc*>(manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+    CPixoroDoc* doc = OpenEdited("a.png", 10, 10);
     ASSERT_NE(doc, nullptr);
-    doc->SubmitUndo();
-    doc->GetImage()->GrayScale();
     prompts.answers = {DocPrompts::Answer::Cancel};
     EXPECT_FALSE(manager->CloseDocument(doc));
     EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);

@@ -3,6 +3,7 @@
 // window tests; edits left by a test are dropped without saving.
 
 #include "editor/ui/CMainFrame.h"
+#include "editor/ui/CPixoroDocManager.h"
 #include "editor/ui/CPixoroDocTemplate.h"
 #include "editor/model/CPixoroState.h"
 #include "tests/editor/ScriptedPrompts.h"
@@ -20,8 +21,7 @@ class EditorFrameFixture : public ::testing::Test {
 protected:
     EditorFrameFixture()
     {
-        manager = std::make_unique<wxDocManager>(0, false);
-        manager->Initialize();
+        manager = std::make_unique<CPixoroDocManager>();
         new CPixoroDocTemplate(manager.get(), state, prompts);
         frame = new CMainFrame(manager.get());
         wxTheApp->SetTopWindow(frame);
@@ -40,7 +40,7 @@ protected:
     TempDir dir;
     CPixoroState state{(dir / "settings.ini").string()};
     ScriptedPrompts prompts;
-    std::unique_ptr<wxDocManager> manager;
+    std::unique_ptr<CPixoroDocManager> manager;
     CMainFrame* frame = nullptr;
 };
 
