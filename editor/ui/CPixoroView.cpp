@@ -9,6 +9,7 @@
 #include "editor/ui/ViewCursors.h"
 #include "image/CLfImage.h"
 #include "image/gui/LfClipboard.h"
+#include "image/ops/LfFlatten.h"
 #include "platform/gui/PrintOutcome.h"
 #include "resources/editor/EditorIds.h"
 #include "resources/editor/EditorStrings.h"
@@ -244,10 +245,10 @@ void CPixoroView::DrawForPrint(wxDC& dc, SIZE page) const
     const RECT r = ImageViewController::PrintPlacement({image->GetWidth(), image->GetHeight()}, page);
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    // Transparency is flattened onto the paper's white.
-    CLfImage copy(*image);
-    copy.info.transColor = RGBQUAD{255, 255, 255, 0};
-    copy.AlphaStrip();
+    // Transparency of every kind is laid onto the paper's white.
+    CLfImage copy;
+    if (!LfFlatten(*image, copy, kLfPaperWhite))
+        return;
     copy.Stretch(&dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A picture's transparency laid onto a background colour, as white paper shows it: for
-// writers whose format cannot hold the transparency (a JPEG has no clear pixels), so that
-// the colour the clear pixels happen to hold never shows instead.
+// writers whose format cannot hold the transparency (a JPEG has no clear pixels) and for
+// every print and print preview, so that the colour the clear pixels happen to hold never
+// shows instead. The one road to paper for every kind of transparency: a second blend
+// that knows only some of them prints what the others hide.
 
 #include "image/CLfImage.h"
 

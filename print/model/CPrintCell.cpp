@@ -1,6 +1,7 @@
 #include "print/model/CPrintCell.h"
 
 #include "image/CLfImage.h"
+#include "image/ops/LfFlatten.h"
 
 std::unique_ptr<CLfImage> CPrintCell::DecodePicture(const std::string& path, uint32_t type)
 {
@@ -38,13 +39,14 @@ const CLfImage* CPrintCell::PreviewImage(int width, int height)
         return nullptr;
     if (m_pPreview && m_pPreview->GetWidth() == width && m_pPreview->GetHeight() == height)
         return m_pPreview.get();
-    auto preview = std::make_unique<CLfImage>(*m_pImage, true, true, true);
+    CLfImage scaled(*m_pImage, true, true, true);
     // Bilinear or area averaging: the picture is reduced to a few hundred pixels.
-    if (!preview->Resample(width, height, 3))
+    if (!scaled.Resample(width, height, 3))
         return nullptr;
-    // Transparent parts show on white paper.
-    preview->info.transColor = RGBQUAD{255, 255, 255, 0};
-    preview->AlphaStrip();
+    // Transparent parts show as they will print: white paper.
+    auto preview = std::make_unique<CLfImage>();
+    if (!LfFlatten(scaled, *preview, kLfPaperWhite))
+        return nullptr;
     m_pPreview = std::move(preview);
     return m_pPreview.get();
 }

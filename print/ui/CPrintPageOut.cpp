@@ -1,6 +1,7 @@
 #include "print/ui/CPrintPageOut.h"
 
 #include "image/CLfImage.h"
+#include "image/ops/LfFlatten.h"
 #include "platform/gui/ToolkitPageRanges.h"
 #include "print/model/PageComposition.h"
 #include "print/model/PrintCellSequence.h"
@@ -80,10 +81,10 @@ void CPrintPageOut::DrawPage(wxDC& dc, const PrintCellSequence& cells, int page,
             const RECT twips = PageComposition::PrintImageRect(PageComposition::PrintCellRect(g, row, column),
                                                                image.GetWidth(), image.GetHeight(), screenDpi);
             const RECT r = PageComposition::TwipsToDevice(twips, deviceDpi.x, deviceDpi.y);
-            // Transparent parts print as white paper.
-            CLfImage paper(image, true, true, true);
-            paper.info.transColor = RGBQUAD{255, 255, 255, 0};
-            paper.AlphaStrip();
+            // Transparent parts print as white paper, whichever way the picture holds them.
+            CLfImage paper;
+            if (!LfFlatten(image, paper, kLfPaperWhite))
+                continue;
             paper.Stretch(&dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
         }
     }

@@ -13,6 +13,7 @@
 #include "image/gui/LfClipboard.h"
 #include "resources/editor/EditorIds.h"
 #include "tests/editor/ScriptedPrompts.h"
+#include "tests/image/ClearHalfPictures.h"
 #include "tests/image/PictureTestUtil.h"
 #include "tests/print/PostScriptRun.h"
 #include "tests/print/ToolkitPrintDialog.h"
@@ -129,6 +130,33 @@ protected:
         CPixoroView* view = View(doc);
         SetClientSize(view, client);
         return view;
+    }
+
+    // The document's picture printed (page 1, one page of 850 x 1100 pixels at 96 dpi)
+    // onto paper of the colour; null image when the printout fails. maxPage: what the
+    // printout says its last page is.
+    static wxImage PrintOnPage(CPixoroDoc* doc, const wxColour& paper, int* maxPage = nullptr)
+    {
+        std::unique_ptr<wxPrintout> printout(View(doc)->OnCreatePrintout());
+        if (!printout)
+            return wxImage();
+        const int pw = 850, ph = 1100;
+        wxBitmap page(pw, ph, 24);
+        wxMemoryDC dc(page);
+        dc.SetBackground(wxBrush(paper));
+        dc.Clear();
+        printout->SetDC(&dc);
+        printout->SetPageSizePixels(pw, ph);
+        printout->SetPaperRectPixels(wxRect(0, 0, pw, ph));
+        printout->SetPPIScreen(96, 96);
+        printout->SetPPIPrinter(96, 96);
+        int minPage = 0, last = 0, from = 0, to = 0;
+        printout->GetPageInfo(&minPage, &last, &from, &to);
+        if (maxPage)
+            *maxPage = last;
+        const bool printed = printout->OnPrintPage(1);
+        dc.SelectObject(wxNullBitmap);
+        return printed ? page.ConvertToImage() : wxImage();
     }
 
     // Resizes the main window until the image window's client area has the size.
@@ -352,25 +380,10 @@ TEST_F(PixoroViewTest, LandscapePrintedOnAPortraitPageIsCentred)
 {
     CPixoroDoc* doc = OpenSolid(dir / "landscape.bmp", 400, 300, lftest::Rgb(200, 30, 40));
     ASSERT_NE(doc, nullptr);
-    std::unique_ptr<wxPrintout> printout(View(doc)->OnCreatePrintout());
-    ASSERT_NE(printout, nullptr);
-
-    const int pw = 850, ph = 1100;
-    wxBitmap page(pw, ph, 24);
-    wxMemoryDC dc(page);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    printout->SetDC(&dc);
-    printout->SetPageSizePixels(pw, ph);
-    printout->SetPaperRectPixels(wxRect(0, 0, pw, ph));
-    printout->SetPPIScreen(96, 96);
-    printout->SetPPIPrinter(96, 96);
-    int minPage = 0, maxPage = 0, from = 0, to = 0;
-    printout->GetPageInfo(&minPage, &maxPage, &from, &to);
+    int maxPage = 0;
+    const wxImage shot = PrintOnPage(doc, *wxWHITE, &maxPage);
+    ASSERT_TRUE(shot.IsOk());
     EXPECT_EQ(maxPage, 1);
-    ASSERT_TRUE(printout->OnPrintPage(1));
-    dc.SelectObject(wxNullBitmap);
-    const wxImage shot = page.ConvertToImage();
 
     // 850 wide, 637 high, centred: rows 232 .. 868.
     auto isImage = [&](int x, int y) { return shot.GetRed(x, y) == 200 && shot.GetGreen(x, y) == 30; };
@@ -383,6 +396,37 @@ TEST_F(PixoroViewTest, LandscapePrintedOnAPortraitPageIsCentred)
     EXPECT_TRUE(isWhite(425, 869));
     EXPECT_TRUE(isWhite(0, 100));
     EXPECT_TRUE(isWhite(849, 1000));
+}
+
+// Paper shows no colour a picture hides under its transparency, whichever way the
+// picture holds it. The page starts dark so that a clear pixel left for the device to
+// blend cannot pass for white paper: the picture itself must bring the white.
+TEST_F(PixoroViewTest, ClearPartsOfEveryKindPrintWhite)
+{
+    for (const lftest::ClearHalfCase& c : lftest::kClearHalfCases) {
+        SCOPED_TRACE(c.name);
+        CPixoroDoc* doc = Open(lftest::WriteClearHalfFile(c, dir.path(), 96, 48));
+        ASSERT_NE(doc, nullptr);
+        lftest::MakeItsKind(*doc->GetImage(), c);
+        ASSERT_TRUE(lftest::HoldsItsKind(*doc->GetImage(), c));
+        const wxImage shot = PrintOnPage(doc, wxColour(0, 0, 90));
+        ASSERT_TRUE(shot.IsOk());
+
+        // 850 x 425, centred: rows 337 .. 761; the clear half is columns 0 .. 424.
+        auto at = [&](int x, int y) {
+            return std::to_string(shot.GetRed(x, y)) + "," + std::to_string(shot.GetGreen(x, y)) + "," +
+                   std::to_string(shot.GetBlue(x, y));
+        };
+        for (int y : {340, 550, 758}) {
+            EXPECT_EQ(at(10, y), "255,255,255") << "clear, row " << y;
+            EXPECT_EQ(at(400, y), "255,255,255") << "clear, row " << y;
+            EXPECT_EQ(at(450, y), "200,30,40") << "opaque, row " << y;
+            EXPECT_EQ(at(840, y), "200,30,40") << "opaque, row " << y;
+        }
+        doc->Modify(false);
+        doc->CloseDocument();
+        manager->CloseDocuments(true);
+    }
 }
 
 // The print roads through the desktop's own print dialog and print operation onto its PDF

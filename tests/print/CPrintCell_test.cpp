@@ -1,6 +1,7 @@
 #include "print/model/CPrintCell.h"
 
 #include "image/CLfImage.h"
+#include "tests/image/ClearHalfPictures.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,25 @@ TEST(CPrintCell, SmallerPicturesDecodeWholeAndUnreadableOnesNotAtAll)
     EXPECT_EQ(picture->GetWidth(), 30);
     EXPECT_EQ(picture->GetHeight(), 20);
     EXPECT_FALSE(CPrintCell::DecodePicture((dir / "missing.jpg").string(), 3));
+}
+
+// The preview shows the cell as paper will: a clear part white, whichever way the
+// picture holds its transparency.
+TEST(CPrintCell, PreviewShowsClearPartsOfEveryKindWhite)
+{
+    for (const lftest::ClearHalfCase& c : lftest::kClearHalfCases) {
+        SCOPED_TRACE(c.name);
+        auto picture = std::make_unique<CLfImage>(lftest::ClearHalfPicture(c, 96, 48));
+        ASSERT_TRUE(lftest::HoldsItsKind(*picture, c));
+        CPrintCell cell(0, std::move(picture));
+        const CLfImage* preview = cell.PreviewImage(48, 24);
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(preview->GetWidth(), 48);
+        for (int y : {2, 12, 21}) {
+            EXPECT_EQ(lftest::Str(lftest::Colour(*preview, 10, y)), lftest::Str(lftest::Rgb(255, 255, 255)))
+                << "clear, row " << y;
+            EXPECT_EQ(lftest::Str(lftest::Colour(*preview, 38, y)), lftest::Str(lftest::kOpaqueRed))
+                << "opaque, row " << y;
+        }
+    }
 }

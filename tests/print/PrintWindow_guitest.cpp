@@ -13,6 +13,7 @@
 #include "print/ui/PrintWindowService.h"
 #include "resources/manager/ManagerIds.h"
 #include "resources/print/PrintIds.h"
+#include "tests/image/ClearHalfPictures.h"
 #include "tests/manager/FrameTestSupport.h"
 #include "tests/manager/ManagerHarness.h"
 #include "tests/print/PostScriptRun.h"
@@ -531,6 +532,57 @@ TEST_F(PrintJobTest, CurrentPageOnlyWithLargeImagesReducedToTheirCell)
     EXPECT_TRUE(Near(shot, cx, cy + quarter / 2 + 3, white, 10));
     const int nextCell = int((0.5 + cellWidth * 1.5 + 0.25) * dpi);
     EXPECT_TRUE(Near(shot, nextCell, cy, white, 10)) << "no more images on page 2";
+}
+
+// Paper shows no colour a picture hides under its transparency, whichever way the
+// picture holds it: a clear part prints white, the rest as it is.
+TEST_F(PrintJobTest, ClearPartsOfEveryKindPrintWhite)
+{
+    constexpr int width = 96, height = 48;  // an inch by half an inch on the screen
+    auto folder = std::make_unique<CFolderItem>("photos", (dir / "photos").string(), 0);
+    for (const lftest::ClearHalfCase& c : lftest::kClearHalfCases) {
+        const fs::path file = lftest::WriteClearHalfFile(c, dir / "photos", width, height);
+        folder->AddImage(std::make_unique<CImageItem>(c.file, file.string(), int64_t(fs::file_size(file)), 0, 0));
+    }
+    CFolderItem* made = folder.get();
+    doc->SetCurrentFolder(std::move(folder));
+    std::vector<int> all(std::size(lftest::kClearHalfCases));
+    std::iota(all.begin(), all.end(), 0);
+    Select(made, all);
+    CPrintFrame* print = PrintPreview();
+    ASSERT_NE(print, nullptr);
+    UseLayout(print, 3, 3, 0);
+    const PrintCellSequence& cells = print->GetPageView()->Cells();
+    ASSERT_EQ(cells.CellCount(), std::size(lftest::kClearHalfCases));
+    for (size_t i = 0; i < cells.CellCount(); ++i) {
+        const lftest::ClearHalfCase& c = lftest::kClearHalfCases[i];
+        CLfImage* picture = cells.Cell(i)->m_pImage.get();
+        ASSERT_NE(picture, nullptr) << c.name;
+        lftest::MakeItsKind(*picture, c);
+        ASSERT_TRUE(lftest::HoldsItsKind(*picture, c));
+    }
+
+    constexpr int dpi = 50;
+    wxPrintOrientation orientation = wxLANDSCAPE;
+    const std::vector<wxImage> pages = PrintPages(print, true, dpi, &orientation);
+    ASSERT_EQ(pages.size(), 1u);
+    const wxImage& shot = pages[0];
+    const double pageWidth = 210 / 25.4, pageHeight = 297 / 25.4;
+    const double cellWidth = (pageWidth - 1.5) / 3, cellHeight = (pageHeight - 1.5) / 3;
+    const Colour white{255, 255, 255};
+    const Colour red{lftest::kOpaqueRed.rgbRed, lftest::kOpaqueRed.rgbGreen, lftest::kOpaqueRed.rgbBlue};
+    const int quarterInch = dpi / 4;  // from the picture's middle to the middle of a half
+    for (size_t i = 0; i < std::size(lftest::kClearHalfCases); ++i) {
+        const lftest::ClearHalfCase& c = lftest::kClearHalfCases[i];
+        SCOPED_TRACE(c.name);
+        const int row = int(i) / 3, column = int(i) % 3;
+        const int cx = int((0.5 + column * (cellWidth + 0.25) + cellWidth / 2) * dpi);
+        const int cy = int((0.5 + row * (cellHeight + 0.25) + cellHeight / 2) * dpi);
+        EXPECT_TRUE(Near(shot, cx - quarterInch, cy, white, 3))
+            << "the clear half prints " << ColourAt(shot, cx - quarterInch, cy);
+        EXPECT_TRUE(Near(shot, cx + quarterInch, cy, red, 10))
+            << "the opaque half prints " << ColourAt(shot, cx + quarterInch, cy);
+    }
 }
 
 // Print jobs through the toolkit's print dialog and print operation onto its PDF file
