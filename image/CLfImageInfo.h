@@ -14,6 +14,7 @@ class CLfImage;
 class CLfExifBlock;
 class CLfJpegMetadata;
 struct LfPngMetadata;
+struct LfTiffFields;
 
 // A 32-bit field that a watcher thread may read while the owning thread writes it
 // (progress and escape of long operations). Relaxed atomics keep that free of data
@@ -102,4 +103,7 @@ struct CLfImageInfo {
     // The colour, resolution and text chunks of the PNG the picture was read from, written
     // again by the PNG encoder; null when none. Copies share it; nobody changes it in place.
     std::shared_ptr<const LfPngMetadata> pngMetadata;
+    // The text fields of the TIFF page the picture was read from, written again by the
+    // TIFF encoder; null when none. Copies share it; nobody changes it in place.
+    std::shared_ptr<const LfTiffFields> tiffFields;
 };

@@ -26,7 +26,7 @@ constexpr CodecEntry kCodecs[] = {
     {kTypeICO, "ico", DecodeWith<CLfImageICO>, EncodeWith<CLfImageICO>, nullptr, nullptr, true, Trial::Yes},
     {kTypeGIF, "gif", DecodeWith<CLfImageGIF>, EncodeWith<CLfImageGIF>, EncodeManyWith<CLfImageGIF>, nullptr, true, Trial::Yes},
     {kTypePNG, "png", DecodeWith<CLfImagePNG>, EncodeWith<CLfImagePNG>, nullptr, CLfImagePNG::SideDataWritten, false, Trial::Yes},
-    {kTypeTIF, "tif tiff", DecodeWith<CLfImageTIF>, EncodeWith<CLfImageTIF>, EncodeManyWith<CLfImageTIF>, nullptr, true, Trial::Yes},
+    {kTypeTIF, "tif tiff", DecodeWith<CLfImageTIF>, EncodeWith<CLfImageTIF>, EncodeManyWith<CLfImageTIF>, CLfImageTIF::SideDataWritten, true, Trial::Yes},
     {kTypeTGA, "tga", DecodeWith<CLfImageTGA>, EncodeWith<CLfImageTGA>, nullptr, nullptr, false, Trial::Yes},
     {kTypePCX, "pcx", DecodeWith<CLfImagePCX>, EncodeWith<CLfImagePCX>, nullptr, nullptr, false, Trial::Yes},
     {kTypeWBMP, "wbmp", DecodeWith<CLfImageWBMP>, EncodeWith<CLfImageWBMP>, nullptr, nullptr, false, Trial::Yes},
@@ -113,6 +113,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.fileBitsPerChannel = 0;
     codec.info.fileSideData = {};
     codec.info.pngMetadata.reset();
+    codec.info.tiffFields.reset();
 }
 
 void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& request, bool decoded)

@@ -26,6 +26,47 @@ uint8_t Widen5(unsigned value)
     return uint8_t((value & 0x1F) << 3);
 }
 
+// Whether a text field of the extension area says something: up to its NUL, any byte
+// but blanks.
+bool Says(const uint8_t* area, lftga::ExtensionField field)
+{
+    for (int i = 0; i < field.length && area[field.offset + i] != 0; ++i)
+        if (area[field.offset + i] != ' ')
+            return true;
+    return false;
+}
+
+// The items of a TGA 2.0 extension area: author, comments, job and program as text
+// fields, the postage stamp as an embedded picture. A footer or area that does not lie
+// within the file counts nothing. The stream is left where it was.
+lfimg::SideDataCount ExtensionItems(CLfStream* stream, int64_t start)
+{
+    lfimg::SideDataCount items;
+    const int64_t here = stream->Tell();
+    const int64_t length = stream->Size() - start;
+    const int64_t footer = length - lftga::kFooterSize;
+    uint8_t tail[lftga::kFooterSize];
+    if (footer >= lftga::kHeaderSize && stream->Seek(start + footer, CLfStream::kSeekSet) &&
+        stream->Read(tail, 1, sizeof tail) == sizeof tail &&
+        std::memcmp(tail + 8, lftga::kFooterSignature, sizeof lftga::kFooterSignature) == 0) {
+        const int64_t area = lfdib::GetLE32(tail);
+        uint8_t ext[lftga::kExtensionSize];
+        if (area >= lftga::kHeaderSize && area + lftga::kExtensionSize <= footer &&
+            stream->Seek(start + area, CLfStream::kSeekSet) && stream->Read(ext, 1, sizeof ext) == sizeof ext &&
+            lfdib::GetLE16(ext) >= lftga::kExtensionSize) {
+            for (const lftga::ExtensionField field :
+                 {lftga::kAuthorName, lftga::kAuthorComments, lftga::kJobName, lftga::kSoftwareId})
+                if (Says(ext, field))
+                    items.Add(lfimg::kSideText);
+            const int64_t stamp = lfdib::GetLE32(ext + lftga::kPostageStampOffset);
+            if (stamp >= lftga::kHeaderSize && stamp < footer)
+                items.Add(lfimg::kSideImages);
+        }
+    }
+    stream->Seek(here, CLfStream::kSeekSet);
+    return items;
+}
+
 }  // namespace
 
 void CLfImageTGA::ReadPlainRow(uint8_t* dest, CLfStream* stream, int count, int pixelBytes)
@@ -62,6 +103,7 @@ void CLfImageTGA::ReadPackedRow(uint8_t* dest, CLfStream* stream, int count, int
 bool CLfImageTGA::Decode(CLfStream* stream)
 {
     return lfcodec::GuardDecode(*this, stream, [&] {
+        const int64_t start = stream->Tell();
         uint8_t raw[lftga::kHeaderSize];
         if (stream->Read(raw, 1, sizeof raw) != sizeof raw)
             Fail("Not a TGA");
@@ -172,11 +214,13 @@ bool CLfImageTGA::Decode(CLfStream* stream)
                 }
             }
         }
-        // 15- and 16-bit colours hold 5 bits a channel; the image ID field is the file's
-        // own text, which no save writes again.
+        // 15- and 16-bit colours hold 5 bits a channel; the image ID field and a TGA 2.0
+        // file's extension area are the file's own texts, which no save writes again.
         const bool fiveBit = (kind == 2 && depth <= 16) || (mapped && h.cmapEntrySize <= 16);
         info.fileBitsPerChannel = fiveBit ? 5 : 8;
-        info.fileSideData = lfimg::SideDataCount::OneOfEach(h.idLength > 0 ? lfimg::kSideText : 0);
+        info.fileSideData = ExtensionItems(stream, start);
+        if (h.idLength > 0)
+            info.fileSideData.Add(lfimg::kSideText);
         info.progress = 100;
         return true;
     });

@@ -60,4 +60,19 @@ inline void WriteHeader(const Header& h, uint8_t* p)
     p[17] = h.descriptor;
 }
 
+// The footer a TGA 2.0 file ends with, and the extension area it points to: the
+// offsets of the fields a file's own texts and its thumbnail stand in.
+inline constexpr int kFooterSize = 26;
+inline constexpr char kFooterSignature[] = "TRUEVISION-XFILE.";  // with its NUL: 18 bytes
+inline constexpr int kExtensionSize = 495;
+struct ExtensionField {
+    int offset;
+    int length;
+};
+inline constexpr ExtensionField kAuthorName{2, 41};
+inline constexpr ExtensionField kAuthorComments{43, 324};
+inline constexpr ExtensionField kJobName{379, 41};
+inline constexpr ExtensionField kSoftwareId{426, 41};
+inline constexpr int kPostageStampOffset = 486;
+
 }  // namespace lftga

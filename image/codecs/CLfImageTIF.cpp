@@ -10,6 +10,7 @@
 #include "image/CLfStream.h"
 #include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "image/codecs/LfTiffFields.h"
 #include "image/codecs/LfTiffStream.h"
 #include "image/ops/LfOrientation.h"
 
@@ -159,16 +160,29 @@ int64_t ExtraSamplesEntryCount(TIFF* tif)
     return found;
 }
 
-// Every item of side data the page's directory holds: the camera tags and the EXIF and
-// GPS directories, the XMP packet, IPTC and Photoshop resources, the ICC profile, and
-// each text field (a writer that stamps its own Software or PageName still drops the
-// file's).
+// The page's text fields, within LfTiffFields' bounds; null when it has none.
+std::shared_ptr<const LfTiffFields> ReadFields(TIFF* tif)
+{
+    auto kept = std::make_shared<LfTiffFields>();
+    for (const uint32_t tag : LfTiffFields::Tags()) {
+        const char* value = nullptr;
+        if (!TIFFGetField(tif, tag, &value) || !value || !*value)
+            continue;
+        const size_t length = strnlen(value, LfTiffFields::kMaxFieldBytes + 1);
+        if (length <= LfTiffFields::kMaxFieldBytes)
+            kept->fields.push_back({tag, std::string(value, length)});
+    }
+    if (kept->fields.empty())
+        return nullptr;
+    return kept;
+}
+
+// Every item of side data the page's directory holds: the EXIF and GPS directories, the
+// XMP packet, IPTC and Photoshop resources, the ICC profile, and each text field, the
+// camera's make, model and date among them (a writer that stamps its own Software or
+// PageName still drops the file's).
 lfimg::SideDataCount HeldSideData(TIFF* tif)
 {
-    const auto text = [tif](uint32_t tag) {
-        const char* value = nullptr;
-        return TIFFGetField(tif, tag, &value) && value && *value;
-    };
     const auto block = [tif](uint32_t tag) {
         uint32_t count = 0;
         const void* data = nullptr;
@@ -183,17 +197,16 @@ lfimg::SideDataCount HeldSideData(TIFF* tif)
         if (present)
             held.Add(kind);
     };
-    for (const uint32_t tag : {TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_DATETIME})
-        count(lfimg::kSideExif, text(tag));
+    for (const uint32_t tag : LfTiffFields::Tags()) {
+        const char* value = nullptr;
+        count(LfTiffFields::KindOf(tag), TIFFGetField(tif, tag, &value) && value && *value);
+    }
     count(lfimg::kSideExif, directory(TIFFTAG_EXIFIFD));
     count(lfimg::kSideExif, directory(TIFFTAG_GPSIFD));
     count(lfimg::kSideXmp, block(TIFFTAG_XMLPACKET));
     count(lfimg::kSideIptc, block(TIFFTAG_RICHTIFFIPTC));
     count(lfimg::kSideIptc, block(TIFFTAG_PHOTOSHOP));
     count(lfimg::kSideIcc, block(TIFFTAG_ICCPROFILE));
-    for (const uint32_t tag : {TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_COPYRIGHT, TIFFTAG_DOCUMENTNAME,
-                               TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_HOSTCOMPUTER, TIFFTAG_TARGETPRINTER})
-        count(lfimg::kSideText, text(tag));
     return held;
 }
 
@@ -586,6 +599,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         page.info.frame = info.frame;
         page.info.fileBitsPerChannel = t.bits;
         page.info.fileSideData = HeldSideData(tif.get());
+        page.info.tiffFields = ReadFields(tif.get());
 
         float xRes = 0, yRes = 0, xPos = 0, yPos = 0;
         uint16_t unit = RESUNIT_INCH;

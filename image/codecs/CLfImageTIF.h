@@ -25,6 +25,10 @@ public:
     // Writes every image as one page of a single file.
     bool Encode(CLfStream* stream, CLfImage** images, int32_t count);
 
+    // What the encoder writes of the side data the picture carries (the codec table's
+    // column): the text fields of the TIFF it was read from.
+    static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
+
     // Copies rows of a tile into a band: per row, columns bytes from source to
     // destination, then each advances by its own skip.
     static void TileToStrip(uint8_t* destination, const uint8_t* source, uint32_t rows, uint32_t columns,

@@ -7,6 +7,7 @@
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "image/codecs/LfTiffFields.h"
 #include "image/codecs/LfTiffStream.h"
 
 #include <tiffio.h>
@@ -59,7 +60,28 @@ inline unsigned IndexAt(const uint8_t* row, uint32_t x, unsigned bpp)
     }
 }
 
+// The text fields of the file the picture was read from that a page writes again: all
+// but the page name of a multipage file, which the writer gives each page itself.
+std::vector<LfTiffFields::Field> WrittenFields(const CLfImage& image, bool asPage)
+{
+    std::vector<LfTiffFields::Field> written;
+    if (const LfTiffFields* carried = image.info.tiffFields.get()) {
+        for (const LfTiffFields::Field& field : carried->fields)
+            if (!(asPage && field.tag == TIFFTAG_PAGENAME))
+                written.push_back(field);
+    }
+    return written;
+}
+
 }  // namespace
+
+lfimg::SideDataCount CLfImageTIF::SideDataWritten(const CLfImage& image)
+{
+    lfimg::SideDataCount written;
+    for (const LfTiffFields::Field& field : WrittenFields(image, false))
+        written.Add(LfTiffFields::KindOf(field.tag));
+    return written;
+}
 
 bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages)
 {
@@ -124,6 +146,8 @@ bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages
     } else {
         ok = ok && TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
     }
+    for (const LfTiffFields::Field& field : WrittenFields(*this, asPage))
+        ok = ok && TIFFSetField(tif, field.tag, field.value.c_str());
     if (layout == Layout::Palette) {
         uint16_t red[256] = {}, green[256] = {}, blue[256] = {};
         for (uint32_t i = 0; i < colors && i < 256; ++i) {

@@ -5,6 +5,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <fstream>
@@ -156,6 +157,38 @@ TEST(CUploadCopies, NoPlaceCameraOrAuthorGoesWithACopyOfAPng)
         // The user's own file keeps them.
         EXPECT_EQ(ChunkCounts(lftest::FileBytes(source.string())), before);
     }
+}
+
+// A TIFF's text fields name its author, camera and program: its copy holds none of them.
+TEST(CUploadCopies, NoAuthorOrCameraTextGoesWithACopyOfATiff)
+{
+    lftest::TempDir dir;
+    const fs::path source = dir / "scan.tif";
+    TIFF* tif = TIFFOpen(source.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 3u);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_ARTIST, "Ada Lantern");
+    TIFFSetField(tif, TIFFTAG_MAKE, "Lanterncam");
+    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "Lanternburg harbour");
+    std::vector<uint8_t> row(4, 128);
+    for (uint32_t y = 0; y < 3; ++y)
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    TIFFClose(tif);
+
+    CUploadCopies copies;
+    const auto file = copies.Make(source.string(), CUploadCopies::kReducedHeight);
+    ASSERT_TRUE(file);
+    const std::vector<uint8_t> bytes = lftest::FileBytes(file->path);
+    ASSERT_FALSE(bytes.empty());
+    for (const std::string text : {"Lanterncam", "Ada Lantern", "Lanternburg"})
+        EXPECT_EQ(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()), bytes.end()) << text;
+    const std::vector<uint8_t> original = lftest::FileBytes(source.string());
+    const std::string artist = "Ada Lantern";
+    EXPECT_NE(std::search(original.begin(), original.end(), artist.begin(), artist.end()), original.end());
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
         return std::nullopt;
     // A copy sent away carries no place, camera or author, in any format: no EXIF
     // block (GPS; a PNG's eXIf chunk), no XMP, IPTC, comments or PNG texts (which hold
-    // XMP and other tools' copies of the camera block). The colour chunks and profile
-    // stay, so the copy looks as the picture does.
+    // XMP and other tools' copies of the camera block), no TIFF text fields. The colour
+    // chunks and profile stay, so the copy looks as the picture does.
     image.info.exif.reset();
     if (image.info.jpegMetadata) {
         CLfJpegMetadata::Segments colour;
@@ -68,6 +68,8 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
         colour->texts.clear();
         image.info.pngMetadata = colour->Empty() ? nullptr : std::move(colour);
     }
+    // A TIFF's text fields name its author, camera and program.
+    image.info.tiffFields.reset();
     const int height = image.GetHeight() < 0 ? -image.GetHeight() : image.GetHeight();
     if (reduceHeight > 0 && height > reduceHeight) {
         const int width = static_cast<int>(static_cast<int64_t>(image.GetWidth()) * reduceHeight / height);

@@ -1,6 +1,7 @@
 #include "image/codecs/CLfImageTGA.h"
 
 #include "image/codecs/CLfImageTGA_priv.h"
+#include "image/LfSaveLoss.h"
 #include "tests/image/CodecTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -256,3 +257,78 @@ TEST(CLfImageTGA, ImageMagickReadsOurFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 x 1 true-colour TGA 2.0 file: pixels, an extension area with the given author,
+// comments, job and program (and a postage stamp when asked), and the footer pointing
+// to it at extensionAt (the area's real place when negative).
+Bytes Tga2(const std::string& author, const std::string& comments, const std::string& job,
+           const std::string& software, bool stamp = false, int64_t extensionAt = -1)
+{
+    Bytes file = Header(2, 2, 1, 24);
+    for (int i = 0; i < 6; ++i) file.push_back(uint8_t(40 * i));
+    const size_t area = file.size();
+    Bytes ext(lftga::kExtensionSize, 0);
+    lfdib::PutLE16(ext.data(), lftga::kExtensionSize);
+    const auto put = [&ext](lftga::ExtensionField field, const std::string& text) {
+        std::copy_n(text.begin(), std::min<size_t>(text.size(), size_t(field.length - 1)), ext.begin() + field.offset);
+    };
+    put(lftga::kAuthorName, author);
+    put(lftga::kAuthorComments, comments);
+    put(lftga::kJobName, job);
+    put(lftga::kSoftwareId, software);
+    file.insert(file.end(), ext.begin(), ext.end());
+    if (stamp) {
+        lfdib::PutLE32(file.data() + area + lftga::kPostageStampOffset, uint32_t(file.size()));
+        for (uint8_t b : {1, 1, 9, 9, 9})  // a 1 x 1 stamp
+            file.push_back(b);
+    }
+    Bytes footer(lftga::kFooterSize, 0);
+    lfdib::PutLE32(footer.data(), uint32_t(extensionAt < 0 ? int64_t(area) : extensionAt));
+    std::copy_n(lftga::kFooterSignature, sizeof lftga::kFooterSignature, footer.begin() + 8);
+    file.insert(file.end(), footer.begin(), footer.end());
+    return file;
+}
+
+}  // namespace
+
+// A TGA 2.0 file's extension area holds the file's own texts (author, comments, job,
+// program) and may hold a thumbnail; the writer writes none of them, so a save over the
+// file names each. A footer pointing outside the file counts nothing and costs nothing.
+TEST(CLfImageTGA, TheExtensionAreaIsRecordedItemByItem)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint32_t texts, images;
+        std::vector<std::string> losses;
+    };
+    const Case cases[] = {
+        {"author, comments, job, program", Tga2("Ana Lanterna", "harbour at dusk", "book 3", "Painter 2"), 4, 0,
+         {"its text fields would not be written"}},
+        {"blank fields", Tga2("   ", "", "", ""), 0, 0, {}},
+        {"author and a postage stamp", Tga2("Ana", "", "", "", true), 1, 1,
+         {"its text fields and embedded images would not be written"}},
+        {"an area past the end", Tga2("Ana", "", "", "", false, 1 << 30), 0, 0, {}},
+        {"an area inside the header", Tga2("Ana", "", "", "", false, 4), 0, 0, {}},
+        {"an area running into the footer", Tga2("Ana", "", "", "", false, 30), 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto img = DecodeFrom<CLfImageTGA>(c.file);
+        ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+        EXPECT_EQ(Rgba(*img, 1, 0), 0xC8A078FFu) << "the pixels read as before";
+        EXPECT_EQ(img->info.fileSideData.Of(lfimg::kSideText), c.texts);
+        EXPECT_EQ(img->info.fileSideData.Of(lfimg::kSideImages), c.images);
+        EXPECT_EQ(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(*img), *img, lfimg::kTypeTGA), c.losses);
+    }
+    // The image ID is one more text, counted with the area's.
+    Bytes withId = Tga2("Ana", "", "", "");
+    withId[0] = 3;
+    withId.insert(withId.begin() + lftga::kHeaderSize, {'I', 'D', '!'});
+    lfdib::PutLE32(withId.data() + withId.size() - lftga::kFooterSize, lftga::kHeaderSize + 3 + 6);
+    auto img = DecodeFrom<CLfImageTGA>(withId);
+    ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+    EXPECT_EQ(img->info.fileSideData.Of(lfimg::kSideText), 2u);
+}

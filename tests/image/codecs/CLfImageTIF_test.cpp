@@ -395,8 +395,8 @@ TEST(CLfImageTIF, PixelKindsDecodeToTheirPictures)
 }
 
 // The page records its bits per sample and the side data its directory holds, so a save
-// can name what it would lose: the levels of a 16-bit page, camera tags, texts, XMP and
-// the profile (the encoder writes none of them).
+// can name what it would lose: the levels of a 16-bit page, XMP and the profile; the
+// text fields, camera make and model among them, the encoder writes again.
 TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
 {
     const std::vector<uint8_t> profile(200, 7);
@@ -418,7 +418,7 @@ TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
              TIFFSetField(t, TIFFTAG_HOSTCOMPUTER, "darkroom");
              TIFFSetField(t, TIFFTAG_PAGENAME, "Page 1");
          },
-         lfimg::kSideText, {"its text fields would not be written"}},
+         lfimg::kSideText, {}},
         {"camera, author, XMP and profile", 8,
          [&](TIFF* t) {
              TIFFSetField(t, TIFFTAG_MAKE, "Lanterncam");
@@ -427,9 +427,9 @@ TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
              TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.data());
          },
          lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIcc | lfimg::kSideText,
-         {"its EXIF camera data, XMP, ICC colour profile and text fields would not be written"}},
+         {"its XMP and ICC colour profile would not be written"}},
         {"a description", 8, [](TIFF* t) { TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "harbour"); },
-         lfimg::kSideText, {"its text fields would not be written"}},
+         lfimg::kSideText, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,6 +442,68 @@ TEST(CLfImageTIF, ThePageRecordsWhatTheFileHeld)
         EXPECT_EQ(tif.info.fileBitsPerChannel, c.bits);
         EXPECT_EQ(tif.info.fileSideData.Kinds(), c.held);
         EXPECT_EQ(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(tif), tif, lfimg::kTypeTIF), c.losses);
+    }
+}
+
+// Every text field of the page is written back as read, so a save over a TIFF from
+// another program keeps its program, host, author and camera; a multipage file names its
+// own pages.
+TEST(CLfImageTIF, TextFieldsAreWrittenBackAsRead)
+{
+    const std::vector<std::pair<uint32_t, std::string>> fields{
+        {TIFFTAG_DOCUMENTNAME, "harbour.tif"}, {TIFFTAG_IMAGEDESCRIPTION, "boats at dusk"},
+        {TIFFTAG_MAKE, "Lanterncam"},          {TIFFTAG_MODEL, "LC-2"},
+        {TIFFTAG_PAGENAME, "front"},           {TIFFTAG_SOFTWARE, "Scanner 4.1"},
+        {TIFFTAG_DATETIME, "2026:12:01 10:00:00"}, {TIFFTAG_ARTIST, "Ana Lanterna"},
+        {TIFFTAG_HOSTCOMPUTER, "darkroom"},    {TIFFTAG_TARGETPRINTER, "press"},
+        {TIFFTAG_COPYRIGHT, "(c) Ana"},
+    };
+    PageLayout layout;
+    layout.tags = [&](TIFF* t) {
+        for (const auto& [tag, value] : fields) TIFFSetField(t, tag, value.c_str());
+    };
+    CLfImageTIF tif;
+    ASSERT_TRUE(Decode(tif, WritePage(layout, [](uint32_t x, uint32_t y, uint16_t) { return x * 40 + y; })))
+        << tif.GetLastError();
+    EXPECT_EQ(tif.info.fileSideData.Of(lfimg::kSideText), 8u);
+    EXPECT_EQ(tif.info.fileSideData.Of(lfimg::kSideExif), 3u);
+    EXPECT_TRUE(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(tif), tif, lfimg::kTypeTIF).empty());
+
+    const auto fieldsOf = [](const std::vector<uint8_t>& bytes, int32_t frame) {
+        std::vector<std::pair<uint32_t, std::string>> read;
+        CLfMemoryStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+        TIFF* t = TiffOpenStream(&in, "r");
+        EXPECT_NE(t, nullptr);
+        if (!t) return read;
+        EXPECT_TRUE(TIFFSetDirectory(t, static_cast<tdir_t>(frame)));
+        for (const uint32_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
+                                   TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST,
+                                   TIFFTAG_HOSTCOMPUTER, TIFFTAG_TARGETPRINTER, TIFFTAG_COPYRIGHT}) {
+            const char* value = nullptr;
+            if (TIFFGetField(t, tag, &value) && value) read.emplace_back(tag, value);
+        }
+        TIFFClose(t);
+        return read;
+    };
+
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(lftest::EncodeTo<CLfImageTIF>(tif, saved));
+    EXPECT_EQ(fieldsOf(saved, 0), fields);
+    CLfImageTIF back;
+    ASSERT_TRUE(Decode(back, saved)) << back.GetLastError();
+    EXPECT_EQ(back.info.fileSideData, tif.info.fileSideData);
+
+    // Two pages: each keeps its fields but its page name, which the writer numbers.
+    CLfImage* pages[] = {&tif, &back};
+    CLfImageTIF writer;
+    CLfMemoryStream stream;
+    ASSERT_TRUE(writer.Encode(&stream, pages, 2)) << writer.GetLastError();
+    const std::vector<uint8_t> both = lftest::StreamBytes(stream);
+    for (int32_t page : {0, 1}) {
+        auto expected = fields;
+        for (auto& [tag, value] : expected)
+            if (tag == TIFFTAG_PAGENAME) value = "Page " + std::to_string(page + 1);
+        EXPECT_EQ(fieldsOf(both, page), expected) << "page " << page;
     }
 }
 
