@@ -11,6 +11,8 @@
 #                          cut after its colour-space fields)
 # sprite-pillow-rgba.png   the sprite as Pillow reads either BMP: colour and opacity
 # sprite-pillow-white.png  the sprite as Pillow shows it over white (alpha_composite)
+# sprite-pillow-white-half.png  that picture halved (24 x 21), each pixel the mean of its
+#                          2 x 2 (Pillow's box filter), as a resized copy should look
 set -e
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -56,5 +58,7 @@ assert list(Image.open("sprite-v4.bmp").convert("RGBA").getdata()) == list(rgba.
 assert sum(1 for p in rgba.getdata() if p[3] == 0) == 1008
 rgba.save("sprite-pillow-rgba.png")
 white = Image.new("RGBA", rgba.size, (255, 255, 255, 255))
-Image.alpha_composite(white, rgba).convert("RGB").save("sprite-pillow-white.png")
+over = Image.alpha_composite(white, rgba).convert("RGB")
+over.save("sprite-pillow-white.png")
+over.resize((24, 21), Image.BOX).save("sprite-pillow-white-half.png")
 PY
