@@ -957,8 +957,9 @@ TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
 // A sprite BMP with an alpha mask (as ImageMagick writes one) keeps its clear pixels in the
 // editor: Save As PNG writes them as Pillow reads the BMP, and a plain save over the BMP,
 // which cannot hold them, first says that the transparency would be lost. GIFs whose
-// transparent index is the size of their colour table are saved in place still clear
-// where Pillow shows them clear, with nothing to ask.
+// transparent index is the size of their colour table, saved over themselves (the name
+// chosen in the file dialog), stay clear where Pillow shows them clear, with nothing to
+// ask.
 TEST_F(CPixoroDocModelTest, ClearPixelsOfBmpsAndGifsSurviveTheirSaves)
 {
     const fs::path data = fs::path(LF_TEST_DATA_DIR) / "image";
