@@ -188,8 +188,9 @@ bool DecodeRle(CLfStream& s, CLfImage& img, bool fourBits)
     return true;
 }
 
-// One colour channel of a bit-field pixel: the field's value scaled to 8 bits the
-// way 16-bit files are read (shifted, not stretched).
+// One field of a bit-field pixel. Colours come to 8 bits the way 16-bit files are
+// read (shifted, not stretched); opacity is stretched to 0..255, so that a 1-bit field
+// gives wholly clear or wholly opaque, never half.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
@@ -198,6 +199,12 @@ struct Channel {
     {
         const uint32_t v = (px & mask) >> shift;
         return width >= 8 ? uint8_t(v >> (width - 8)) : uint8_t(v << (8 - width));
+    }
+    uint8_t Stretched(uint32_t px) const
+    {
+        const uint64_t v = (px & mask) >> shift;
+        const uint64_t max = (uint64_t(1) << width) - 1;
+        return uint8_t((v * 255 + max / 2) / max);
     }
 };
 
@@ -210,6 +217,12 @@ Channel MakeChannel(uint32_t mask)
     return c;
 }
 
+bool ContiguousMask(uint32_t m)
+{
+    const uint32_t shifted = m >> std::countr_zero(m);
+    return (shifted & (shifted + 1)) == 0;
+}
+
 bool MasksUsable(const uint32_t masks[3], uint32_t bits)
 {
     uint32_t seen = 0;
@@ -217,20 +230,36 @@ bool MasksUsable(const uint32_t masks[3], uint32_t bits)
         const uint32_t m = masks[i];
         if (m == 0 || (bits == 16 && m > 0xFFFF) || (m & seen))
             return false;
-        const uint32_t shifted = m >> std::countr_zero(m);
-        if ((shifted & (shifted + 1)) != 0)  // not one contiguous run of bits
+        if (!ContiguousMask(m))
             return false;
         seen |= m;
     }
     return true;
 }
 
-// 16- or 32-bit rows from the stream into the 24-bit image.
-void ReadBitfieldRows(CLfStream& s, CLfImage& img, uint32_t bits, const uint32_t masks[3])
+// An alpha mask that names one run of bits of its own; any other is left unread and
+// the picture stays opaque.
+bool AlphaMaskUsable(uint32_t alphaMask, const uint32_t masks[3], uint32_t bits)
+{
+    if (alphaMask == 0 || (bits == 16 && alphaMask > 0xFFFF) || !ContiguousMask(alphaMask))
+        return false;
+    return (alphaMask & (masks[0] | masks[1] | masks[2])) == 0;
+}
+
+// 16- or 32-bit rows from the stream into the 24-bit image, and with an alpha mask
+// their opacity into the image's alpha plane. A plane that holds only clear pixels
+// (writers that leave the field unused fill it with zeros) or only opaque ones is
+// dropped: the picture is opaque.
+void ReadBitfieldRows(CLfStream& s, CLfImage& img, uint32_t bits, const uint32_t masks[3], uint32_t alphaMask)
 {
     const Channel red = MakeChannel(masks[0]);
     const Channel green = MakeChannel(masks[1]);
     const Channel blue = MakeChannel(masks[2]);
+    const Channel opacity = MakeChannel(alphaMask);
+    if (alphaMask != 0 && !img.AlphaCreate())
+        Fail("Can't allocate memory");
+    uint8_t anyOpacity = 0;     // OR of every alpha read
+    uint8_t allOpacity = 0xFF;  // AND of every alpha read
     const uint32_t width = uint32_t(img.GetWidth());
     const uint32_t height = uint32_t(img.GetHeight());
     // A 32-bit file row is a third longer than the 24-bit row that passed the gate.
@@ -246,6 +275,7 @@ void ReadBitfieldRows(CLfStream& s, CLfImage& img, uint32_t bits, const uint32_t
         if (!ReadExact(s, row.data(), srcRow))
             Fail("BMP pixel data is truncated");
         uint8_t* out = img.GetBits(y);
+        uint8_t* plane = img.alpha != nullptr ? img.alpha + size_t(y) * width : nullptr;
         const uint8_t* p = row.data();
         for (uint32_t x = 0; x < width; ++x, out += 3) {
             uint32_t px;
@@ -259,8 +289,16 @@ void ReadBitfieldRows(CLfStream& s, CLfImage& img, uint32_t bits, const uint32_t
             out[0] = blue.From(px);
             out[1] = green.From(px);
             out[2] = red.From(px);
+            if (plane != nullptr) {
+                const uint8_t a = opacity.Stretched(px);
+                plane[x] = a;
+                anyOpacity |= a;
+                allOpacity &= a;
+            }
         }
     }
+    if (img.alpha != nullptr && (anyOpacity == 0 || allOpacity == 0xFF))
+        img.AlphaDelete();
 }
 
 int32_t DpiFromPelsPerMeter(int32_t pels)
@@ -378,6 +416,7 @@ bool CLfImageBMP::Decode(CLfStream* stream)
             masks[1] = 0x0000FF00;
             masks[2] = 0x000000FF;
         }
+        uint32_t alphaMask = 0;
         if (compression == BI_BITFIELDS) {
             if (extras.hasMasks) {
                 std::copy(extras.masks, extras.masks + 3, masks);
@@ -390,8 +429,10 @@ bool CLfImageBMP::Decode(CLfStream* stream)
             }
             if (!MasksUsable(masks, fileBits))
                 Fail("BMP colour masks %08X %08X %08X are not usable", masks[0], masks[1], masks[2]);
-            // The image keeps colour only: an alpha channel the masks name is left out.
-            info.transparencyDropped = extras.alphaMask != 0;
+            // Only bit fields give the masks meaning: a plain 32-bit file's fourth byte
+            // is unused, whatever mask its header carries.
+            if (AlphaMaskUsable(extras.alphaMask, masks, fileBits))
+                alphaMask = extras.alphaMask;
         }
         // Seeking past the end succeeds on most streams: the size decides.
         const int64_t size = s.Size();
@@ -405,7 +446,7 @@ bool CLfImageBMP::Decode(CLfStream* stream)
             if (!DecodeRle(s, *this, compression == BI_RLE4))
                 Fail("Cancelled");
         } else if (fileBits == 16 || fileBits == 32) {
-            ReadBitfieldRows(s, *this, fileBits, masks);
+            ReadBitfieldRows(s, *this, fileBits, masks, alphaMask);
         } else {
             // File rows are DIB rows, bottom row first like the image: runs of rows
             // (up to 16 MB, between which a cancel is seen) go straight into place.

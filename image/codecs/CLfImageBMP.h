@@ -2,8 +2,9 @@
 // Windows bitmap files (ImageType 1). Reads the 12-byte OS/2 core header, the
 // 40-byte Windows header, the 64-byte OS/2 2.x header and the longer Windows
 // headers; 1/4/8-bit images plain or run-length coded, 16 and 32 bits with or
-// without colour masks, and 24 bits. Writes the image's packed DIB behind a 14-byte
-// file header, so a saved BMP holds exactly the in-memory block.
+// without colour masks, and 24 bits. Bit-field pixels whose header declares an alpha
+// mask keep their opacity as the image's alpha plane. Writes the image's packed DIB
+// behind a 14-byte file header, so a saved BMP holds exactly the in-memory block.
 
 #include "image/CLfImage.h"
 

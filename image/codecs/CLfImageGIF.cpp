@@ -356,7 +356,15 @@ void CLfImageGIF::DecodeFrames(CLfStream* stream)
         // Tiles of a true-colour file (no global table) cover the screen only together.
         if (index == 0 && (width != screenWidth || height != screenHeight))
             ++trueColorCount;
-        const uint32_t bpp = table.count <= 2 ? 1 : table.count <= 16 ? 4 : 8;
+        const int minCodeSize = stream->GetC();
+        // A literal code carries any index below 2 to the minimum code size, so a file may
+        // make index n of an n-entry table transparent and paint with it (as common web
+        // icons do): the picture is made deep enough to hold that index, which shows clear.
+        uint32_t entries = table.count;
+        if (entries > 0 && info.transIndex >= int32_t(entries) && minCodeSize >= 2 && minCodeSize <= 11 &&
+            info.transIndex < (1 << minCodeSize))
+            entries = uint32_t(info.transIndex) + 1;
+        const uint32_t bpp = entries <= 2 ? 1 : entries <= 16 ? 4 : 8;
 
         std::unique_ptr<CLfImageGIF> previous;
         const bool drawOver = index > 0 && DisposalOf(m_controlBlock) == 1 && trueColorCount < 2 && IsValid();
@@ -384,7 +392,7 @@ void CLfImageGIF::DecodeFrames(CLfStream* stream)
             SetPalette(info.transIndex != -1 ? 256u : table.count, r, g, b);
         }
         if (info.transIndex >= int32_t(GetNumColors()))
-            info.transIndex = -1;  // no pixel of this depth can hold it
+            info.transIndex = -1;  // no pixel of this frame can hold it
         m_fill = FillIndex(background);
         // Rows the data does not reach show the background, not stale bytes.
         if (bpp == 8)
@@ -394,7 +402,6 @@ void CLfImageGIF::DecodeFrames(CLfStream* stream)
         else
             Clear(m_fill ? 0xFF : 0);
 
-        const int minCodeSize = stream->GetC();
         ReadCodes(stream);
         int status = CLfGifLzw::kOk;
         if (minCodeSize >= 0) {

@@ -3,6 +3,7 @@
 #include "batch/model/ImageTypeOfName.h"
 #include "image/CLfImage.h"
 #include "tests/batch/FileFixtures.h"
+#include "tests/image/OverWhiteTestUtil.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
 #include "tests/manager/ThumbTestSupport.h"
 #include "tests/support/TestEnv.h"
@@ -398,6 +399,45 @@ TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
     }
     EXPECT_EQ(result.failed, refused);
     EXPECT_EQ(result.saved, int(std::size(cases)) - refused);
+}
+
+// A sprite BMP with an alpha mask resized into another folder shows there as the halved
+// picture over white shows (Pillow's composite, halved), not with the colours stored
+// under its clear pixels; a GIF whose transparent index is the size of its table stays
+// clear where it was.
+TEST(BatchResize, CopiesOfTransparentPicturesShowAsTheOriginalsDo)
+{
+    const fs::path data = fs::path(LF_TEST_DATA_DIR) / "image";
+    lftest::TempDir dir;
+    fs::create_directory(dir / "out");
+    fs::copy_file(data / "bmp" / "sprite-v5.bmp", dir / "sprite.bmp");
+    fs::copy_file(data / "gif" / "face-16.gif", dir / "face.gif");
+    ResizeSettings settings;
+    settings.outputFolder = (dir / "out").string();
+    std::atomic<bool> cancel{false};
+    Messages messages;
+    const ResizeResult result =
+        BatchResizeJob({Item(dir / "sprite.bmp", 48, 42), Item(dir / "face.gif", 15, 15)}, settings, messages.Sink())
+            .Run(cancel, 2);
+    EXPECT_EQ(result.saved, 2);
+    EXPECT_TRUE(messages.List().empty());
+
+    const CLfImage sprite((dir / "out" / "sprite.bmp").c_str(), lfimg::kTypeBMP);
+    const CLfImage reference((data / "bmp" / "sprite-pillow-white-half.png").c_str(), lfimg::kTypePNG);
+    ASSERT_TRUE(sprite.IsValid() && reference.IsValid());
+    const lftest::WhiteDifference shown = lftest::CompareOverWhite(sprite, reference);
+    EXPECT_LE(shown.worst, 2) << shown;
+    EXPECT_EQ(shown.farPixels, 0) << shown;
+
+    const CLfImage face((dir / "out" / "face.gif").c_str(), lfimg::kTypeGIF);
+    const CLfImage original((dir / "face.gif").c_str(), lfimg::kTypeGIF);
+    ASSERT_EQ(face.GetWidth(), 7);
+    ASSERT_EQ(face.GetHeight(), 7);
+    // The corners are clear, the middle is not, as in the original.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{6, 0}, std::pair{0, 6}, std::pair{6, 6}, std::pair{3, 3}}) {
+        EXPECT_EQ(lftest::Rgba(face, x, y) & 0xFF, lftest::Rgba(original, 2 * x, 2 * y) & 0xFF) << x << "," << y;
+    }
+    EXPECT_EQ(lftest::Rgba(face, 0, 0) & 0xFF, 0u);
 }
 
 // Copies into another folder go on as before: only an original is protected.

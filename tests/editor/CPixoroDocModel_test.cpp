@@ -1074,3 +1074,50 @@ TEST_F(CPixoroDocModelTest, TheLossQuestionsSaveAsProposesACopyNotTheSameFile)
     EXPECT_EQ(lftest::ReadText(dir / "grey16 copy.tif"), "someone's copy");
     EXPECT_TRUE(CLfImage(Path("grey16 copy 2.tif").c_str(), lfimg::kTypeTIF).IsValid());
 }
+
+// A sprite BMP with an alpha mask (as ImageMagick writes one) keeps its clear pixels in the
+// editor: Save As PNG writes them as Pillow reads the BMP, and a plain save over the BMP,
+// which cannot hold them, first says that the transparency would be lost. GIFs whose
+// transparent index is the size of their colour table, saved over themselves (the name
+// chosen in the file dialog), stay clear where Pillow shows them clear, with nothing to
+// ask.
+TEST_F(CPixoroDocModelTest, ClearPixelsOfBmpsAndGifsSurviveTheirSaves)
+{
+    const fs::path data = fs::path(LF_TEST_DATA_DIR) / "image";
+    const std::string bmp = Path("sprite.bmp");
+    fs::copy_file(data / "bmp" / "sprite-v5.bmp", bmp);
+    const CLfImage sprite((data / "bmp" / "sprite-pillow-rgba.png").c_str(), lfimg::kTypePNG);
+    ASSERT_TRUE(sprite.IsValid());
+    {
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(bmp));
+        fresh.pathName = bmp;
+        prompts.saveName = Path("sprite.png");
+        ASSERT_TRUE(fresh.DoSave("", true));
+        EXPECT_TRUE(lftest::SamePicture(CLfImage(Path("sprite.png").c_str(), lfimg::kTypePNG), sprite));
+        EXPECT_TRUE(prompts.lossQuestions.empty());
+    }
+    {
+        const std::vector<uint8_t> original = lftest::ReadBytes(bmp);
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(bmp));
+        EXPECT_FALSE(fresh.DoSave(bmp, false)) << "the question was answered with Cancel";
+        ASSERT_EQ(prompts.lossQuestions.size(), 1u);
+        EXPECT_NE(prompts.lossQuestions[0].find("its transparency would be lost"), std::string::npos)
+            << prompts.lossQuestions[0];
+        EXPECT_EQ(lftest::ReadBytes(bmp), original);
+    }
+    prompts.lossQuestions.clear();
+    for (const char* name : {"grip-2", "face-16"}) {
+        SCOPED_TRACE(name);
+        const std::string gif = Path(std::string(name) + ".gif");
+        fs::copy_file(data / "gif" / (std::string(name) + ".gif"), gif);
+        const CLfImage pillow((data / "gif" / (std::string(name) + "-pillow-rgba.png")).c_str(), lfimg::kTypePNG);
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(gif));
+        prompts.saveName = gif;
+        ASSERT_TRUE(fresh.DoSave(gif, false));
+        EXPECT_TRUE(lftest::SamePicture(CLfImage(gif.c_str(), lfimg::kTypeGIF), pillow));
+        EXPECT_TRUE(prompts.lossQuestions.empty());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "image/CLfImage.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/OverWhiteTestUtil.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,32 @@ TEST(CUploadCopies, ATakenNameSendsTheCopyToAPrivateFolderThatGoesAway)
     EXPECT_FALSE(fs::exists(copy.parent_path()));
     std::ifstream in(dir / "resized_a.jpg");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+}
+
+// The copy sent of a sprite BMP with an alpha mask shows as the sprite does over white
+// (Pillow's composite), not with the colours stored under its clear pixels; the copy of
+// a GIF whose transparent index is the size of its table keeps those pixels clear.
+TEST(CUploadCopies, CopiesOfTransparentPicturesShowAsTheOriginalsDo)
+{
+    const fs::path data = fs::path(LF_TEST_DATA_DIR) / "image";
+    lftest::TempDir dir;
+    fs::copy_file(data / "bmp" / "sprite-v5.bmp", dir / "sprite.bmp");
+    fs::copy_file(data / "gif" / "grip-2.gif", dir / "grip.gif");
+    CUploadCopies copies;
+    const auto sprite = copies.Make((dir / "sprite.bmp").string(), CUploadCopies::kReducedHeight);
+    const auto grip = copies.Make((dir / "grip.gif").string(), CUploadCopies::kReducedHeight);
+    ASSERT_TRUE(sprite && grip);
+
+    const CLfImage sent(sprite->path.c_str(), lfimg::kTypeBMP);
+    const CLfImage overWhite((data / "bmp" / "sprite-pillow-white.png").c_str(), lfimg::kTypePNG);
+    const lftest::WhiteDifference shown = lftest::CompareOverWhite(sent, overWhite);
+    EXPECT_LE(shown.worst, 1) << shown;
+    EXPECT_EQ(shown.farPixels, 0) << shown;
+
+    const CLfImage sentGrip(grip->path.c_str(), lfimg::kTypeGIF);
+    const CLfImage pillow((data / "gif" / "grip-2-pillow-rgba.png").c_str(), lfimg::kTypePNG);
+    EXPECT_TRUE(lftest::SamePicture(sentGrip, pillow));
+    copies.RemoveAll();
 }
 
 TEST(CUploadCopies, FilesThatCannotBeCopiedAreNotUploaded)

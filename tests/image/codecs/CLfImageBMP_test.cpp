@@ -1,7 +1,9 @@
 #include "image/codecs/CLfImageBMP.h"
 
 #include "image/CLfMemoryStream.h"
+#include "image/LfSaveLoss.h"
 #include "tests/image/CodecTestUtil.h"
+#include "tests/image/OverWhiteTestUtil.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +450,130 @@ std::vector<HandMade> HandMadeCases()
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BmpHandMade, ::testing::ValuesIn(HandMadeCases()),
                          [](const auto& info) { return TestName(info.param.name); });
+
+// ---- Opacity of bit-field pixels ----------------------------------------------------------
+
+// Where the header declares an alpha mask for bit-field pixels, their opacity becomes the
+// image's alpha plane, stretched to 0..255; a plain 32-bit file, a fourth byte no mask
+// names, a plane of nothing but clear or nothing but opaque pixels, or a mask that runs
+// into a colour stays opaque.
+TEST(CLfImageBMP, OpacityIsReadWhereTheHeaderDeclaresAnAlphaMask)
+{
+    const std::vector<uint32_t> argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    // 3 x 2 pixels, blue green red and a fourth byte each: bottom row, then top row.
+    const std::vector<uint8_t> opacities = {0, 128, 255, 64, 255, 1};
+    std::vector<uint8_t> pixels;
+    for (size_t i = 0; i < opacities.size(); ++i)
+        pixels.insert(pixels.end(), {uint8_t(10 * i), uint8_t(20 + i), uint8_t(200 - i), opacities[i]});
+    auto file = [&](uint32_t headerSize, uint32_t compression, std::vector<uint32_t> masks,
+                    std::vector<uint8_t> data) {
+        FakeBmp f;
+        f.headerSize = headerSize;
+        f.width = 3;
+        f.height = 2;
+        f.bits = 32;
+        f.compression = compression;
+        f.headerMasks = std::move(masks);
+        f.pixels = std::move(data);
+        return f;
+    };
+    auto withFourth = [&](uint8_t fourth) {
+        std::vector<uint8_t> v = pixels;
+        for (size_t i = 3; i < v.size(); i += 4)
+            v[i] = fourth;
+        return v;
+    };
+    FakeBmp topDown = file(124, 3, argb, pixels);
+    topDown.height = -2;
+    // 16 bits, 1-5-5-5 with the top bit as opacity: clear red, opaque green.
+    FakeBmp argb1555 = file(124, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x00, 0x7C, 0xE0, 0x83});
+    argb1555.bits = 16;
+    argb1555.width = 2;
+    argb1555.height = 1;
+    // A 40-byte header gives three masks after it: no alpha mask is declared.
+    FakeBmp shortHeader = file(40, 3, {}, pixels);
+    shortHeader.afterHeader = Masks(0x00FF0000, 0x0000FF00, 0x000000FF);
+
+    struct Case {
+        const char* what;
+        FakeBmp file;
+        std::vector<uint8_t> alpha;  // top row first; empty: no plane
+    } cases[] = {
+        {"124-byte header", file(124, 3, argb, pixels), {64, 255, 1, 0, 128, 255}},
+        {"108-byte header", file(108, 3, argb, pixels), {64, 255, 1, 0, 128, 255}},
+        {"56-byte header", file(56, 3, argb, pixels), {64, 255, 1, 0, 128, 255}},
+        {"top-down rows", topDown, {0, 128, 255, 64, 255, 1}},
+        {"a 1-bit mask of 16-bit pixels", argb1555, {0, 255}},
+        {"fourth byte with no mask", file(124, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, pixels), {}},
+        {"plain pixels whose header names a mask", file(124, 0, argb, pixels), {}},
+        {"plain pixels, 40-byte header", file(40, 0, {}, pixels), {}},
+        {"bit fields after a 40-byte header", shortHeader, {}},
+        {"every pixel clear", file(124, 3, argb, withFourth(0)), {}},
+        {"every pixel opaque", file(124, 3, argb, withFourth(255)), {}},
+        {"mask overlapping red", file(124, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF800000}, pixels), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLfImageBMP img;
+        ASSERT_TRUE(DecodeBytes(img, Build(c.file))) << img.GetLastError();
+        EXPECT_EQ(img.GetBpp(), 24u);
+        EXPECT_FALSE(img.info.transparencyDropped);
+        if (c.alpha.empty()) {
+            EXPECT_EQ(img.alpha, nullptr);
+            continue;
+        }
+        ASSERT_NE(img.alpha, nullptr);
+        std::vector<uint8_t> got;
+        for (int64_t y = img.GetHeight() - 1; y >= 0; --y)
+            for (int64_t x = 0; x < img.GetWidth(); ++x)
+                got.push_back(img.AlphaGet(x, y));
+        EXPECT_EQ(got, c.alpha);
+    }
+    // The colour under each pixel stays as stored, whatever its opacity.
+    CLfImageBMP img;
+    ASSERT_TRUE(DecodeBytes(img, Build(file(124, 3, argb, pixels))));
+    EXPECT_EQ(lftest::Str(lftest::Colour(img, 0, 0)), lftest::Str(Bgr(0, 20, 200)));
+    EXPECT_EQ(lftest::Str(lftest::Colour(img, 2, 1)), lftest::Str(Bgr(50, 25, 195)));
+}
+
+// A sprite as ImageMagick writes a PNG with alpha (a 124-byte header, and the same pixels
+// behind a 108-byte one) reads as Pillow reads it: every opacity and every visible colour
+// the same, and over white within rounding of Pillow's composite. A BMP save cannot hold
+// the clear pixels, so it is asked about and writes the sprite over white; a PNG keeps it.
+TEST(CLfImageBMP, AlphaSpriteReadsAsPillowShowsIt)
+{
+    const CLfImage pillowRgba(lftest::OwnData("bmp/sprite-pillow-rgba.png").c_str(), lfimg::kTypePNG);
+    const CLfImage pillowWhite(lftest::OwnData("bmp/sprite-pillow-white.png").c_str(), lfimg::kTypePNG);
+    ASSERT_TRUE(pillowRgba.IsValid() && pillowWhite.IsValid());
+    for (const char* name : {"bmp/sprite-v5.bmp", "bmp/sprite-v4.bmp"}) {
+        SCOPED_TRACE(name);
+        const CLfImage sprite(lftest::OwnData(name).c_str(), lfimg::kTypeBMP);
+        ASSERT_TRUE(sprite.IsValid()) << sprite.GetLastError();
+        ASSERT_NE(sprite.alpha, nullptr);
+        EXPECT_TRUE(lftest::SamePicture(sprite, pillowRgba));
+        const lftest::WhiteDifference shown = lftest::CompareOverWhite(sprite, pillowWhite);
+        EXPECT_LE(shown.worst, 1) << shown;
+        EXPECT_EQ(shown.farPixels, 0) << shown;
+
+        const lfimg::FileHolding held = lfimg::FileHolding::Of(sprite);
+        EXPECT_EQ(lfimg::WhatASaveWouldLose(held, sprite, lfimg::kTypeBMP),
+                  std::vector<std::string>{"its transparency would be lost"});
+        EXPECT_TRUE(lfimg::WhatASaveWouldLose(held, sprite, lfimg::kTypePNG).empty());
+
+        CLfImage copy(sprite);
+        CLfImageBMP asBmp;
+        ASSERT_TRUE(DecodeBytes(asBmp, EncodeBytes(copy)));
+        EXPECT_EQ(asBmp.alpha, nullptr);
+        const lftest::WhiteDifference written = lftest::CompareOverWhite(asBmp, pillowWhite);
+        EXPECT_LE(written.worst, 1) << written;
+
+        lftest::TempDir dir;
+        const std::string png = (dir / "sprite.png").string();
+        ASSERT_TRUE(copy.Save(png.c_str(), lfimg::kTypePNG)) << copy.GetLastError();
+        const CLfImage asPng(png.c_str(), lfimg::kTypePNG);
+        EXPECT_TRUE(lftest::SamePicture(asPng, pillowRgba));
+    }
+}
 
 TEST(CLfImageBMP, ResolutionFromPelsPerMetreAndNoneKeeps96)
 {

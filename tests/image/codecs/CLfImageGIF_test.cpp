@@ -543,6 +543,131 @@ TEST(CLfImageGIF, ShortDataLeavesTransparentRows)
         EXPECT_EQ(img->GetPixelIndex(x, 0), 2) << "the unwritten row is transparent";
 }
 
+// A one-frame GIF of w x h: a global table, a control block making index trans
+// transparent, and the pixels (top row first) coded at minCode bits a literal, with a
+// clear code often enough that the table never grows.
+Bytes GifWithTable(int w, int h, const std::vector<RGBQUAD>& table, int trans, const std::vector<int>& pixels,
+                   int minCode)
+{
+    int bits = 1;
+    while ((1u << bits) < table.size())
+        ++bits;
+    Bytes f{'G', 'I', 'F', '8', '9', 'a', uint8_t(w), 0, uint8_t(h), 0, uint8_t(0x80 | (bits - 1)), 0, 0};
+    for (const RGBQUAD& c : table)
+        f.insert(f.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+    f.insert(f.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(trans), 0});
+    f.insert(f.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), 0, uint8_t(h), 0, 0});
+    const int clear = 1 << minCode;
+    const size_t run = size_t(clear - 2);
+    std::vector<int> codes;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i % run == 0)
+            codes.push_back(clear);
+        codes.push_back(pixels[i]);
+    }
+    codes.push_back(clear + 1);
+    Bytes data;
+    uint32_t acc = 0;
+    int held = 0;
+    for (int c : codes) {
+        acc |= uint32_t(c) << held;
+        held += minCode + 1;
+        for (; held >= 8; held -= 8, acc >>= 8)
+            data.push_back(uint8_t(acc));
+    }
+    if (held)
+        data.push_back(uint8_t(acc));
+    f.push_back(uint8_t(minCode));
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        f.push_back(uint8_t(n));
+        f.insert(f.end(), data.begin() + long(at), data.begin() + long(at + n));
+    }
+    f.push_back(0);
+    f.push_back(0x3B);
+    return f;
+}
+
+// A file may use index n with an n-entry colour table, since a literal code holds any
+// index below 2 to the minimum code size: as its transparent index that index stays
+// clear, in a picture deep enough to hold it. An index no literal of the frame can
+// carry makes nothing clear.
+TEST(CLfImageGIF, TransparentIndexAtTheTableSizeStaysClear)
+{
+    struct Case {
+        const char* what;
+        uint32_t entries;
+        int minCode;
+        int trans;
+        bool kept;
+        uint32_t bpp;
+    } cases[] = {
+        {"2 entries, index 2", 2, 2, 2, true, 4},
+        {"16 entries, index 16", 16, 5, 16, true, 8},
+        {"4 entries, index 4, 8-bit literals", 4, 8, 4, true, 4},
+        {"2 entries, index 7 beyond every literal", 2, 2, 7, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RGBQUAD> table;
+        for (uint32_t i = 0; i < c.entries; ++i)
+            table.push_back(lftest::Rgb(uint8_t(40 + 13 * i), uint8_t(200 - 9 * i), uint8_t(7 * i)));
+        // 6 x 3: a diagonal band of clear pixels across the table's colours.
+        const int w = 6, h = 3;
+        std::vector<int> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(c.kept && (x + y) % 3 == 0 ? c.trans : int((x + 2 * y) % c.entries));
+        auto img = DecodeFrom<CLfImageGIF>(GifWithTable(w, h, table, c.trans, pixels, c.minCode));
+        ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+        EXPECT_EQ(img->GetBpp(), c.bpp);
+        EXPECT_EQ(img->info.transIndex, c.kept ? c.trans : -1);
+        EXPECT_EQ(lfimg::HasTransparency(*img), c.kept);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int p = pixels[size_t(y * w + x)];
+                const int64_t row = h - 1 - y;
+                EXPECT_EQ(img->IsTransparent(x, row), p == c.trans) << x << "," << y;
+                if (p != c.trans) {
+                    EXPECT_EQ(lftest::Str(lftest::Colour(*img, x, int32_t(row))), lftest::Str(table[size_t(p)]))
+                        << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Files made like the resize grip (2 entries, index 2) and the smiley (16 entries,
+// index 16) that ship with a web publishing system read as Pillow reads them, and keep
+// their clear pixels when saved as GIF or PNG, with nothing to ask; ImageMagick reads the
+// GIF written the same way.
+TEST(CLfImageGIF, TableSizedTransparentIndexReadsAndSavesAsPillowShowsIt)
+{
+    for (const char* name : {"grip-2", "face-16"}) {
+        SCOPED_TRACE(name);
+        const std::string stem = std::string("gif/") + name;
+        const CLfImage pillow(lftest::OwnData(stem + "-pillow-rgba.png").c_str(), lfimg::kTypePNG);
+        ASSERT_TRUE(pillow.IsValid());
+        const CLfImage gif(lftest::OwnData(stem + ".gif").c_str(), lfimg::kTypeGIF);
+        ASSERT_TRUE(gif.IsValid()) << gif.GetLastError();
+        EXPECT_TRUE(lftest::SamePicture(gif, pillow));
+
+        const lfimg::FileHolding held = lfimg::FileHolding::Of(gif);
+        lftest::TempDir dir;
+        for (uint32_t type : {lfimg::kTypeGIF, lfimg::kTypePNG}) {
+            EXPECT_TRUE(lfimg::WhatASaveWouldLose(held, gif, type).empty()) << type;
+            CLfImage copy(gif);
+            const std::string path = (dir / (std::string(name) + (type == lfimg::kTypeGIF ? ".gif" : ".png"))).string();
+            ASSERT_TRUE(copy.Save(path.c_str(), type)) << copy.GetLastError();
+            const CLfImage back(path.c_str(), type);
+            EXPECT_TRUE(lftest::SamePicture(back, pillow)) << path;
+            if (HaveImageMagick()) {
+                EXPECT_TRUE(MatchesMagick(pillow, MagickRgba(path))) << path;
+            }
+        }
+    }
+}
+
 TEST(CLfImageGIF, CompositionGoesOnPastATileWhoseDataEndsEarly)
 {
     // Three tiles of one green (more colours than one palette holds, so that they are
