@@ -212,9 +212,13 @@ void CheckSampleCount(TIFF* tif, const PageTags& t)
                   unsigned{t.samples}, unsigned{t.photometric}, unsigned{colour}, unsigned{declared});
 }
 
-// How many bytes one stored byte may become at most, by compression: deflate and LZW
-// by their formats' limits, PackBits two bytes for a run of 128, the others (fax,
-// JPEG, the log and run-length coders) bounded generously.
+// How many bytes one stored byte may become at most, by compression, or 0 when no
+// bound is known. Each is the coder's own limit, so that no valid page is refused:
+// PackBits makes at most 128 bytes of 2, deflate about 1,032 of 1, an LZW code of at
+// most 12 bits at most the 4,096 bytes its table holds, a ZSTD block of 128 KiB can
+// be stored in 4 bytes (a run), and an LZMA range coder spends at least 0.3 bits on
+// its longest match (273 bytes), about 7,100:1. The other coders (JPEG, the log
+// coders, WebP, LERC, JBIG) are left to the work allowance.
 uint64_t MostExpansion(uint16_t compression)
 {
     switch (compression) {
@@ -222,7 +226,10 @@ uint64_t MostExpansion(uint16_t compression)
     case COMPRESSION_PACKBITS: return 64;
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1032;
-    default: return 4096;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ZSTD: return 32768;
+    case COMPRESSION_LZMA: return 16384;
+    default: return 0;
     }
 }
 
@@ -238,6 +245,7 @@ void CheckStoredBytes(TIFF* tif, const PageTags& t)
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const uint64_t ratio = MostExpansion(compression);
+    if (ratio == 0) return;
     const uint32_t count = t.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     const uint64_t whole = t.tiled ? static_cast<uint64_t>(TIFFTileSize64(tif)) : static_cast<uint64_t>(TIFFStripSize64(tif));
     const uint32_t rows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
@@ -347,13 +355,33 @@ inline uint8_t Unpremultiply(uint8_t c, uint8_t a)
     return static_cast<uint8_t>(std::min(v, 255u));
 }
 
+// The work a page may cost, in bytes of samples decoded: those the picture shows,
+// and as much again or kWorkBeyondThePicture, whichever is more. A page's honest
+// extra samples (a second alpha, a mask) fit many times over; a page whose picture
+// shows one sample in thousands is read until the allowance is spent and its rows
+// past that stay blank, as a metafile's drawing stops at its budget. Deflate and
+// PackBits decode 3 to 4 GB a second, LZW and LZMA several hundred MB, so that is
+// well under a second beyond the picture's own cost, whatever the file holds.
+constexpr uint64_t kWorkBeyondThePicture = 256000000;
+
+// The bytes of the samples the picture shows: `used` samples of `bits` a pixel.
+uint64_t ShownBytes(const PageTags& t, uint16_t used)
+{
+    return (static_cast<uint64_t>(t.width) * used * t.bits + 7) / 8 * t.height;
+}
+
+uint64_t WorkAllowance(uint64_t shown) { return shown + std::max(shown, kWorkBeyondThePicture); }
+
 // Delivers the rows of a page top-down, one plane at a time: a strip (or a row of
-// tiles) is decoded once and then served row by row.
+// tiles) is decoded once and then served row by row, as long as the work allowance
+// lasts.
 class RowSource {
 public:
     // usedPlanes: the planes of a separate page that are read (a page may declare
-    // thousands of extra samples that the picture never looks at).
-    RowSource(TIFF* tif, const PageTags& t, uint16_t usedPlanes) : m_tif(tif), m_tags(t)
+    // thousands of extra samples that the picture never looks at). allowance: the
+    // bytes of samples that may be decoded.
+    RowSource(TIFF* tif, const PageTags& t, uint16_t usedPlanes, uint64_t allowance)
+        : m_tif(tif), m_tags(t), m_workLeft(allowance)
     {
         const uint16_t planes = t.planar == PLANARCONFIG_SEPARATE ? std::min(t.samples, usedPlanes) : 1;
         const uint64_t samplesPerRow = t.planar == PLANARCONFIG_SEPARATE ? 1 : t.samples;
@@ -377,13 +405,17 @@ public:
         for (auto& band : m_bands) band.bytes.resize(static_cast<size_t>(bandBytes));
     }
 
-    // Row `row` (counted from the top) of plane `plane`; m_lineSize bytes.
+    // Row `row` (counted from the top) of plane `plane`; m_lineSize bytes. Null
+    // once decoding its band would spend more than the allowance left.
     const uint8_t* Row(uint32_t row, uint16_t plane)
     {
         Band& band = m_bands[plane];
         const uint32_t index = row / m_bandRows;
         if (band.index != static_cast<int64_t>(index)) {
             band.index = -1;
+            const uint64_t work = BandWork(index * m_bandRows);
+            if (work > m_workLeft) return nullptr;
+            m_workLeft -= work;
             if (m_tags.tiled)
                 LoadTiles(band, index * m_bandRows, plane);
             else
@@ -400,6 +432,14 @@ private:
         std::vector<uint8_t> bytes;
         int64_t index = -1;
     };
+
+    // The bytes libtiff decodes for the band of one plane starting at firstRow: each
+    // tile of a row of tiles whole, a strip's own rows.
+    uint64_t BandWork(uint32_t firstRow) const
+    {
+        if (m_tags.tiled) return m_tileSize * ((static_cast<uint64_t>(m_tags.width) + m_tags.tileWidth - 1) / m_tags.tileWidth);
+        return m_lineSize * std::min(m_bandRows, m_tags.height - firstRow);
+    }
 
     static size_t Checked(uint64_t bytes)
     {
@@ -446,6 +486,7 @@ private:
     uint64_t m_tileSize = 0;
     std::vector<uint8_t> m_tile;
     std::vector<Band> m_bands;
+    uint64_t m_workLeft;
 };
 
 // Resolution in dots per inch from the page's tags; 0 when the page carries none.
@@ -654,7 +695,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         // Index pages read their first sample and the alpha after it; colour pages
         // three samples and the alpha after those.
         const uint16_t usedSamples = static_cast<uint16_t>((kind == Kind::Index ? 1 : 3) + (hasAlpha ? 1 : 0));
-        RowSource rows(tif.get(), t, usedSamples);
+        RowSource rows(tif.get(), t, usedSamples, WorkAllowance(ShownBytes(t, usedSamples)));
         const bool separate = t.planar == PLANARCONFIG_SEPARATE;
         const unsigned bits = t.bits;
         const uint16_t samples = t.samples;
@@ -668,7 +709,13 @@ bool CLfImageTIF::Decode(CLfStream* stream)
 
         for (uint32_t r = 0; r < height; ++r) {
             if (info.escape) throw TiffError{"Cancelled"};
-            for (uint16_t k = 0; k < planes.size(); ++k) planes[k] = rows.Row(r, k);
+            bool spent = false;
+            for (uint16_t k = 0; k < planes.size() && !spent; ++k) spent = !(planes[k] = rows.Row(r, k));
+            // The allowance is spent: the rows read so far are the picture, the rest stays blank.
+            if (spent && r == 0)
+                lfcodec::Fail("%u samples a pixel cost more than a picture of %u x %u may: not read",
+                              unsigned{samples}, unsigned{width}, unsigned{height});
+            if (spent) break;
             const uint32_t y = height - 1 - r;
             uint8_t* out = page.GetBits(y);
             uint8_t* a = hasAlpha ? page.alpha + static_cast<size_t>(y) * width : nullptr;

@@ -8,6 +8,7 @@
 #include "image/codecs/LfTiffStream.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/FaxPageBuilder.h"
+#include "tests/image/codecs/ManySamplesPageBuilder.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct PageLayout {
     std::vector<uint16_t> extra;  // ExtraSamples types
     uint32_t tileWidth = 0;       // tiled when set
     uint32_t tileLength = 0;
+    uint32_t rowsPerStrip = 2;
     std::vector<uint16_t> red, green, blue;  // colour map
     std::function<void(TIFF*)> tags;        // more tags of the page
 };
@@ -115,7 +117,7 @@ std::vector<uint8_t> WritePage(const PageLayout& p, const SampleFn& sample)
                     TIFFWriteTile(tif, tile.data(), tx, ty, 0, plane);
                 }
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip);
         const size_t rowBytes = (static_cast<size_t>(p.width) * perRow * p.bits + 7) / 8;
         for (uint16_t plane = 0; plane < planes; ++plane)
             for (uint32_t y = 0; y < p.height; ++y) {
@@ -830,6 +832,126 @@ TEST(CLfImageTIF, ExtraSamplesEntriesDoNotExcuseDeclaredSamples)
             EXPECT_EQ(tif.GetPixelColor(3, 18 - 1 - 5).rgbRed, 35);
             EXPECT_EQ(tif.alpha[size_t(18 - 1 - 5) * 20 + 3], 195);
         }
+}
+
+// Pages of red, green, blue, alpha and one more sample whose blank areas ZSTD and
+// LZMA store at far more than 4,096:1 (a blank 256 x 256 tile of them in 26 bytes)
+// are valid: they decode to their pictures, as ImageMagick shows them. ImageMagick
+// refuses a whole page stored that tightly, so the single strips are checked
+// against the picture alone.
+TEST(CLfImageTIF, BlankAreasOfExtraSamplesDecodeInEveryCompression)
+{
+    // A picture in the top left corner (`box` pixels wide), the rest blank; the fifth
+    // sample is a second alpha or a mask that the picture does not show.
+    uint32_t box = 0;
+    const auto sample = [&box](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+        if (x < 100 || x >= 100 + box || y < 100 || y >= 100 + box * 2 / 3) return 0;
+        switch (s) {
+        case 0: return x & 0xFF;
+        case 1: return y & 0xFF;
+        case 2: return (x * 7 + y * 13) & 0xFF;
+        case 3: return 255 - (x & 0x7F);
+        default: return 128;
+        }
+    };
+    const auto expected = [&](uint32_t x, uint32_t y) {
+        return std::array<uint8_t, 4>{uint8_t(sample(x, y, 0)), uint8_t(sample(x, y, 1)), uint8_t(sample(x, y, 2)),
+                                      uint8_t(sample(x, y, 3))};
+    };
+    struct Case {
+        const char* name;
+        uint16_t compression;
+        uint16_t fifth;  // what the fifth sample is
+        uint32_t width, height;
+        uint32_t tileSide;
+        uint32_t rowsPerStrip;
+        uint32_t box;
+        bool magick;  // ImageMagick reads the page
+    };
+    // LZMA needs blank strips of megabytes to pass 4,096:1, ZSTD a tile.
+    const Case cases[] = {
+        {"ZSTD tiles, two alphas", COMPRESSION_ZSTD, EXTRASAMPLE_UNASSALPHA, 1024, 512, 256, 0, 300, true},
+        {"LZMA strips of 512 rows, alpha and mask", COMPRESSION_LZMA, EXTRASAMPLE_UNSPECIFIED, 1024, 1024, 0, 512, 300,
+         true},
+        {"ZSTD in one strip, alpha and mask", COMPRESSION_ZSTD, EXTRASAMPLE_UNSPECIFIED, 512, 512, 0, 512, 6, false},
+        {"LZMA in one strip, alpha and mask", COMPRESSION_LZMA, EXTRASAMPLE_UNSPECIFIED, 1024, 512, 0, 512, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TIFFIsCODECConfigured(c.compression));
+        PageLayout layout;
+        layout.width = c.width, layout.height = c.height;
+        layout.samples = 5, layout.photometric = PHOTOMETRIC_RGB, layout.compression = c.compression;
+        layout.extra = {EXTRASAMPLE_UNASSALPHA, c.fifth};
+        layout.tileWidth = layout.tileLength = c.tileSide;
+        layout.rowsPerStrip = c.rowsPerStrip;
+        box = c.box;
+        const std::vector<uint8_t> file = WritePage(layout, sample);
+        CLfImageTIF tif;
+        const bool decoded = Decode(tif, file);
+        EXPECT_TRUE(decoded) << tif.GetLastError();
+        if (!decoded) continue;
+        EXPECT_EQ(tif.GetBpp(), 24u);
+        ASSERT_NE(tif.alpha, nullptr);
+        const std::vector<uint8_t> got = Rgba(tif);
+        EXPECT_EQ(CountDiffs(got, Picture(c.width, c.height, expected), 0), 0u);
+        if (c.magick) {
+            lftest::TempDir dir;
+            lftest::WriteBytes(dir / "page.tif", file);
+            const std::vector<uint8_t> magick = MagickPageRgba(dir / "page.tif");
+            ASSERT_EQ(magick.size(), got.size()) << "ImageMagick reads the page";
+            EXPECT_EQ(CountDiffs(got, magick, 0), 0u);
+        }
+    }
+}
+
+// A page that really stores 65,535 samples a pixel, at its coder's best ratio: a
+// few megabytes of file hold half a gigabyte of samples, of which the picture shows
+// one in 65,535. The work follows the picture: the page is read until its allowance
+// is spent and the rest stays blank, at the same row whatever the file's size, while
+// its twin of one sample decodes whole.
+TEST(CLfImageTIF, PagesOfManySamplesAreCutWhenTheirWorkOutgrowsThePicture)
+{
+    constexpr uint32_t width = 64, height = 128;
+    for (const uint32_t tileSide : {0u, 16u}) {
+        const uint32_t band = tileSide ? tileSide : 1;
+        int64_t cutRow = -1;
+        for (const uint16_t compression : {COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+            const std::string what = "compression " + std::to_string(compression) + ", tiles of " + std::to_string(tileSide);
+            // The first row from the top that is not its band's grey.
+            const auto firstWrongRow = [&](const CLfImageTIF& tif) {
+                for (uint32_t y = 0; y < height; ++y)
+                    for (uint32_t x = 0; x < width; ++x)
+                        if (tif.GetPixelColor(x, height - 1 - y).rgbRed != lftest::ManySamplesGrey(y / band))
+                            return int64_t(y);
+                return int64_t(height);
+            };
+            CLfImageTIF twin;
+            ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(compression, width, height, 1, band, tileSide))) << what;
+            EXPECT_EQ(firstWrongRow(twin), int64_t(height)) << what;
+
+            const std::vector<uint8_t> file = lftest::ManySamplesPage(compression, width, height, 65535, band, tileSide);
+            ASSERT_FALSE(file.empty()) << what;
+            CLfImageTIF tif;
+            ASSERT_TRUE(Decode(tif, file)) << what << ": " << tif.GetLastError();
+            ASSERT_EQ(tif.GetWidth(), int64_t(width));
+            ASSERT_EQ(tif.GetHeight(), int64_t(height));
+            EXPECT_EQ(tif.GetBpp(), 8u) << what;
+            const int64_t cut = firstWrongRow(tif);
+            EXPECT_GT(cut, 0) << what;
+            EXPECT_LT(cut, int64_t(height)) << what << ": the page was read whole";
+            EXPECT_EQ(cut % band, 0) << what << ": a band is read whole or not at all";
+            const auto firstUnread = uint32_t(std::clamp<int64_t>(cut, 0, height));
+            size_t blank = 0;
+            for (uint32_t y = firstUnread; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x) blank += tif.GetPixelColor(x, height - 1 - y).rgbRed == 0;
+            EXPECT_EQ(blank, size_t(height - firstUnread) * width) << what << ": rows past the cut stay blank";
+            if (cutRow >= 0) {
+                EXPECT_EQ(cut, cutRow) << what << ": the cut follows the picture, not the file's size";
+            }
+            cutRow = cut;
+        }
+    }
 }
 
 TEST(CLfImageTIF, EscapeCancelsTheDecode)
