@@ -1,9 +1,9 @@
 // TIFF decoding: one page of a TIFF file, read through libtiff on a CLfStream.
 //
-// Grey, palette, RGB and CIELab pages are read strip by strip (or one row of tiles
-// at a time) and converted here, so that every sample depth from 1 to 16 bits and
-// unassociated alpha come through exactly. Everything else (CMYK, YCbCr, LogLuv,
-// floating point) goes through libtiff's own RGBA reader.
+// Grey, palette, RGB, CMYK and CIELab pages are read strip by strip (or one row of
+// tiles at a time) and converted here, so that every sample depth from 1 to 16 bits
+// and alpha come through exactly. Everything else (YCbCr, LogLuv, floating point)
+// goes through libtiff's own RGBA reader.
 
 #include "image/codecs/CLfImageTIF.h"
 
@@ -42,6 +42,7 @@ struct PageTags {
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t extraType = EXTRASAMPLE_UNSPECIFIED;  // of the first extra sample
     uint16_t extraCount = 0;
+    uint16_t inkSet = INKSET_CMYK;
     uint32_t rowsPerStrip = UINT32_MAX;
     bool tiled = false;
     uint32_t tileWidth = 0;
@@ -52,6 +53,7 @@ enum class Kind {
     Library,  // libtiff's RGBA reader
     Index,    // grey or palette, optionally with alpha
     Rgb,      // red, green, blue, optionally alpha
+    Cmyk,     // cyan, magenta, yellow, black, optionally alpha
     Lab,      // CIELab
 };
 
@@ -67,6 +69,7 @@ PageTags ReadTags(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &t.orientation);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &t.inkSet);
     uint16_t* extra = nullptr;
     if (TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &t.extraCount, &extra) && extra && t.extraCount > 0)
         t.extraType = extra[0];
@@ -271,9 +274,12 @@ Kind ChooseKind(const PageTags& t)
     case PHOTOMETRIC_PALETTE: return t.bits <= 16 ? Kind::Index : Kind::Library;
     case PHOTOMETRIC_RGB: return t.samples >= 3 ? Kind::Rgb : Kind::Library;
     case PHOTOMETRIC_CIELAB: return t.samples >= 3 && (t.bits == 8 || t.bits == 16) ? Kind::Lab : Kind::Library;
-    // Ink, luma-chroma and log-luminance samples are no grey levels: only libtiff
-    // knows how to turn them into colour, whatever their number.
+    // Cyan, magenta, yellow and black inks are turned into light here, so that an
+    // alpha after them is kept; other ink sets only libtiff may know.
     case PHOTOMETRIC_SEPARATED:
+        return t.inkSet == INKSET_CMYK && t.samples >= 4 && (t.bits == 8 || t.bits == 16) ? Kind::Cmyk : Kind::Library;
+    // Luma-chroma and log-luminance samples are no grey levels: only libtiff knows
+    // how to turn them into colour, whatever their number.
     case PHOTOMETRIC_YCBCR:
     case PHOTOMETRIC_LOGL:
     case PHOTOMETRIC_LOGLUV: return Kind::Library;
@@ -353,6 +359,12 @@ inline uint8_t Unpremultiply(uint8_t c, uint8_t a)
     if (a == 0) return 0;
     const unsigned v = (c * 255u + a / 2u) / a;
     return static_cast<uint8_t>(std::min(v, 255u));
+}
+
+// The light an ink lets through under the black ink, as libtiff's reader gives it.
+inline uint8_t InkToLight(uint8_t ink, uint8_t black)
+{
+    return static_cast<uint8_t>((255u - black) * (255u - ink) / 255u);
 }
 
 // The work a page may cost, in bytes of samples decoded: those the picture shows,
@@ -605,10 +617,12 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                 }
             }
         }
+        // Samples that make the colour; the one after them is read as alpha.
+        const uint16_t colourSamples = kind == Kind::Index ? 1 : kind == Kind::Cmyk ? 4 : 3;
         const bool hasAlpha = kind == Kind::Library
                                   ? t.extraCount > 0 && (t.extraType == EXTRASAMPLE_ASSOCALPHA ||
                                                          t.extraType == EXTRASAMPLE_UNASSALPHA)
-                                  : (kind == Kind::Index ? t.samples >= 2 : t.samples >= 4);
+                                  : t.samples > colourSamples;
         const bool premultiplied = t.extraCount > 0 && t.extraType == EXTRASAMPLE_ASSOCALPHA;
 
         CLfImage page(lfimg::kTypeTIF);
@@ -693,8 +707,8 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         }
 
         // Index pages read their first sample and the alpha after it; colour pages
-        // three samples and the alpha after those.
-        const uint16_t usedSamples = static_cast<uint16_t>((kind == Kind::Index ? 1 : 3) + (hasAlpha ? 1 : 0));
+        // their colour samples and the alpha after those.
+        const uint16_t usedSamples = static_cast<uint16_t>(colourSamples + (hasAlpha ? 1 : 0));
         RowSource rows(tif.get(), t, usedSamples, WorkAllowance(ShownBytes(t, usedSamples)));
         const bool separate = t.planar == PLANARCONFIG_SEPARATE;
         const unsigned bits = t.bits;
@@ -749,6 +763,19 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                     out[3 * x + 1] = To8(sample(x, 1), bits);
                     out[3 * x] = To8(sample(x, 2), bits);
                 }
+            } else if (kind == Kind::Cmyk) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    uint8_t ink[4];
+                    for (unsigned k = 0; k < 4; ++k) ink[k] = To8(sample(x, k), bits);
+                    // Premultiplied inks are divided by the alpha before they meet the black.
+                    if (a && premultiplied) {
+                        const uint8_t av = To8(sample(x, 4), bits);
+                        for (uint8_t& v : ink) v = Unpremultiply(v, av);
+                    }
+                    out[3 * x + 2] = InkToLight(ink[0], ink[3]);
+                    out[3 * x + 1] = InkToLight(ink[1], ink[3]);
+                    out[3 * x] = InkToLight(ink[2], ink[3]);
+                }
             } else {
                 for (uint32_t x = 0; x < width; ++x) {
                     const RGBQUAD c = LabToRgb(To8(sample(x, 0), bits), static_cast<int8_t>(To8(sample(x, 1), bits)),
@@ -759,9 +786,8 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                 }
             }
             if (a && !rgb8) {
-                const unsigned k = kind == Kind::Index ? 1 : 3;
-                for (uint32_t x = 0; x < width; ++x) a[x] = To8(sample(x, k), bits);
-                if (premultiplied && depth == 24) {
+                for (uint32_t x = 0; x < width; ++x) a[x] = To8(sample(x, colourSamples), bits);
+                if (premultiplied && depth == 24 && kind != Kind::Cmyk) {
                     for (uint32_t x = 0; x < width; ++x)
                         for (int c = 0; c < 3; ++c) out[3 * x + c] = Unpremultiply(out[3 * x + c], a[x]);
                 }

@@ -377,7 +377,7 @@ TEST(CLfImageTIF, PixelKindsDecodeToTheirPictures)
          [](uint32_t x, uint32_t y) { return Grey((x * 6 + y) & 0xFF); }},
         {"tiled grey of 4 bits", tiledGrey4, [](uint32_t x, uint32_t y, uint16_t) { return (x + y) & 15; }, 4, false,
          [](uint32_t x, uint32_t y) { return Grey(((x + y) & 15) * 17); }},
-        {"cmyk through the library", cmyk, [](uint32_t x, uint32_t, uint16_t s) { return s == 3 ? 0 : s == 0 ? x * 50 : 0; },
+        {"cmyk", cmyk, [](uint32_t x, uint32_t, uint16_t s) { return s == 3 ? 0 : s == 0 ? x * 50 : 0; },
          24, false, [](uint32_t x, uint32_t) { return std::array<uint8_t, 4>{uint8_t(255 - x * 50), 255, 255, 255}; }, 1},
         {"rgb lzw", lzwRgb, [](uint32_t x, uint32_t y, uint16_t s) { return (x * 31 + y * 17 + s * 90) & 0xFF; }, 24, false,
          [](uint32_t x, uint32_t y) {
@@ -903,6 +903,87 @@ TEST(CLfImageTIF, BlankAreasOfExtraSamplesDecodeInEveryCompression)
             EXPECT_EQ(CountDiffs(got, magick, 0), 0u);
         }
     }
+}
+
+// Ink pages with an alpha sample keep it as red, green and blue pages do, whatever
+// the sample's declared kind, in every layout; premultiplied inks are divided by the
+// alpha first. Plain ink pages stay opaque.
+TEST(CLfImageTIF, InkPagesKeepTheirAlpha)
+{
+    const auto ink = [](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+        switch (s) {
+        case 0: return x * 40;
+        case 1: return y * 60;
+        case 2: return (x * y * 13) & 0xFF;
+        case 3: return 30 * x + 10;
+        default: return 40 * y + 20 + x;
+        }
+    };
+    // Ink to light as the library's own reader and ImageMagick turn it (within 1).
+    const auto light = [](unsigned c, unsigned k) { return uint8_t((255 - k) * (255 - c) / 255); };
+    const auto expected = [&](uint32_t x, uint32_t y, bool alpha) {
+        const unsigned k = ink(x, y, 3);
+        return std::array<uint8_t, 4>{light(ink(x, y, 0), k), light(ink(x, y, 1), k), light(ink(x, y, 2), k),
+                                      uint8_t(alpha ? ink(x, y, 4) : 255)};
+    };
+    struct Case {
+        const char* name;
+        uint16_t samples;
+        uint16_t bits;
+        std::vector<uint16_t> extra;
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        uint32_t tileSide = 0;
+    };
+    const Case cases[] = {
+        {"unassociated alpha", 5, 8, {EXTRASAMPLE_UNASSALPHA}},
+        {"alpha of unspecified kind", 5, 8, {EXTRASAMPLE_UNSPECIFIED}},
+        {"16 bits", 5, 16, {EXTRASAMPLE_UNASSALPHA}},
+        {"planes", 5, 8, {EXTRASAMPLE_UNASSALPHA}, PLANARCONFIG_SEPARATE},
+        {"tiles", 5, 8, {EXTRASAMPLE_UNASSALPHA}, PLANARCONFIG_CONTIG, 16},
+        {"alpha and a mask", 6, 8, {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}},
+        {"no alpha", 4, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageLayout layout;
+        layout.width = 6, layout.height = 5, layout.samples = c.samples, layout.bits = c.bits;
+        layout.photometric = PHOTOMETRIC_SEPARATED, layout.extra = c.extra, layout.planar = c.planar;
+        layout.tileWidth = layout.tileLength = c.tileSide;
+        const bool alpha = c.samples > 4;
+        const std::vector<uint8_t> file = WritePage(layout, [&](uint32_t x, uint32_t y, uint16_t s) {
+            return c.bits == 16 ? ink(x, y, s) * 257 : ink(x, y, s);
+        });
+        CLfImageTIF tif;
+        ASSERT_TRUE(Decode(tif, file)) << tif.GetLastError();
+        EXPECT_EQ(tif.GetBpp(), 24u);
+        EXPECT_EQ(tif.alpha != nullptr, alpha);
+        const std::vector<uint8_t> got = Rgba(tif);
+        EXPECT_EQ(CountDiffs(got, Picture(6, 5, [&](uint32_t x, uint32_t y) { return expected(x, y, alpha); }), 1), 0u);
+        lftest::TempDir dir;
+        lftest::WriteBytes(dir / "ink.tif", file);
+        EXPECT_EQ(CountDiffs(got, MagickPageRgba(dir / "ink.tif"), 1), 0u);
+    }
+
+    // Premultiplied: each ink was multiplied by the alpha, and is divided by it again
+    // before it meets the black (a darker picture otherwise, and one unlike the plain
+    // page's).
+    PageLayout premultiplied;
+    premultiplied.width = 6, premultiplied.height = 5, premultiplied.samples = 5;
+    premultiplied.photometric = PHOTOMETRIC_SEPARATED, premultiplied.extra = {EXTRASAMPLE_ASSOCALPHA};
+    const auto stored = [&](uint32_t x, uint32_t y, uint16_t s) {
+        return s == 4 ? ink(x, y, 4) : ink(x, y, s) * ink(x, y, 4) / 255;
+    };
+    CLfImageTIF tif;
+    ASSERT_TRUE(Decode(tif, WritePage(premultiplied, stored))) << tif.GetLastError();
+    ASSERT_NE(tif.alpha, nullptr);
+    EXPECT_EQ(CountDiffs(Rgba(tif), Picture(6, 5, [&](uint32_t x, uint32_t y) {
+                             const unsigned a = stored(x, y, 4);
+                             const auto divided = [&](uint16_t s) { return std::min(255u, (stored(x, y, s) * 255 + a / 2) / a); };
+                             return std::array<uint8_t, 4>{light(divided(0), divided(3)), light(divided(1), divided(3)),
+                                                           light(divided(2), divided(3)), uint8_t(a)};
+                         }),
+                         0),
+              0u);
 }
 
 // A page that really stores 65,535 samples a pixel, at its coder's best ratio: a
