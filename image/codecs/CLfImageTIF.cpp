@@ -501,13 +501,15 @@ private:
     uint64_t m_workLeft;
 };
 
-// Resolution in dots per inch from the page's tags; 0 when the page carries none.
+// Resolution in dots per inch from the page's tags, to the nearest whole dot (89.99
+// or 35.43 per centimetre is 90, which a save writes back); 0 when the page carries
+// none.
 int32_t DpiOf(float value, uint16_t unit)
 {
     double dpi = value;
     if (unit == RESUNIT_CENTIMETER) dpi *= 2.54;
-    if (unit == RESUNIT_NONE || !std::isfinite(dpi) || dpi < 1.0) return 0;
-    return dpi > 1000000.0 ? 1000000 : static_cast<int32_t>(dpi);
+    if (unit == RESUNIT_NONE || !std::isfinite(dpi) || dpi < 0.5) return 0;
+    return dpi > 1000000.0 ? 1000000 : static_cast<int32_t>(std::lround(dpi));
 }
 
 int32_t Truncated(float value)

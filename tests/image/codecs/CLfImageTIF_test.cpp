@@ -545,8 +545,11 @@ TEST(CLfImageTIF, ResolutionAndPositionComeFromTheTags)
         float x, y;
         int32_t dpiX, dpiY;
     };
-    const Case cases[] = {{RESUNIT_INCH, 300.7f, 150.f, 300, 150},
-                          {RESUNIT_CENTIMETER, 118.11f, 40.f, 299, 101},
+    // Rounded to the nearest whole dot per inch, never cut down.
+    const Case cases[] = {{RESUNIT_INCH, 300.7f, 150.f, 301, 150},
+                          {RESUNIT_INCH, 89.99f, 3.76f, 90, 4},
+                          {RESUNIT_CENTIMETER, 118.11f, 40.f, 300, 102},
+                          {RESUNIT_CENTIMETER, 35.43f, 35.4f, 90, 90},
                           {RESUNIT_NONE, 1.f, 2.f, 96, 96}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -1143,6 +1146,39 @@ TagView ReadTags(const std::vector<uint8_t>& bytes)
     TIFFReadEncodedStrip(tif, 0, v.firstStrip.data(), static_cast<tmsize_t>(v.firstStrip.size()));
     TIFFClose(tif);
     return v;
+}
+
+// A page loaded and saved again keeps its resolution: the save writes the dots per
+// inch the load read, and loading the saved page gives them back.
+TEST(CLfImageTIF, ResolutionSurvivesALoadAndSave)
+{
+    struct Case {
+        uint16_t unit;
+        float x, y;
+        float written;  // the X resolution a save writes, in dots per inch
+    };
+    const Case cases[] = {{RESUNIT_INCH, 89.99f, 3.76f, 90.f},
+                          {RESUNIT_CENTIMETER, 35.43f, 47.24f, 90.f},
+                          {RESUNIT_INCH, 299.6f, 300.4f, 300.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " per unit " + std::to_string(c.unit));
+        PageLayout layout;
+        layout.tags = [&c](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, c.unit);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, c.x);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, c.y);
+        };
+        CLfImageTIF loaded;
+        ASSERT_TRUE(Decode(loaded, WritePage(layout, [](uint32_t x, uint32_t, uint16_t) { return x * 50u; })));
+        const std::vector<uint8_t> saved = EncodeToBytes(loaded);
+        const TagView tags = ReadTags(saved);
+        EXPECT_EQ(tags.unit, RESUNIT_INCH);
+        EXPECT_FLOAT_EQ(tags.xRes, c.written);
+        CLfImageTIF again;
+        ASSERT_TRUE(Decode(again, saved));
+        EXPECT_EQ(again.info.xDpi, loaded.info.xDpi);
+        EXPECT_EQ(again.info.yDpi, loaded.info.yDpi);
+    }
 }
 
 TEST(CLfImageTIF, LosslessRoundTripsAreExactAndLeaveTheCallerUnchanged)
