@@ -409,6 +409,14 @@ public:
         } else {
             m_bandRows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
             m_stripSize = static_cast<uint64_t>(TIFFStripSize64(tif));
+            // Strips whose rows hold samples the picture does not show are read a row at
+            // a time, so that one row of them is held instead of a strip (a strip of a
+            // few rows of 65,535 samples is tens of megabytes to fill).
+            if (t.planar == PLANARCONFIG_CONTIG && usedPlanes < t.samples && m_bandRows > 1) {
+                m_rowWise = true;
+                m_bandRows = 1;
+                m_stripSize = static_cast<uint64_t>(TIFFScanlineSize64(tif));
+            }
         }
         const uint64_t bandBytes = Checked(std::max(m_lineSize * m_bandRows, m_stripSize));
         // All bands together stay within what libtiff may allocate for one buffer.
@@ -428,10 +436,14 @@ public:
             const uint64_t work = BandWork(index * m_bandRows);
             if (work > m_workLeft) return nullptr;
             m_workLeft -= work;
-            if (m_tags.tiled)
+            if (m_tags.tiled) {
                 LoadTiles(band, index * m_bandRows, plane);
-            else
+            } else if (m_rowWise) {
+                // Rows are asked for top-down, as libtiff reads them within a strip.
+                if (TIFFReadScanline(m_tif, band.bytes.data(), index, plane) < 0) throw TiffError{"Corrupted TIFF file!"};
+            } else {
                 LoadStrip(band, index * m_bandRows, plane);
+            }
             band.index = index;
         }
         return band.bytes.data() + static_cast<size_t>((row % m_bandRows) * m_lineSize);
@@ -493,6 +505,7 @@ private:
     const PageTags& m_tags;
     uint64_t m_lineSize = 0;
     uint32_t m_bandRows = 1;
+    bool m_rowWise = false;
     uint64_t m_stripSize = 0;
     uint64_t m_tileRowSize = 0;
     uint64_t m_tileSize = 0;

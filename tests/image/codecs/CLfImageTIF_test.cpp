@@ -993,15 +993,24 @@ TEST(CLfImageTIF, InkPagesKeepTheirAlpha)
 // few megabytes of file hold half a gigabyte of samples, of which the picture shows
 // one in 65,535. The work follows the picture: the page is read until its allowance
 // is spent and the rest stays blank, at the same row whatever the file's size, while
-// its twin of one sample decodes whole.
+// its twin of one sample decodes whole. A strip of several such rows is read a row
+// at a time, so that no more than a row of them is held.
 TEST(CLfImageTIF, PagesOfManySamplesAreCutWhenTheirWorkOutgrowsThePicture)
 {
-    constexpr uint32_t width = 64, height = 128;
-    for (const uint32_t tileSide : {0u, 16u}) {
-        const uint32_t band = tileSide ? tileSide : 1;
+    constexpr uint32_t height = 128;
+    struct Case {
+        uint32_t width;
+        uint32_t rowsPerStrip;
+        uint32_t tileSide;
+    };
+    // 537 MB of samples in strips, 268 MB in tiles.
+    for (const Case& c : {Case{64, 1, 0}, Case{64, 4, 0}, Case{32, 0, 16}}) {
+        const uint32_t width = c.width;
+        const uint32_t band = c.tileSide ? c.tileSide : c.rowsPerStrip;
         int64_t cutRow = -1;
         for (const uint16_t compression : {COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
-            const std::string what = "compression " + std::to_string(compression) + ", tiles of " + std::to_string(tileSide);
+            const std::string what = "compression " + std::to_string(compression) + ", " + std::to_string(c.rowsPerStrip) +
+                                     " rows a strip, tiles of " + std::to_string(c.tileSide);
             // The first row from the top that is not its band's grey.
             const auto firstWrongRow = [&](const CLfImageTIF& tif) {
                 for (uint32_t y = 0; y < height; ++y)
@@ -1011,20 +1020,27 @@ TEST(CLfImageTIF, PagesOfManySamplesAreCutWhenTheirWorkOutgrowsThePicture)
                 return int64_t(height);
             };
             CLfImageTIF twin;
-            ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(compression, width, height, 1, band, tileSide))) << what;
+            ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(compression, width, height, 1, band, c.tileSide))) << what;
             EXPECT_EQ(firstWrongRow(twin), int64_t(height)) << what;
 
-            const std::vector<uint8_t> file = lftest::ManySamplesPage(compression, width, height, 65535, band, tileSide);
+            const std::vector<uint8_t> file = lftest::ManySamplesPage(compression, width, height, 65535, band, c.tileSide);
             ASSERT_FALSE(file.empty()) << what;
+            const long before = PeakResidentKb();
             CLfImageTIF tif;
             ASSERT_TRUE(Decode(tif, file)) << what << ": " << tif.GetLastError();
+            if (c.rowsPerStrip > 1) {
+                // A strip is 16.8 MB, a row 4.2 MB.
+                EXPECT_LT(PeakResidentKb() - before, 12 * 1024) << what << ": kilobytes more at the peak";
+            }
             ASSERT_EQ(tif.GetWidth(), int64_t(width));
             ASSERT_EQ(tif.GetHeight(), int64_t(height));
             EXPECT_EQ(tif.GetBpp(), 8u) << what;
             const int64_t cut = firstWrongRow(tif);
             EXPECT_GT(cut, 0) << what;
             EXPECT_LT(cut, int64_t(height)) << what << ": the page was read whole";
-            EXPECT_EQ(cut % band, 0) << what << ": a band is read whole or not at all";
+            if (c.tileSide) {
+                EXPECT_EQ(cut % band, 0) << what << ": a row of tiles is read whole or not at all";
+            }
             const auto firstUnread = uint32_t(std::clamp<int64_t>(cut, 0, height));
             size_t blank = 0;
             for (uint32_t y = firstUnread; y < height; ++y)

@@ -80,16 +80,22 @@ inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width
     }
     // Each block stored: one per grey level and number of rows (the last strip may be short).
     std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>> stored;
+    std::vector<uint8_t> raw;  // the samples of a block, made once for every grey level
     const auto block = [&](uint8_t grey, uint32_t columns, uint32_t rows) -> const std::vector<uint8_t>& {
         std::vector<uint8_t>& bytes = stored[{grey, rows}];
         if (!bytes.empty())
             return bytes;
-        std::vector<uint8_t> raw(size_t(columns) * rows * samples, 0);
-        for (size_t i = 0; i < raw.size(); i += samples)
-            raw[i] = grey;
         if (compression == COMPRESSION_PACKBITS) {
-            bytes = PackBitsOf(raw);
+            // Every pixel alike, and no run crosses into the next one.
+            std::vector<uint8_t> pixel(samples, 0);
+            pixel[0] = grey;
+            const std::vector<uint8_t> packed = PackBitsOf(pixel);
+            for (size_t i = 0; i < size_t(columns) * rows; ++i)
+                bytes.insert(bytes.end(), packed.begin(), packed.end());
         } else {
+            raw.resize(size_t(columns) * rows * samples);
+            for (size_t i = 0; i < raw.size(); i += samples)
+                raw[i] = grey;
             uLongf size = compressBound(uLong(raw.size()));
             bytes.resize(size);
             compress2(bytes.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
