@@ -371,9 +371,10 @@ inline uint8_t InkToLight(uint8_t ink, uint8_t black)
 // and as much again or kWorkBeyondThePicture, whichever is more. A page's honest
 // extra samples (a second alpha, a mask) fit many times over; a page whose picture
 // shows one sample in thousands is read until the allowance is spent and its rows
-// past that stay blank, as a metafile's drawing stops at its budget. Deflate and
-// PackBits decode 3 to 4 GB a second, LZW and LZMA several hundred MB, so that is
-// well under a second beyond the picture's own cost, whatever the file holds.
+// past that stay blank, as a metafile's drawing stops at its budget. The coders
+// decode from about 500 MB a second (LZMA, deflate a row at a time) to several GB
+// (PackBits, deflate a strip at a time), so that is about half a second at most
+// beyond the picture's own cost, whatever the file holds.
 constexpr uint64_t kWorkBeyondThePicture = 256000000;
 
 // The bytes of the samples the picture shows: `used` samples of `bits` a pixel.
@@ -405,7 +406,6 @@ public:
             m_tileSize = static_cast<uint64_t>(TIFFTileSize64(tif));
             if (m_tileRowSize == 0 || m_tileSize < m_tileRowSize * t.tileLength)
                 throw TiffError{"Corrupted tiled TIFF file!"};
-            m_tile.resize(Checked(m_tileSize));
         } else {
             m_bandRows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
             m_stripSize = static_cast<uint64_t>(TIFFStripSize64(tif));
@@ -421,6 +421,12 @@ public:
         const uint64_t bandBytes = Checked(std::max(m_lineSize * m_bandRows, m_stripSize));
         // All bands together stay within what libtiff may allocate for one buffer.
         if (bandBytes * planes > 2 * lfimg::kMaxImageMemory) throw TiffError{"Corrupted TIFF file!"};
+        // A page whose first row alone costs more than the allowance shows nothing: it is
+        // refused before its buffers are filled.
+        if (BandWork(0) * planes > m_workLeft)
+            lfcodec::Fail("%u samples a pixel cost more than a picture of %u x %u may: not read", unsigned{t.samples},
+                          unsigned{t.width}, unsigned{t.height});
+        if (t.tiled) m_tile.resize(Checked(m_tileSize));
         m_bands.resize(planes);
         for (auto& band : m_bands) band.bytes.resize(static_cast<size_t>(bandBytes));
     }
@@ -741,9 +747,6 @@ bool CLfImageTIF::Decode(CLfStream* stream)
             bool spent = false;
             for (uint16_t k = 0; k < planes.size() && !spent; ++k) spent = !(planes[k] = rows.Row(r, k));
             // The allowance is spent: the rows read so far are the picture, the rest stays blank.
-            if (spent && r == 0)
-                lfcodec::Fail("%u samples a pixel cost more than a picture of %u x %u may: not read",
-                              unsigned{samples}, unsigned{width}, unsigned{height});
             if (spent) break;
             const uint32_t y = height - 1 - r;
             uint8_t* out = page.GetBits(y);

@@ -1054,6 +1054,21 @@ TEST(CLfImageTIF, PagesOfManySamplesAreCutWhenTheirWorkOutgrowsThePicture)
     }
 }
 
+// A page whose first row of tiles alone decodes to more than its picture may cost
+// (four 32 x 32 tiles of 65,535 samples, 268 MB, for a picture of 100 x 32 grey
+// pixels) is refused before any buffer is sized for it.
+TEST(CLfImageTIF, PagesWhoseFirstRowsCostMoreThanThePictureAreRefusedBeforeAnyBuffer)
+{
+    const std::vector<uint8_t> file = lftest::ManySamplesPage(COMPRESSION_ADOBE_DEFLATE, 100, 32, 65535, 0, 32);
+    ASSERT_FALSE(file.empty());
+    const long before = PeakResidentKb();
+    CLfImageTIF tif;
+    EXPECT_FALSE(Decode(tif, file));
+    EXPECT_STREQ(tif.GetLastError(), "65535 samples a pixel cost more than a picture of 100 x 32 may: not read");
+    EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << "kilobytes more at the peak";
+    EXPECT_FALSE(tif.IsValid());
+}
+
 TEST(CLfImageTIF, EscapeCancelsTheDecode)
 {
     CLfImageTIF tif;
