@@ -155,8 +155,9 @@ BENCHMARK(BM_TiffDeclaredSamplesTwins)
 // ratio (range(0): deflate at 1,000:1, PackBits at 64:1), range(2) rows high: about
 // 4.4 MB of file either way, 4.5 GB (deflate) or 290 MB (PackBits) of samples of
 // which the picture shows one in 65,535. Beside it its twin of one sample a pixel.
-// Goal: within 2 s (and a little memory beyond one strip), however much the file
-// holds; the work beyond the picture is bounded, so the page is cut, not read whole.
+// Goal: within 2 s and one row of memory (21 MB), however much the file holds; the
+// work beyond the picture is bounded, so the page is cut, not read whole. (Fresh
+// memory is slow to touch on some virtual machines: 63 MB took a second on one.)
 static void BM_TiffManySamplesPage(benchmark::State& state)
 {
     static std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<uint8_t>> files;
