@@ -1,16 +1,20 @@
 // TIFF decode of a 12-megapixel LZW-compressed RGB page, beside libtiff's own
 // RGBA reader over the same bytes and the same stream procedures: ours should
-// cost no more. And a small fax page whose declared sample count must not weigh.
+// cost no more. A small fax page whose declared sample count must not weigh, and
+// pages that really store 65,535 samples a pixel beside their one-sample twins.
 #include "image/codecs/CLfImageTIF.h"
 #include "bench/BenchPictures.h"
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/LfTiffStream.h"
 #include "tests/image/codecs/FaxPageBuilder.h"
+#include "tests/image/codecs/ManySamplesPageBuilder.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -26,6 +30,21 @@ const std::vector<uint8_t>& TiffBytes()
         return lfbench::EncodedBytes<CLfImageTIF>(picture);
     }();
     return bytes;
+}
+
+// Decodes the file into a new picture at every iteration; a failure ends the run.
+void DecodeEveryIteration(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
+    for (auto _ : state) {
+        CLfImageTIF tif;
+        CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+        if (!tif.Decode(&stream)) {
+            state.SkipWithError(tif.GetLastError());
+            break;
+        }
+        benchmark::DoNotOptimize(tif.dib);
+    }
+    state.counters["bytes"] = double(bytes.size());
 }
 
 }  // namespace
@@ -95,16 +114,7 @@ BENCHMARK(BM_TiffLzwDecode12MP_LibtiffRgbaReusedRaster)->Unit(benchmark::kMillis
 static void BM_TiffFaxDeclaredSamples(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = lftest::FaxPageDeclaring(uint16_t(state.range(0)), 7);
-    for (auto _ : state) {
-        CLfImageTIF tif;
-        CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-        if (!tif.Decode(&stream)) {
-            state.SkipWithError(tif.GetLastError());
-            break;
-        }
-        benchmark::DoNotOptimize(tif.dib);
-    }
-    state.counters["bytes"] = double(bytes.size());
+    DecodeEveryIteration(state, bytes);
 }
 BENCHMARK(BM_TiffFaxDeclaredSamples)->Arg(2)->Arg(1281)->Arg(65535)->Unit(benchmark::kMillisecond);
 
@@ -138,4 +148,31 @@ BENCHMARK(BM_TiffDeclaredSamplesTwins)
     ->Args({COMPRESSION_CCITTFAX4, 65535, 256, -1})
     ->Args({COMPRESSION_CCITTFAX3, 1, 256, -1})
     ->Args({COMPRESSION_CCITTFAX3, 65535, 256, -1})
+    ->Unit(benchmark::kMillisecond);
+
+// A grey page of 320 pixels a row that really stores range(1) samples a pixel (the
+// others declared as extra samples) in strips of 3 rows, each at its coder's best
+// ratio (range(0): deflate at 1,000:1, PackBits at 64:1), range(2) rows high: about
+// 4.4 MB of file either way, 4.5 GB (deflate) or 290 MB (PackBits) of samples of
+// which the picture shows one in 65,535. Beside it its twin of one sample a pixel.
+// Goal: within 2 s and one row of memory (21 MB), however much the file holds; the
+// work beyond the picture is bounded, so the page is cut, not read whole. (Fresh
+// memory is slow to touch on some virtual machines: 63 MB took a second on one.)
+static void BM_TiffManySamplesPage(benchmark::State& state)
+{
+    static std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<uint8_t>> files;
+    std::vector<uint8_t>& bytes = files[{state.range(0), state.range(1), state.range(2)}];
+    if (bytes.empty())
+        bytes = lftest::ManySamplesPage(uint16_t(state.range(0)), 320, uint32_t(state.range(2)), uint16_t(state.range(1)), 3);
+    if (bytes.empty()) {
+        state.SkipWithError("the page could not be made");
+        return;
+    }
+    DecodeEveryIteration(state, bytes);
+}
+BENCHMARK(BM_TiffManySamplesPage)
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 216})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 1, 216})
+    ->Args({COMPRESSION_PACKBITS, 65535, 15})
+    ->Args({COMPRESSION_PACKBITS, 1, 15})
     ->Unit(benchmark::kMillisecond);

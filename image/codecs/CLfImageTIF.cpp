@@ -1,9 +1,9 @@
 // TIFF decoding: one page of a TIFF file, read through libtiff on a CLfStream.
 //
-// Grey, palette, RGB and CIELab pages are read strip by strip (or one row of tiles
-// at a time) and converted here, so that every sample depth from 1 to 16 bits and
-// unassociated alpha come through exactly. Everything else (CMYK, YCbCr, LogLuv,
-// floating point) goes through libtiff's own RGBA reader.
+// Grey, palette, RGB, CMYK and CIELab pages are read strip by strip (or one row of
+// tiles at a time) and converted here, so that every sample depth from 1 to 16 bits
+// and alpha come through exactly. Everything else (YCbCr, LogLuv, floating point)
+// goes through libtiff's own RGBA reader.
 
 #include "image/codecs/CLfImageTIF.h"
 
@@ -43,6 +43,7 @@ struct PageTags {
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t extraType = EXTRASAMPLE_UNSPECIFIED;  // of the first extra sample
     uint16_t extraCount = 0;
+    uint16_t inkSet = INKSET_CMYK;
     uint32_t rowsPerStrip = UINT32_MAX;
     bool tiled = false;
     uint32_t tileWidth = 0;
@@ -53,6 +54,7 @@ enum class Kind {
     Library,  // libtiff's RGBA reader
     Index,    // grey or palette, optionally with alpha
     Rgb,      // red, green, blue, optionally alpha
+    Cmyk,     // cyan, magenta, yellow, black, optionally alpha
     Lab,      // CIELab
 };
 
@@ -68,6 +70,7 @@ PageTags ReadTags(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &t.orientation);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &t.inkSet);
     uint16_t* extra = nullptr;
     if (TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &t.extraCount, &extra) && extra && t.extraCount > 0)
         t.extraType = extra[0];
@@ -232,9 +235,13 @@ void CheckSampleCount(TIFF* tif, const PageTags& t)
                   unsigned{t.samples}, unsigned{t.photometric}, unsigned{colour}, unsigned{declared});
 }
 
-// How many bytes one stored byte may become at most, by compression: deflate and LZW
-// by their formats' limits, PackBits two bytes for a run of 128, the others (fax,
-// JPEG, the log and run-length coders) bounded generously.
+// How many bytes one stored byte may become at most, by compression, or 0 when no
+// bound is known. Each is the coder's own limit, so that no valid page is refused:
+// PackBits makes at most 128 bytes of 2, deflate about 1,032 of 1, an LZW code of at
+// most 12 bits at most the 4,096 bytes its table holds, a ZSTD block of 128 KiB can
+// be stored in 4 bytes (a run), and an LZMA range coder spends at least 0.3 bits on
+// its longest match (273 bytes), about 7,100:1. The other coders (JPEG, the log
+// coders, WebP, LERC, JBIG) are left to the work allowance.
 uint64_t MostExpansion(uint16_t compression)
 {
     switch (compression) {
@@ -242,7 +249,10 @@ uint64_t MostExpansion(uint16_t compression)
     case COMPRESSION_PACKBITS: return 64;
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1032;
-    default: return 4096;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ZSTD: return 32768;
+    case COMPRESSION_LZMA: return 16384;
+    default: return 0;
     }
 }
 
@@ -258,6 +268,7 @@ void CheckStoredBytes(TIFF* tif, const PageTags& t)
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const uint64_t ratio = MostExpansion(compression);
+    if (ratio == 0) return;
     const uint32_t count = t.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     const uint64_t whole = t.tiled ? static_cast<uint64_t>(TIFFTileSize64(tif)) : static_cast<uint64_t>(TIFFStripSize64(tif));
     const uint32_t rows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
@@ -283,9 +294,12 @@ Kind ChooseKind(const PageTags& t)
     case PHOTOMETRIC_PALETTE: return t.bits <= 16 ? Kind::Index : Kind::Library;
     case PHOTOMETRIC_RGB: return t.samples >= 3 ? Kind::Rgb : Kind::Library;
     case PHOTOMETRIC_CIELAB: return t.samples >= 3 && (t.bits == 8 || t.bits == 16) ? Kind::Lab : Kind::Library;
-    // Ink, luma-chroma and log-luminance samples are no grey levels: only libtiff
-    // knows how to turn them into colour, whatever their number.
+    // Cyan, magenta, yellow and black inks are turned into light here, so that an
+    // alpha after them is kept; other ink sets only libtiff may know.
     case PHOTOMETRIC_SEPARATED:
+        return t.inkSet == INKSET_CMYK && t.samples >= 4 && (t.bits == 8 || t.bits == 16) ? Kind::Cmyk : Kind::Library;
+    // Luma-chroma and log-luminance samples are no grey levels: only libtiff knows
+    // how to turn them into colour, whatever their number.
     case PHOTOMETRIC_YCBCR:
     case PHOTOMETRIC_LOGL:
     case PHOTOMETRIC_LOGLUV: return Kind::Library;
@@ -367,13 +381,40 @@ inline uint8_t Unpremultiply(uint8_t c, uint8_t a)
     return static_cast<uint8_t>(std::min(v, 255u));
 }
 
+// The light an ink lets through under the black ink, as libtiff's reader gives it.
+inline uint8_t InkToLight(uint8_t ink, uint8_t black)
+{
+    return static_cast<uint8_t>((255u - black) * (255u - ink) / 255u);
+}
+
+// The work a page may cost, in bytes of samples decoded: those the picture shows,
+// and as much again or kWorkBeyondThePicture, whichever is more. A page's honest
+// extra samples (a second alpha, a mask) fit many times over; a page whose picture
+// shows one sample in thousands is read until the allowance is spent and its rows
+// past that stay blank, as a metafile's drawing stops at its budget. The coders
+// decode from about 500 MB a second (LZMA, deflate a row at a time) to several GB
+// (PackBits, deflate a strip at a time), so that is about half a second at most
+// beyond the picture's own cost, whatever the file holds.
+constexpr uint64_t kWorkBeyondThePicture = 256000000;
+
+// The bytes of the samples the picture shows: `used` samples of `bits` a pixel.
+uint64_t ShownBytes(const PageTags& t, uint16_t used)
+{
+    return (static_cast<uint64_t>(t.width) * used * t.bits + 7) / 8 * t.height;
+}
+
+uint64_t WorkAllowance(uint64_t shown) { return shown + std::max(shown, kWorkBeyondThePicture); }
+
 // Delivers the rows of a page top-down, one plane at a time: a strip (or a row of
-// tiles) is decoded once and then served row by row.
+// tiles) is decoded once and then served row by row, as long as the work allowance
+// lasts.
 class RowSource {
 public:
     // usedPlanes: the planes of a separate page that are read (a page may declare
-    // thousands of extra samples that the picture never looks at).
-    RowSource(TIFF* tif, const PageTags& t, uint16_t usedPlanes) : m_tif(tif), m_tags(t)
+    // thousands of extra samples that the picture never looks at). allowance: the
+    // bytes of samples that may be decoded.
+    RowSource(TIFF* tif, const PageTags& t, uint16_t usedPlanes, uint64_t allowance)
+        : m_tif(tif), m_tags(t), m_workLeft(allowance)
     {
         const uint16_t planes = t.planar == PLANARCONFIG_SEPARATE ? std::min(t.samples, usedPlanes) : 1;
         const uint64_t samplesPerRow = t.planar == PLANARCONFIG_SEPARATE ? 1 : t.samples;
@@ -385,29 +426,50 @@ public:
             m_tileSize = static_cast<uint64_t>(TIFFTileSize64(tif));
             if (m_tileRowSize == 0 || m_tileSize < m_tileRowSize * t.tileLength)
                 throw TiffError{"Corrupted tiled TIFF file!"};
-            m_tile.resize(Checked(m_tileSize));
         } else {
             m_bandRows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
             m_stripSize = static_cast<uint64_t>(TIFFStripSize64(tif));
+            // Strips whose rows hold samples the picture does not show are read a row at
+            // a time, so that one row of them is held instead of a strip (a strip of a
+            // few rows of 65,535 samples is tens of megabytes to fill).
+            if (t.planar == PLANARCONFIG_CONTIG && usedPlanes < t.samples && m_bandRows > 1) {
+                m_rowWise = true;
+                m_bandRows = 1;
+                m_stripSize = static_cast<uint64_t>(TIFFScanlineSize64(tif));
+            }
         }
         const uint64_t bandBytes = Checked(std::max(m_lineSize * m_bandRows, m_stripSize));
         // All bands together stay within what libtiff may allocate for one buffer.
         if (bandBytes * planes > 2 * lfimg::kMaxImageMemory) throw TiffError{"Corrupted TIFF file!"};
+        // A page whose first row alone costs more than the allowance shows nothing: it is
+        // refused before its buffers are filled.
+        if (BandWork(0) * planes > m_workLeft)
+            lfcodec::Fail("%u samples a pixel cost more than a picture of %u x %u may: not read", unsigned{t.samples},
+                          unsigned{t.width}, unsigned{t.height});
+        if (t.tiled) m_tile.resize(Checked(m_tileSize));
         m_bands.resize(planes);
         for (auto& band : m_bands) band.bytes.resize(static_cast<size_t>(bandBytes));
     }
 
-    // Row `row` (counted from the top) of plane `plane`; m_lineSize bytes.
+    // Row `row` (counted from the top) of plane `plane`; m_lineSize bytes. Null
+    // once decoding its band would spend more than the allowance left.
     const uint8_t* Row(uint32_t row, uint16_t plane)
     {
         Band& band = m_bands[plane];
         const uint32_t index = row / m_bandRows;
         if (band.index != static_cast<int64_t>(index)) {
             band.index = -1;
-            if (m_tags.tiled)
+            const uint64_t work = BandWork(index * m_bandRows);
+            if (work > m_workLeft) return nullptr;
+            m_workLeft -= work;
+            if (m_tags.tiled) {
                 LoadTiles(band, index * m_bandRows, plane);
-            else
+            } else if (m_rowWise) {
+                // Rows are asked for top-down, as libtiff reads them within a strip.
+                if (TIFFReadScanline(m_tif, band.bytes.data(), index, plane) < 0) throw TiffError{"Corrupted TIFF file!"};
+            } else {
                 LoadStrip(band, index * m_bandRows, plane);
+            }
             band.index = index;
         }
         return band.bytes.data() + static_cast<size_t>((row % m_bandRows) * m_lineSize);
@@ -420,6 +482,14 @@ private:
         std::vector<uint8_t> bytes;
         int64_t index = -1;
     };
+
+    // The bytes libtiff decodes for the band of one plane starting at firstRow: each
+    // tile of a row of tiles whole, a strip's own rows.
+    uint64_t BandWork(uint32_t firstRow) const
+    {
+        if (m_tags.tiled) return m_tileSize * ((static_cast<uint64_t>(m_tags.width) + m_tags.tileWidth - 1) / m_tags.tileWidth);
+        return m_lineSize * std::min(m_bandRows, m_tags.height - firstRow);
+    }
 
     static size_t Checked(uint64_t bytes)
     {
@@ -461,20 +531,24 @@ private:
     const PageTags& m_tags;
     uint64_t m_lineSize = 0;
     uint32_t m_bandRows = 1;
+    bool m_rowWise = false;
     uint64_t m_stripSize = 0;
     uint64_t m_tileRowSize = 0;
     uint64_t m_tileSize = 0;
     std::vector<uint8_t> m_tile;
     std::vector<Band> m_bands;
+    uint64_t m_workLeft;
 };
 
-// Resolution in dots per inch from the page's tags; 0 when the page carries none.
+// Resolution in dots per inch from the page's tags, to the nearest whole dot (89.99
+// or 35.43 per centimetre is 90, which a save writes back); 0 when the page carries
+// none.
 int32_t DpiOf(float value, uint16_t unit)
 {
     double dpi = value;
     if (unit == RESUNIT_CENTIMETER) dpi *= 2.54;
-    if (unit == RESUNIT_NONE || !std::isfinite(dpi) || dpi < 1.0) return 0;
-    return dpi > 1000000.0 ? 1000000 : static_cast<int32_t>(dpi);
+    if (unit == RESUNIT_NONE || !std::isfinite(dpi) || dpi < 0.5) return 0;
+    return dpi > 1000000.0 ? 1000000 : static_cast<int32_t>(std::lround(dpi));
 }
 
 int32_t Truncated(float value)
@@ -584,10 +658,12 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                 }
             }
         }
+        // Samples that make the colour; the one after them is read as alpha.
+        const uint16_t colourSamples = kind == Kind::Index ? 1 : kind == Kind::Cmyk ? 4 : 3;
         const bool hasAlpha = kind == Kind::Library
                                   ? t.extraCount > 0 && (t.extraType == EXTRASAMPLE_ASSOCALPHA ||
                                                          t.extraType == EXTRASAMPLE_UNASSALPHA)
-                                  : (kind == Kind::Index ? t.samples >= 2 : t.samples >= 4);
+                                  : t.samples > colourSamples;
         const bool premultiplied = t.extraCount > 0 && t.extraType == EXTRASAMPLE_ASSOCALPHA;
 
         CLfImage page(lfimg::kTypeTIF);
@@ -673,9 +749,9 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         }
 
         // Index pages read their first sample and the alpha after it; colour pages
-        // three samples and the alpha after those.
-        const uint16_t usedSamples = static_cast<uint16_t>((kind == Kind::Index ? 1 : 3) + (hasAlpha ? 1 : 0));
-        RowSource rows(tif.get(), t, usedSamples);
+        // their colour samples and the alpha after those.
+        const uint16_t usedSamples = static_cast<uint16_t>(colourSamples + (hasAlpha ? 1 : 0));
+        RowSource rows(tif.get(), t, usedSamples, WorkAllowance(ShownBytes(t, usedSamples)));
         const bool separate = t.planar == PLANARCONFIG_SEPARATE;
         const unsigned bits = t.bits;
         const uint16_t samples = t.samples;
@@ -689,7 +765,10 @@ bool CLfImageTIF::Decode(CLfStream* stream)
 
         for (uint32_t r = 0; r < height; ++r) {
             if (info.escape) throw TiffError{"Cancelled"};
-            for (uint16_t k = 0; k < planes.size(); ++k) planes[k] = rows.Row(r, k);
+            bool spent = false;
+            for (uint16_t k = 0; k < planes.size() && !spent; ++k) spent = !(planes[k] = rows.Row(r, k));
+            // The allowance is spent: the rows read so far are the picture, the rest stays blank.
+            if (spent) break;
             const uint32_t y = height - 1 - r;
             uint8_t* out = page.GetBits(y);
             uint8_t* a = hasAlpha ? page.alpha + static_cast<size_t>(y) * width : nullptr;
@@ -723,6 +802,19 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                     out[3 * x + 1] = To8(sample(x, 1), bits);
                     out[3 * x] = To8(sample(x, 2), bits);
                 }
+            } else if (kind == Kind::Cmyk) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    uint8_t ink[4];
+                    for (unsigned k = 0; k < 4; ++k) ink[k] = To8(sample(x, k), bits);
+                    // Premultiplied inks are divided by the alpha before they meet the black.
+                    if (a && premultiplied) {
+                        const uint8_t av = To8(sample(x, 4), bits);
+                        for (uint8_t& v : ink) v = Unpremultiply(v, av);
+                    }
+                    out[3 * x + 2] = InkToLight(ink[0], ink[3]);
+                    out[3 * x + 1] = InkToLight(ink[1], ink[3]);
+                    out[3 * x] = InkToLight(ink[2], ink[3]);
+                }
             } else {
                 for (uint32_t x = 0; x < width; ++x) {
                     const RGBQUAD c = LabToRgb(To8(sample(x, 0), bits), static_cast<int8_t>(To8(sample(x, 1), bits)),
@@ -733,9 +825,8 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                 }
             }
             if (a && !rgb8) {
-                const unsigned k = kind == Kind::Index ? 1 : 3;
-                for (uint32_t x = 0; x < width; ++x) a[x] = To8(sample(x, k), bits);
-                if (premultiplied && depth == 24) {
+                for (uint32_t x = 0; x < width; ++x) a[x] = To8(sample(x, colourSamples), bits);
+                if (premultiplied && depth == 24 && kind != Kind::Cmyk) {
                     for (uint32_t x = 0; x < width; ++x)
                         for (int c = 0; c < 3; ++c) out[3 * x + c] = Unpremultiply(out[3 * x + c], a[x]);
                 }

@@ -8,6 +8,7 @@
 #include "image/codecs/LfTiffStream.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/FaxPageBuilder.h"
+#include "tests/image/codecs/ManySamplesPageBuilder.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct PageLayout {
     std::vector<uint16_t> extra;  // ExtraSamples types
     uint32_t tileWidth = 0;       // tiled when set
     uint32_t tileLength = 0;
+    uint32_t rowsPerStrip = 2;
     std::vector<uint16_t> red, green, blue;  // colour map
     std::function<void(TIFF*)> tags;        // more tags of the page
 };
@@ -115,7 +117,7 @@ std::vector<uint8_t> WritePage(const PageLayout& p, const SampleFn& sample)
                     TIFFWriteTile(tif, tile.data(), tx, ty, 0, plane);
                 }
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2u);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip);
         const size_t rowBytes = (static_cast<size_t>(p.width) * perRow * p.bits + 7) / 8;
         for (uint16_t plane = 0; plane < planes; ++plane)
             for (uint32_t y = 0; y < p.height; ++y) {
@@ -375,7 +377,7 @@ TEST(CLfImageTIF, PixelKindsDecodeToTheirPictures)
          [](uint32_t x, uint32_t y) { return Grey((x * 6 + y) & 0xFF); }},
         {"tiled grey of 4 bits", tiledGrey4, [](uint32_t x, uint32_t y, uint16_t) { return (x + y) & 15; }, 4, false,
          [](uint32_t x, uint32_t y) { return Grey(((x + y) & 15) * 17); }},
-        {"cmyk through the library", cmyk, [](uint32_t x, uint32_t, uint16_t s) { return s == 3 ? 0 : s == 0 ? x * 50 : 0; },
+        {"cmyk", cmyk, [](uint32_t x, uint32_t, uint16_t s) { return s == 3 ? 0 : s == 0 ? x * 50 : 0; },
          24, false, [](uint32_t x, uint32_t) { return std::array<uint8_t, 4>{uint8_t(255 - x * 50), 255, 255, 255}; }, 1},
         {"rgb lzw", lzwRgb, [](uint32_t x, uint32_t y, uint16_t s) { return (x * 31 + y * 17 + s * 90) & 0xFF; }, 24, false,
          [](uint32_t x, uint32_t y) {
@@ -607,8 +609,11 @@ TEST(CLfImageTIF, ResolutionAndPositionComeFromTheTags)
         float x, y;
         int32_t dpiX, dpiY;
     };
-    const Case cases[] = {{RESUNIT_INCH, 300.7f, 150.f, 300, 150},
-                          {RESUNIT_CENTIMETER, 118.11f, 40.f, 299, 101},
+    // Rounded to the nearest whole dot per inch, never cut down.
+    const Case cases[] = {{RESUNIT_INCH, 300.7f, 150.f, 301, 150},
+                          {RESUNIT_INCH, 89.99f, 3.76f, 90, 4},
+                          {RESUNIT_CENTIMETER, 118.11f, 40.f, 300, 102},
+                          {RESUNIT_CENTIMETER, 35.43f, 35.4f, 90, 90},
                           {RESUNIT_NONE, 1.f, 2.f, 96, 96}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -896,6 +901,238 @@ TEST(CLfImageTIF, ExtraSamplesEntriesDoNotExcuseDeclaredSamples)
         }
 }
 
+// Pages of red, green, blue, alpha and one more sample whose blank areas ZSTD and
+// LZMA store at far more than 4,096:1 (a blank 256 x 256 tile of them in 26 bytes)
+// are valid: they decode to their pictures, as ImageMagick shows them. ImageMagick
+// refuses a whole page stored that tightly, so the single strips are checked
+// against the picture alone.
+TEST(CLfImageTIF, BlankAreasOfExtraSamplesDecodeInEveryCompression)
+{
+    // A picture in the top left corner (`box` pixels wide), the rest blank; the fifth
+    // sample is a second alpha or a mask that the picture does not show.
+    uint32_t box = 0;
+    const auto sample = [&box](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+        if (x < 100 || x >= 100 + box || y < 100 || y >= 100 + box * 2 / 3) return 0;
+        switch (s) {
+        case 0: return x & 0xFF;
+        case 1: return y & 0xFF;
+        case 2: return (x * 7 + y * 13) & 0xFF;
+        case 3: return 255 - (x & 0x7F);
+        default: return 128;
+        }
+    };
+    const auto expected = [&](uint32_t x, uint32_t y) {
+        return std::array<uint8_t, 4>{uint8_t(sample(x, y, 0)), uint8_t(sample(x, y, 1)), uint8_t(sample(x, y, 2)),
+                                      uint8_t(sample(x, y, 3))};
+    };
+    struct Case {
+        const char* name;
+        uint16_t compression;
+        uint16_t fifth;  // what the fifth sample is
+        uint32_t width, height;
+        uint32_t tileSide;
+        uint32_t rowsPerStrip;
+        uint32_t box;
+        bool magick;  // ImageMagick reads the page
+    };
+    // LZMA needs blank strips of megabytes to pass 4,096:1, ZSTD a tile.
+    const Case cases[] = {
+        {"ZSTD tiles, two alphas", COMPRESSION_ZSTD, EXTRASAMPLE_UNASSALPHA, 1024, 512, 256, 0, 300, true},
+        {"LZMA strips of 512 rows, alpha and mask", COMPRESSION_LZMA, EXTRASAMPLE_UNSPECIFIED, 1024, 1024, 0, 512, 300,
+         true},
+        {"ZSTD in one strip, alpha and mask", COMPRESSION_ZSTD, EXTRASAMPLE_UNSPECIFIED, 512, 512, 0, 512, 6, false},
+        {"LZMA in one strip, alpha and mask", COMPRESSION_LZMA, EXTRASAMPLE_UNSPECIFIED, 1024, 512, 0, 512, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TIFFIsCODECConfigured(c.compression));
+        PageLayout layout;
+        layout.width = c.width, layout.height = c.height;
+        layout.samples = 5, layout.photometric = PHOTOMETRIC_RGB, layout.compression = c.compression;
+        layout.extra = {EXTRASAMPLE_UNASSALPHA, c.fifth};
+        layout.tileWidth = layout.tileLength = c.tileSide;
+        layout.rowsPerStrip = c.rowsPerStrip;
+        box = c.box;
+        const std::vector<uint8_t> file = WritePage(layout, sample);
+        CLfImageTIF tif;
+        const bool decoded = Decode(tif, file);
+        EXPECT_TRUE(decoded) << tif.GetLastError();
+        if (!decoded) continue;
+        EXPECT_EQ(tif.GetBpp(), 24u);
+        ASSERT_NE(tif.alpha, nullptr);
+        const std::vector<uint8_t> got = Rgba(tif);
+        EXPECT_EQ(CountDiffs(got, Picture(c.width, c.height, expected), 0), 0u);
+        if (c.magick) {
+            lftest::TempDir dir;
+            lftest::WriteBytes(dir / "page.tif", file);
+            const std::vector<uint8_t> magick = MagickPageRgba(dir / "page.tif");
+            ASSERT_EQ(magick.size(), got.size()) << "ImageMagick reads the page";
+            EXPECT_EQ(CountDiffs(got, magick, 0), 0u);
+        }
+    }
+}
+
+// Ink pages with an alpha sample keep it as red, green and blue pages do, whatever
+// the sample's declared kind, in every layout; premultiplied inks are divided by the
+// alpha first. Plain ink pages stay opaque.
+TEST(CLfImageTIF, InkPagesKeepTheirAlpha)
+{
+    const auto ink = [](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+        switch (s) {
+        case 0: return x * 40;
+        case 1: return y * 60;
+        case 2: return (x * y * 13) & 0xFF;
+        case 3: return 30 * x + 10;
+        default: return 40 * y + 20 + x;
+        }
+    };
+    // Ink to light as the library's own reader and ImageMagick turn it (within 1).
+    const auto light = [](unsigned c, unsigned k) { return uint8_t((255 - k) * (255 - c) / 255); };
+    const auto expected = [&](uint32_t x, uint32_t y, bool alpha) {
+        const unsigned k = ink(x, y, 3);
+        return std::array<uint8_t, 4>{light(ink(x, y, 0), k), light(ink(x, y, 1), k), light(ink(x, y, 2), k),
+                                      uint8_t(alpha ? ink(x, y, 4) : 255)};
+    };
+    struct Case {
+        const char* name;
+        uint16_t samples;
+        uint16_t bits;
+        std::vector<uint16_t> extra;
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        uint32_t tileSide = 0;
+    };
+    const Case cases[] = {
+        {"unassociated alpha", 5, 8, {EXTRASAMPLE_UNASSALPHA}},
+        {"alpha of unspecified kind", 5, 8, {EXTRASAMPLE_UNSPECIFIED}},
+        {"16 bits", 5, 16, {EXTRASAMPLE_UNASSALPHA}},
+        {"planes", 5, 8, {EXTRASAMPLE_UNASSALPHA}, PLANARCONFIG_SEPARATE},
+        {"tiles", 5, 8, {EXTRASAMPLE_UNASSALPHA}, PLANARCONFIG_CONTIG, 16},
+        {"alpha and a mask", 6, 8, {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}},
+        {"no alpha", 4, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageLayout layout;
+        layout.width = 6, layout.height = 5, layout.samples = c.samples, layout.bits = c.bits;
+        layout.photometric = PHOTOMETRIC_SEPARATED, layout.extra = c.extra, layout.planar = c.planar;
+        layout.tileWidth = layout.tileLength = c.tileSide;
+        const bool alpha = c.samples > 4;
+        const std::vector<uint8_t> file = WritePage(layout, [&](uint32_t x, uint32_t y, uint16_t s) {
+            return c.bits == 16 ? ink(x, y, s) * 257 : ink(x, y, s);
+        });
+        CLfImageTIF tif;
+        ASSERT_TRUE(Decode(tif, file)) << tif.GetLastError();
+        EXPECT_EQ(tif.GetBpp(), 24u);
+        EXPECT_EQ(tif.alpha != nullptr, alpha);
+        const std::vector<uint8_t> got = Rgba(tif);
+        EXPECT_EQ(CountDiffs(got, Picture(6, 5, [&](uint32_t x, uint32_t y) { return expected(x, y, alpha); }), 1), 0u);
+        lftest::TempDir dir;
+        lftest::WriteBytes(dir / "ink.tif", file);
+        EXPECT_EQ(CountDiffs(got, MagickPageRgba(dir / "ink.tif"), 1), 0u);
+    }
+
+    // Premultiplied: each ink was multiplied by the alpha, and is divided by it again
+    // before it meets the black (a darker picture otherwise, and one unlike the plain
+    // page's).
+    PageLayout premultiplied;
+    premultiplied.width = 6, premultiplied.height = 5, premultiplied.samples = 5;
+    premultiplied.photometric = PHOTOMETRIC_SEPARATED, premultiplied.extra = {EXTRASAMPLE_ASSOCALPHA};
+    const auto stored = [&](uint32_t x, uint32_t y, uint16_t s) {
+        return s == 4 ? ink(x, y, 4) : ink(x, y, s) * ink(x, y, 4) / 255;
+    };
+    CLfImageTIF tif;
+    ASSERT_TRUE(Decode(tif, WritePage(premultiplied, stored))) << tif.GetLastError();
+    ASSERT_NE(tif.alpha, nullptr);
+    EXPECT_EQ(CountDiffs(Rgba(tif), Picture(6, 5, [&](uint32_t x, uint32_t y) {
+                             const unsigned a = stored(x, y, 4);
+                             const auto divided = [&](uint16_t s) { return std::min(255u, (stored(x, y, s) * 255 + a / 2) / a); };
+                             return std::array<uint8_t, 4>{light(divided(0), divided(3)), light(divided(1), divided(3)),
+                                                           light(divided(2), divided(3)), uint8_t(a)};
+                         }),
+                         0),
+              0u);
+}
+
+// A page that really stores 65,535 samples a pixel, at its coder's best ratio: a
+// few megabytes of file hold half a gigabyte of samples, of which the picture shows
+// one in 65,535. The work follows the picture: the page is read until its allowance
+// is spent and the rest stays blank, at the same row whatever the file's size, while
+// its twin of one sample decodes whole. A strip of several such rows is read a row
+// at a time, so that no more than a row of them is held.
+TEST(CLfImageTIF, PagesOfManySamplesAreCutWhenTheirWorkOutgrowsThePicture)
+{
+    constexpr uint32_t height = 128;
+    struct Case {
+        uint32_t width;
+        uint32_t rowsPerStrip;
+        uint32_t tileSide;
+    };
+    // 537 MB of samples in strips, 268 MB in tiles.
+    for (const Case& c : {Case{64, 1, 0}, Case{64, 4, 0}, Case{32, 0, 16}}) {
+        const uint32_t width = c.width;
+        const uint32_t band = c.tileSide ? c.tileSide : c.rowsPerStrip;
+        int64_t cutRow = -1;
+        for (const uint16_t compression : {COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+            const std::string what = "compression " + std::to_string(compression) + ", " + std::to_string(c.rowsPerStrip) +
+                                     " rows a strip, tiles of " + std::to_string(c.tileSide);
+            // The first row from the top that is not its band's grey.
+            const auto firstWrongRow = [&](const CLfImageTIF& tif) {
+                for (uint32_t y = 0; y < height; ++y)
+                    for (uint32_t x = 0; x < width; ++x)
+                        if (tif.GetPixelColor(x, height - 1 - y).rgbRed != lftest::ManySamplesGrey(y / band))
+                            return int64_t(y);
+                return int64_t(height);
+            };
+            CLfImageTIF twin;
+            ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(compression, width, height, 1, band, c.tileSide))) << what;
+            EXPECT_EQ(firstWrongRow(twin), int64_t(height)) << what;
+
+            const std::vector<uint8_t> file = lftest::ManySamplesPage(compression, width, height, 65535, band, c.tileSide);
+            ASSERT_FALSE(file.empty()) << what;
+            const long before = PeakResidentKb();
+            CLfImageTIF tif;
+            ASSERT_TRUE(Decode(tif, file)) << what << ": " << tif.GetLastError();
+            if (c.rowsPerStrip > 1) {
+                // A strip is 16.8 MB, a row 4.2 MB.
+                EXPECT_LT(PeakResidentKb() - before, 12 * 1024) << what << ": kilobytes more at the peak";
+            }
+            ASSERT_EQ(tif.GetWidth(), int64_t(width));
+            ASSERT_EQ(tif.GetHeight(), int64_t(height));
+            EXPECT_EQ(tif.GetBpp(), 8u) << what;
+            const int64_t cut = firstWrongRow(tif);
+            EXPECT_GT(cut, 0) << what;
+            EXPECT_LT(cut, int64_t(height)) << what << ": the page was read whole";
+            if (c.tileSide) {
+                EXPECT_EQ(cut % band, 0) << what << ": a row of tiles is read whole or not at all";
+            }
+            const auto firstUnread = uint32_t(std::clamp<int64_t>(cut, 0, height));
+            size_t blank = 0;
+            for (uint32_t y = firstUnread; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x) blank += tif.GetPixelColor(x, height - 1 - y).rgbRed == 0;
+            EXPECT_EQ(blank, size_t(height - firstUnread) * width) << what << ": rows past the cut stay blank";
+            if (cutRow >= 0) {
+                EXPECT_EQ(cut, cutRow) << what << ": the cut follows the picture, not the file's size";
+            }
+            cutRow = cut;
+        }
+    }
+}
+
+// A page whose first row of tiles alone decodes to more than its picture may cost
+// (four 32 x 32 tiles of 65,535 samples, 268 MB, for a picture of 100 x 32 grey
+// pixels) is refused before any buffer is sized for it.
+TEST(CLfImageTIF, PagesWhoseFirstRowsCostMoreThanThePictureAreRefusedBeforeAnyBuffer)
+{
+    const std::vector<uint8_t> file = lftest::ManySamplesPage(COMPRESSION_ADOBE_DEFLATE, 100, 32, 65535, 0, 32);
+    ASSERT_FALSE(file.empty());
+    const long before = PeakResidentKb();
+    CLfImageTIF tif;
+    EXPECT_FALSE(Decode(tif, file));
+    EXPECT_STREQ(tif.GetLastError(), "65535 samples a pixel cost more than a picture of 100 x 32 may: not read");
+    EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << "kilobytes more at the peak";
+    EXPECT_FALSE(tif.IsValid());
+}
+
 TEST(CLfImageTIF, EscapeCancelsTheDecode)
 {
     CLfImageTIF tif;
@@ -1004,6 +1241,39 @@ TagView ReadTags(const std::vector<uint8_t>& bytes)
     TIFFReadEncodedStrip(tif, 0, v.firstStrip.data(), static_cast<tmsize_t>(v.firstStrip.size()));
     TIFFClose(tif);
     return v;
+}
+
+// A page loaded and saved again keeps its resolution: the save writes the dots per
+// inch the load read, and loading the saved page gives them back.
+TEST(CLfImageTIF, ResolutionSurvivesALoadAndSave)
+{
+    struct Case {
+        uint16_t unit;
+        float x, y;
+        float written;  // the X resolution a save writes, in dots per inch
+    };
+    const Case cases[] = {{RESUNIT_INCH, 89.99f, 3.76f, 90.f},
+                          {RESUNIT_CENTIMETER, 35.43f, 47.24f, 90.f},
+                          {RESUNIT_INCH, 299.6f, 300.4f, 300.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " per unit " + std::to_string(c.unit));
+        PageLayout layout;
+        layout.tags = [&c](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, c.unit);
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, c.x);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, c.y);
+        };
+        CLfImageTIF loaded;
+        ASSERT_TRUE(Decode(loaded, WritePage(layout, [](uint32_t x, uint32_t, uint16_t) { return x * 50u; })));
+        const std::vector<uint8_t> saved = EncodeToBytes(loaded);
+        const TagView tags = ReadTags(saved);
+        EXPECT_EQ(tags.unit, RESUNIT_INCH);
+        EXPECT_FLOAT_EQ(tags.xRes, c.written);
+        CLfImageTIF again;
+        ASSERT_TRUE(Decode(again, saved));
+        EXPECT_EQ(again.info.xDpi, loaded.info.xDpi);
+        EXPECT_EQ(again.info.yDpi, loaded.info.yDpi);
+    }
 }
 
 TEST(CLfImageTIF, LosslessRoundTripsAreExactAndLeaveTheCallerUnchanged)
