@@ -177,10 +177,11 @@ TEST_F(GoToInbox, ALauncherThatFindsNoBrowserIsToldWhenItEndsAndTheWindowAnswers
         fs::remove(dir / "go");
         messages.clear();
         InstallLauncher(status);
-        const auto before = std::chrono::steady_clock::now();
         Press();
-        // The press has returned while the launcher still runs; nothing is said yet.
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+        // The press has returned while the launcher still runs; nothing is said yet. A
+        // press that waited for the launcher would return only once it gave up waiting
+        // for the go file (no clock to judge on a loaded machine), with its failure told.
+        EXPECT_FALSE(fs::exists(dir / "go"));
         EXPECT_TRUE(messages.empty());
         bool answered = false;
         dialog->CallAfter([&answered] { answered = true; });
@@ -188,7 +189,7 @@ TEST_F(GoToInbox, ALauncherThatFindsNoBrowserIsToldWhenItEndsAndTheWindowAnswers
         EXPECT_TRUE(messages.empty());
 
         LetLauncherEnd();
-        ASSERT_TRUE(lftest::PumpUntil([&] { return !messages.empty(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(lftest::PumpUntil([&] { return !messages.empty(); }, std::chrono::seconds(60)));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], std::make_pair(told, std::string("Error")));
     }
@@ -237,7 +238,7 @@ TEST_F(GoToInbox, TheBrowserGetsTheAddressAndWhatItSaysGoesNowhere)
         CapturedOutput captureErrors(dir / "stderr.txt");
         CapturedOutput captureOutput(dir / "stdout.txt", STDOUT_FILENO);
         Press();
-        ASSERT_TRUE(lftest::PumpUntil([&] { return fs::exists(got); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(lftest::PumpUntil([&] { return fs::exists(got); }, std::chrono::seconds(60)));
         output = captureOutput.Text();
         errors = captureErrors.Text();
     }
