@@ -1,10 +1,12 @@
 // The metafile reader's work allowance and the raster's long paths: drawing pages
-// are drawn whole at ten megabytes, long fills and clip paths cover exactly the
-// pixel centres their rule holds, long strokes keep every join and dash where their
-// pieces meet, whole-pixel dashes keep their lengths and a flood fill fills the
-// connected area within the clip, charged for every run of it.
+// are drawn whole however far they outgrow the allowance they start with, long
+// fills and clip paths cover exactly the pixel centres their rule holds, long
+// strokes keep every join and dash where their pieces meet, whole-pixel dashes keep
+// their lengths and a flood fill fills the connected area within the clip, charged
+// for every run of it.
 
-#include "image/codecs/CLfImageWMF_priv.h"
+#include "image/CLfMemoryStream.h"
+#include "image/codecs/CLfImageWMF_player.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/CadPageBuilder.h"
 
@@ -82,18 +84,27 @@ int Winding(const std::vector<PointD>& outline, PointD p)
 
 }  // namespace
 
-TEST(CLfImageWMFBudget, DrawingPagesAreDrawnWholeAtTenMegabytes)
+TEST(CLfImageWMFBudget, DrawingPagesAreDrawnWholeHoweverFarTheyOutgrowTheirFirstAllowance)
 {
-    // A page of ten megabytes 4000 pixels wide, as either kind: its last record, a red
-    // square in a corner nothing else touches, is drawn.
+    // A page of 300 KB 2000 pixels wide, as either kind, starting from an allowance of a
+    // small share of what it draws: its records add what they draw, and its last record,
+    // a red square in a corner nothing else touches, is drawn. (The benchmark draws
+    // such pages of ten megabytes from the reader's own allowance.)
     CadPage page;
-    page.bytes = 10000000;
+    page.bytes = 300000;
+    page.width = 2000;
+    page.height = 1414;
     for (const bool emf : {true, false}) {
         const Bytes file = emf ? CadPageEmf(page) : CadPageWmf(page);
-        ASSERT_GT(file.size(), 9500000u);
+        ASSERT_GT(file.size(), 280000u);
         CLfImage img;
-        ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        lfwmf::Allowance allowance;
+        allowance.initial = 2000000;
+        ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
         ASSERT_EQ(img.GetWidth(), uint32_t(page.width));
+        EXPECT_FALSE(allowance.cut) << (emf ? "EMF" : "WMF");
+        EXPECT_GT(allowance.drawn, 5 * allowance.initial) << (emf ? "EMF" : "WMF");
         const int x = page.MarkerX() + CadPage::kMarkerSide / 2, y = page.MarkerY() + CadPage::kMarkerSide / 2;
         EXPECT_EQ(Str(Colour(img, x, img.GetHeight() - 1 - y)), Str(Rgb(255, 0, 0))) << (emf ? "EMF" : "WMF");
     }
@@ -333,11 +344,14 @@ TEST(CLfImageWMFBudget, AFloodFillWhoseRunsOutrunTheBudgetStopsAndPaintsNothing)
 
 TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
 {
-    // 800 flood fills over a 500 x 500 comb of one-pixel stripes outrun what a small
-    // file may spend, and the square drawn after them is cut; ten megabytes of records
-    // that draw nothing (comments, background colours, positions, one background colour
-    // record of ten megabytes) or that draw one pixel each buy the same file nothing
-    // more. A few fills leave room for the square.
+    // Starting from a small allowance: 40 flood fills over a 200 x 200 comb of one-pixel
+    // stripes outrun it, and the square drawn after them is cut; two megabytes of
+    // records that draw nothing (comments, background colours, positions, one
+    // background colour record of two megabytes), which would buy a hundred times the
+    // allowance if bytes bought work, or that draw one pixel each buy the same file
+    // nothing more, while 200 KB of polylines, which draw for their bytes, buy it the
+    // fills. A few fills leave room for the square.
+    constexpr uint64_t kInitial = 2000000;
     struct Case {
         int fills;
         size_t padTo;
@@ -346,24 +360,37 @@ TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
     };
     const Case cases[] = {
         {4, 0, CombPadding::Comments, true},
-        {4, 10000000, CombPadding::Comments, true},
-        {4, 10000000, CombPadding::BackColours, true},
-        {800, 0, CombPadding::Comments, false},
-        {800, 10000000, CombPadding::Comments, false},
-        {800, 10000000, CombPadding::BackColours, false},
-        {800, 10000000, CombPadding::Moves, false},
-        {800, 10000000, CombPadding::OneBackColour, false},
-        {800, 10000000, CombPadding::Pixels, false},
+        {4, 2000000, CombPadding::Comments, true},
+        {4, 2000000, CombPadding::BackColours, true},
+        {40, 0, CombPadding::Comments, false},
+        {40, 2000000, CombPadding::Comments, false},
+        {40, 2000000, CombPadding::BackColours, false},
+        {40, 2000000, CombPadding::Moves, false},
+        {40, 2000000, CombPadding::OneBackColour, false},
+        {40, 2000000, CombPadding::Pixels, false},
+        {40, 200000, CombPadding::Lines, true},
     };
     for (const Case& c : cases) {
-        const Bytes file = CombFillsEmf(500, 1, c.fills, true, c.padTo, c.padding);
+        const std::string name = std::to_string(c.fills) + " fills, padded to " + std::to_string(c.padTo) +
+                                 " bytes by kind " + std::to_string(int(c.padding));
+        const Bytes file = CombFillsEmf(200, 1, c.fills, true, c.padTo, c.padding);
         ASSERT_GE(file.size() + 4096, c.padTo);
         CLfImage img;
-        ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
-        ASSERT_EQ(img.GetWidth(), 500u);
-        EXPECT_EQ(Str(Colour(img, 60, img.GetHeight() - 1 - 310)) == Str(Rgb(0, 0, 255)), c.squareDrawn)
-            << c.fills << " fills, padded to " << c.padTo << " bytes by kind " << int(c.padding) << ": "
-            << Str(Colour(img, 60, img.GetHeight() - 1 - 310));
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        lfwmf::Allowance allowance;
+        allowance.initial = kInitial;
+        ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), 200u);
+        EXPECT_EQ(allowance.cut, !c.squareDrawn) << name;
+        EXPECT_EQ(Str(Colour(img, 25, img.GetHeight() - 1 - 125)) == Str(Rgb(0, 0, 255)), c.squareDrawn)
+            << name << ": " << Str(Colour(img, 25, img.GetHeight() - 1 - 125));
+        // A file cut bought no more than a trifle beyond what it started with; the lines'
+        // file spent several times that.
+        if (!c.squareDrawn) {
+            EXPECT_LT(allowance.drawn, kInitial + kInitial / 10) << name;
+        } else if (c.padding == CombPadding::Lines) {
+            EXPECT_GT(allowance.drawn, 2 * kInitial) << name;
+        }
     }
 }
 
