@@ -146,6 +146,26 @@ void BM_EmfPatternBlits(benchmark::State& state)
     DecodeEach(state, Emf(0, 0, 4000, 4000, records));
 }
 
+// Raster operations whose every record touches the whole 4000 x 4000 picture, beside
+// the 1 MB drawing page (goal: each within 6x of it): range(0) 0, 400 pattern-inverting
+// EMF blits of a 64 x 64 DIB pattern brush (55 KB); 1, the same as WMF pattern blits;
+// 2, 400 stretch blits of a one-pixel bitmap.
+void BM_EmfWholePictureBlits(benchmark::State& state)
+{
+    switch (state.range(0)) {
+    case 0: DecodeEach(state, PatternBlitsEmf(4000, 400, 64)); break;
+    case 1: DecodeEach(state, PatternBlitsWmf(4000, 400, 64)); break;
+    default: DecodeEach(state, StretchedPixelsEmf(4000, 400)); break;
+    }
+}
+
+// 400 flood fills over the 4000 x 4000 comb of one-pixel stripes with pattern brushes
+// of 64 x 64 tiles (goal: within 6x of the 1 MB drawing page).
+void BM_EmfPatternFloodFillComb(benchmark::State& state)
+{
+    DecodeEach(state, CombFillsEmf(4000, 1, 400, false, 0, CombPadding::Comments, 64));
+}
+
 // One flood fill of a 4000 x 4000 canvas of black stripes range(0) pixels wide and as
 // far apart (0: none), the white between them joined by the top row. ns/work: the
 // time of one unit of the work the budget counts for the fill, which should be about
@@ -187,6 +207,74 @@ void BM_CanvasFloodFill(benchmark::State& state)
         }
     }
     state.counters["Mpx"] = double(filled) / 1e6;
+    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
+    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+}
+
+// One raster operation over the whole of a 4000 x 4000 canvas, range(0): 0 pattern
+// inverting with a solid brush, 1 with a 64 x 64 pattern brush, 2 a one-pixel picture
+// stretched over it, 3 a 64 x 64 picture stretched over it, 4 a 64 x 64 picture
+// turned a little (world transform) over it, 5 a 4000 x 4000 picture copied with a
+// mask. ns/work as for BM_CanvasFloodFill.
+void BM_CanvasRasterOp(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    const auto picture = [](int w, int h) {
+        CLfImage image;
+        image.Create(uint32_t(w), uint32_t(h), 24, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 37), uint8_t(y * 11), uint8_t(x ^ y), 0});
+        return lfwmf::SurfaceOf(image);
+    };
+    lfwmf::Brush brush;
+    brush.colour = RGBQUAD{0, 255, 0, 0};
+    lfwmf::Surface source, mask;
+    double sw = side, sh = side;
+    uint32_t rop = 0x005A0049;
+    lfwmf::Affine toDevice = lfwmf::Identity();
+    switch (state.range(0)) {
+    case 1:
+        brush.style = lfwmf::Brush::Pattern;
+        brush.pattern = picture(64, 64);
+        break;
+    case 2:
+        source = picture(1, 1);
+        sw = sh = 1;
+        rop = 0x00CC0020;
+        cairo_matrix_init_scale(&toDevice, side, side);
+        break;
+    case 3:
+    case 4:
+        source = picture(64, 64);
+        sw = sh = 64;
+        rop = 0x00CC0020;
+        cairo_matrix_init_scale(&toDevice, side / 64.0, side / 64.0);
+        if (state.range(0) == 4) {
+            lfwmf::Affine turn;
+            cairo_matrix_init_rotate(&turn, 0.01);
+            toDevice = lfwmf::Then(toDevice, turn);
+        }
+        break;
+    case 5:
+        source = picture(side, side);
+        mask = picture(side, side);
+        rop = 0xAACC0020;
+        break;
+    default: break;
+    }
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        const uint64_t before = canvas.WorkLeft();
+        const auto start = std::chrono::steady_clock::now();
+        canvas.RasterOp(source.get(), 0, 0, sw, sh, toDevice, rop, &brush, white, white, mask.get());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+        work += double(before - canvas.WorkLeft());
+    }
     state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
     state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
 }
@@ -240,4 +328,7 @@ BENCHMARK(BM_EmfFloodFillComb)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPatternBlits)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfWholePictureBlits)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfPatternFloodFillComb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CanvasRasterOp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CanvasFloodFill)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
