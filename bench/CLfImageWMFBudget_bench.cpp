@@ -166,8 +166,30 @@ void BM_EmfPatternFloodFillComb(benchmark::State& state)
     DecodeEach(state, CombFillsEmf(4000, 1, 400, false, 0, CombPadding::Comments, 64));
 }
 
+// Times op, one canvas operation, as the iteration's time, and adds its seconds and the
+// work it was charged.
+template <class Op>
+void TimeWork(benchmark::State& state, const lfwmf::Canvas& canvas, Op op, double& seconds, double& work)
+{
+    const uint64_t before = canvas.WorkLeft();
+    const auto start = std::chrono::steady_clock::now();
+    op();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    seconds += took.count();
+    work += double(before - canvas.WorkLeft());
+}
+
+// Millions of work units a run, and the time of one.
+void WorkCounters(benchmark::State& state, double seconds, double work)
+{
+    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
+    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+}
+
 // One flood fill of a 4000 x 4000 canvas of black stripes range(0) pixels wide and as
-// far apart (0: none), the white between them joined by the top row. ns/work: the
+// far apart (0: none), the white between them joined by the top row, with a solid
+// brush (range(1) 0) or a 64 x 64 pattern brush (1). ns/work: the
 // time of one unit of the work the budget counts for the fill, which should be about
 // that of the other painting (2 s for the 250 million of a small file).
 void BM_CanvasFloodFill(benchmark::State& state)
@@ -177,6 +199,15 @@ void BM_CanvasFloodFill(benchmark::State& state)
     lfwmf::Brush black, red;
     black.colour = RGBQUAD{0, 0, 0, 0};
     red.colour = RGBQUAD{0, 0, 255, 0};
+    if (state.range(1)) {
+        // A pattern brush of 64 x 64 red pixels.
+        CLfImage tile;
+        tile.Create(64, 64, 24, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) tile.SetPixelColor(x, y, red.colour);
+        red.style = lfwmf::Brush::Pattern;
+        red.pattern = lfwmf::SurfaceOf(tile);
+    }
     double seconds = 0, work = 0;
     uint64_t filled = 0;
     for (auto _ : state) {
@@ -191,13 +222,7 @@ void BM_CanvasFloodFill(benchmark::State& state)
         }
         canvas.Fill(black, true, white, white, false);
         canvas.NewPath();
-        const uint64_t before = canvas.WorkLeft();
-        const auto start = std::chrono::steady_clock::now();
-        canvas.FloodFill(0, 0, white, true, red, white, white, false);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-        work += double(before - canvas.WorkLeft());
+        TimeWork(state, canvas, [&] { canvas.FloodFill(0, 0, white, true, red, white, white, false); }, seconds, work);
         // The pixels filled, a check that the fill went everywhere it should.
         std::vector<uint8_t> row(size_t(side) * 3);
         filled = 0;
@@ -207,8 +232,7 @@ void BM_CanvasFloodFill(benchmark::State& state)
         }
     }
     state.counters["Mpx"] = double(filled) / 1e6;
-    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
-    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+    WorkCounters(state, seconds, work);
 }
 
 // One raster operation over the whole of a 4000 x 4000 canvas, range(0): 0 pattern
@@ -267,16 +291,55 @@ void BM_CanvasRasterOp(benchmark::State& state)
     double seconds = 0, work = 0;
     for (auto _ : state) {
         lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
-        const uint64_t before = canvas.WorkLeft();
-        const auto start = std::chrono::steady_clock::now();
-        canvas.RasterOp(source.get(), 0, 0, sw, sh, toDevice, rop, &brush, white, white, mask.get());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-        work += double(before - canvas.WorkLeft());
+        TimeWork(
+            state, canvas,
+            [&] { canvas.RasterOp(source.get(), 0, 0, sw, sh, toDevice, rop, &brush, white, white, mask.get()); },
+            seconds, work);
     }
-    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
-    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+    WorkCounters(state, seconds, work);
+}
+
+// One fill of the whole of a 4000 x 4000 canvas, range(0): 0 a solid brush, 1 a 64 x 64
+// pattern brush, 2 a hatched brush with its gaps left; range(1): the binary raster
+// operation (13 copy, 7 exclusive-or); range(2): the outline's corners (4: a
+// rectangle, smoothed; 400: a long path, scanned by rows). ns/work as for
+// BM_CanvasFloodFill.
+void BM_CanvasFill(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    lfwmf::Brush brush;
+    brush.colour = RGBQUAD{0, 128, 255, 0};
+    if (state.range(0) == 1) {
+        CLfImage image;
+        image.Create(64, 64, 24, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 4), uint8_t(y * 4), 99, 0});
+        brush.style = lfwmf::Brush::Pattern;
+        brush.pattern = lfwmf::SurfaceOf(image);
+    } else if (state.range(0) == 2) {
+        brush.style = lfwmf::Brush::Hatched;
+        brush.hatch = 5;
+    }
+    const int corners = int(state.range(2));
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        canvas.NewPath();
+        // Around the picture's edge, corners evenly along it.
+        for (int i = 0; i < corners; ++i) {
+            const int along = i * 4 * side / corners, edge = along / side, at = along % side;
+            const lfwmf::PointD p = edge == 0   ? lfwmf::PointD{double(at), 0}
+                                    : edge == 1 ? lfwmf::PointD{double(side), double(at)}
+                                    : edge == 2 ? lfwmf::PointD{double(side - at), double(side)}
+                                                : lfwmf::PointD{0, double(side - at)};
+            i == 0 ? canvas.MoveTo(p) : canvas.LineTo(p);
+        }
+        canvas.ClosePath();
+        TimeWork(state, canvas, [&] { canvas.Fill(brush, true, white, white, false, int(state.range(1))); }, seconds,
+                 work);
+    }
+    WorkCounters(state, seconds, work);
 }
 
 }  // namespace
@@ -331,4 +394,9 @@ BENCHMARK(BM_EmfPatternBlits)->Arg(400)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_EmfWholePictureBlits)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPatternFloodFillComb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CanvasRasterOp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_CanvasFloodFill)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CanvasFill)
+    ->ArgsProduct({{0, 1, 2}, {13, 7}, {4, 400}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_CanvasFloodFill)->ArgsProduct({{0, 1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -33,8 +33,14 @@ constexpr double kCallWork = 200;
 constexpr double kSegmentWork = 100;
 constexpr double kRowWork = 10;
 constexpr double kSmoothRowWork = 40;
-// A raster operation's pixel, through its source, pattern and mask layers.
+// A raster operation's pixel, and each layer it is drawn in besides: the source or the
+// mask resampled, the brush's tile read, and each source pixel a smoothed source shrinks.
 constexpr uint64_t kRasterWork = 3;
+constexpr uint64_t kSourceLayerWork = 1;
+constexpr uint64_t kTileLayerWork = 1;
+constexpr uint64_t kSmoothReadWork = 1;
+// The pixels of one band of a raster operation's layers.
+constexpr uint64_t kBandPixels = uint64_t(1) << 16;
 // A clip: each rectangle of a region made from a path, and of the clip each time it is
 // put in force; a clip of more rectangles than kMaxClipRects (a path crossing itself
 // thousands of times over a large picture) spends the whole budget, since its memory
@@ -194,6 +200,41 @@ cairo_pattern_t* Tiled(cairo_pattern_t* p, PointD origin)
     cairo_pattern_set_matrix(p, &shift);
     return p;
 }
+
+// A tiled brush's pixels, read where each picture pixel falls: the pixel of the tile
+// whose centre the brush's origin puts there, as the renderer's nearest filter takes it
+// (a centre on an edge takes the pixel before it).
+struct TileReader {
+    OwnedPattern pattern;  // holds the tile
+    const uint8_t* data = nullptr;
+    int w = 0, h = 0, stride = 0;
+    bool alpha = false;  // transparent pixels (a hatch's gaps) leave the picture as it is
+    PointD origin;
+
+    // pattern: a brush's pattern, owned from here on; no tile for one of a colour.
+    TileReader(cairo_pattern_t* brushPattern, PointD brushOrigin) : pattern(brushPattern), origin(brushOrigin)
+    {
+        cairo_surface_t* tile = nullptr;
+        if (!pattern || cairo_pattern_get_surface(pattern.get(), &tile) != CAIRO_STATUS_SUCCESS || !tile)
+            return;
+        cairo_surface_flush(tile);
+        w = cairo_image_surface_get_width(tile);
+        h = cairo_image_surface_get_height(tile);
+        stride = cairo_image_surface_get_stride(tile);
+        alpha = cairo_image_surface_get_format(tile) == CAIRO_FORMAT_ARGB32;
+        data = w > 0 && h > 0 ? cairo_image_surface_get_data(tile) : nullptr;
+    }
+    static int Start(int at, double origin, int size)
+    {
+        const double v = std::ceil(at + 0.5 - Tame(origin)) - 1;
+        return int(v - std::floor(v / size) * size);
+    }
+    const uint32_t* Row(int y) const
+    {
+        return reinterpret_cast<const uint32_t*>(data + size_t(Start(y, origin.y, h)) * size_t(stride));
+    }
+    int Column(int x) const { return Start(x, origin.x, w); }
+};
 
 // The binary raster operation (1..16) as a ternary code that ignores the source.
 uint8_t Rop2Code(int rop2)
@@ -1308,71 +1349,119 @@ void Canvas::Combine(const cairo_surface_t* source, const Affine* sourceToDevice
         return;
     cairo_rectangle_int_t box;
     cairo_region_get_extents(target.get(), &box);
-    // Every pixel of the box: source, pattern and mask drawn, then combined.
-    if (!Spend(uint64_t(box.width) * uint64_t(box.height) * kRasterWork))
-        return;
 
     const uint8_t fore = uint8_t(rop >> 16), backOp = uint8_t(rop >> 24);
-    const bool needSource = UsesSource(fore) || (mask && UsesSource(backOp));
+    const bool needSource = (UsesSource(fore) || (mask && UsesSource(backOp))) && source && sourceToDevice;
     const bool needPattern = UsesPattern(fore) || (mask && UsesPattern(backOp));
-    // Source, pattern and mask drawn into buffers the size of the box.
-    const auto layer = [&](const cairo_surface_t* picture, const Brush* fill) {
-        OwnedSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height));
-        Owned c(cairo_create(s.get()));
-        cairo_translate(c.get(), -box.x, -box.y);
-        if (picture && sourceToDevice) {
-            OwnedPattern p(cairo_pattern_create_for_surface(const_cast<cairo_surface_t*>(picture)));
-            Affine inverse = *sourceToDevice;
-            cairo_matrix_invert(&inverse);
-            // Source pixel (sx, sy) is the rectangle's corner; PAD keeps edge pixels whole.
-            cairo_pattern_set_matrix(p.get(), &inverse);
-            cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_PAD);
-            cairo_pattern_set_filter(p.get(), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-            cairo_set_source(c.get(), p.get());
-        } else if (fill) {
-            OwnedPattern p(BrushPattern(*fill, text, back, true));
-            cairo_set_source(c.get(), p.get());
-        } else {
-            cairo_set_source_rgb(c.get(), 0, 0, 0);
-        }
-        cairo_paint(c.get());
-        cairo_surface_flush(s.get());
-        return s;
-    };
-    // A brush of one colour (or none: black) needs no layer: a pattern blit over the
-    // whole picture would otherwise fill a buffer as large as it, again for every blit.
-    const bool tiledBrush = brush && (brush->style == Brush::Hatched ||
-                                      ((brush->style == Brush::Pattern || brush->style == Brush::MonoPattern) &&
-                                       brush->pattern));
+    const bool needMask = mask && sourceToDevice;
+    // A brush of one colour (or none: black) is that colour; a tiled one is read from
+    // its tile where each pixel falls.
+    const bool tiledBrush = needPattern && brush &&
+                            (brush->style == Brush::Hatched ||
+                             ((brush->style == Brush::Pattern || brush->style == Brush::MonoPattern) && brush->pattern));
+    // Every pixel of the box is met by the operation, and drawn in each layer it needs
+    // (the source and the mask resampled, the brush's tile read), and a smoothed source
+    // reads the source pixels it shrinks.
+    const uint64_t pixels = uint64_t(box.width) * uint64_t(box.height);
+    const uint64_t layers = uint64_t(needSource) * kSourceLayerWork + uint64_t(needMask) * kSourceLayerWork +
+                            uint64_t(tiledBrush) * kTileLayerWork;
+    double read = 0;
+    if (smooth && needSource) {
+        const double pw = cairo_image_surface_get_width(const_cast<cairo_surface_t*>(source));
+        const double ph = cairo_image_surface_get_height(const_cast<cairo_surface_t*>(source));
+        read = std::min(std::fabs(sw), pw) * std::min(std::fabs(sh), ph);
+    }
+    if (!Spend(pixels * (kRasterWork + layers) + uint64_t(std::min(read, 1e15)) * kSmoothReadWork))
+        return;
+
     const uint32_t brushColour = brush ? Pack(brush->colour) : 0;
-    OwnedSurface src = needSource && source ? layer(source, nullptr) : nullptr;
-    OwnedSurface pat = needPattern && tiledBrush ? layer(nullptr, brush) : nullptr;
-    OwnedSurface msk = mask ? layer(mask, nullptr) : nullptr;
-    (void)sx, (void)sy, (void)sw, (void)sh;
+    const TileReader tile(tiledBrush ? BrushPattern(*brush, text, back, true) : nullptr, m_brushOrigin);
+
+    // The source and the mask are resampled a band of rows at a time into buffers of a
+    // few hundred kilobytes, reused from band to band: a blit over the whole picture
+    // would otherwise take buffers as large as the picture, again for every blit.
+    const int bandRows = std::clamp(int(kBandPixels / uint64_t(box.width)), 1, box.height);
+    struct Layer {
+        OwnedSurface band;
+        Owned cr;
+        OwnedPattern pattern;
+    };
+    const auto makeLayer = [&](const cairo_surface_t* picture) {
+        Layer layer;
+        layer.band.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, bandRows));
+        layer.cr.reset(cairo_create(layer.band.get()));
+        layer.pattern.reset(cairo_pattern_create_for_surface(const_cast<cairo_surface_t*>(picture)));
+        Affine inverse = *sourceToDevice;
+        cairo_matrix_invert(&inverse);
+        // Source pixel (sx, sy) is the rectangle's corner; PAD keeps edge pixels whole.
+        cairo_pattern_set_matrix(layer.pattern.get(), &inverse);
+        cairo_pattern_set_extend(layer.pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(layer.pattern.get(), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        // Each band replaces the one before (an opaque picture's pixels as they are, one
+        // with alpha as if laid over black).
+        cairo_set_operator(layer.cr.get(), CAIRO_OPERATOR_SOURCE);
+        return layer;
+    };
+    Layer src = needSource ? makeLayer(source) : Layer{};
+    Layer msk = needMask ? makeLayer(mask) : Layer{};
+    (void)sx, (void)sy;
+    // Row y of a layer's band that begins at row top, indexed from the box's left edge;
+    // null for a layer not drawn.
+    const auto rowOf = [](const Layer& layer, int y, int top) -> const uint32_t* {
+        const uint8_t* d = layer.band ? cairo_image_surface_get_data(layer.band.get()) : nullptr;
+        return d ? reinterpret_cast<const uint32_t*>(d + size_t(y - top) *
+                                                         size_t(cairo_image_surface_get_stride(layer.band.get())))
+                 : nullptr;
+    };
+    const auto drawBand = [&](Layer& layer, int top) {
+        if (!layer.cr)
+            return;
+        cairo_identity_matrix(layer.cr.get());
+        cairo_translate(layer.cr.get(), -box.x, -top);
+        // A source keeps the user space in force when it is set: set again for each band.
+        cairo_set_source(layer.cr.get(), layer.pattern.get());
+        cairo_paint(layer.cr.get());
+        cairo_surface_flush(layer.band.get());
+    };
 
     cairo_surface_flush(m_surface.get());
     uint8_t* data = cairo_image_surface_get_data(m_surface.get());
     const int stride = cairo_image_surface_get_stride(m_surface.get());
-    // A layer's row y, indexed from the box's left edge; null for a layer not drawn.
-    const auto rowOf = [&](const OwnedSurface& s, int y) -> const uint32_t* {
-        const uint8_t* d = s ? cairo_image_surface_get_data(s.get()) : nullptr;
-        return d ? reinterpret_cast<const uint32_t*>(d + size_t(y - box.y) * size_t(cairo_image_surface_get_stride(s.get())))
-                 : nullptr;
-    };
     const int n = cairo_region_num_rectangles(target.get());
-    for (int i = 0; i < n && data; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(target.get(), i, &r);
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-            const uint32_t* srcRow = rowOf(src, y);
-            const uint32_t* patRow = rowOf(pat, y);
-            const uint32_t* mskRow = rowOf(msk, y);
-            for (int x = r.x; x < r.x + r.width; ++x) {
-                const size_t at = size_t(x - box.x);
-                const uint32_t s = srcRow ? srcRow[at] : 0, p = patRow ? patRow[at] : brushColour;
-                const uint8_t code = mask && (mskRow ? mskRow[at] & 0xFFFFFF : 0) == 0 ? backOp : fore;
-                row[x] = Rop3(code, p, s, row[x]) & 0xFFFFFF;
+    std::vector<cairo_rectangle_int_t> rects(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) cairo_region_get_rectangle(target.get(), i, &rects[size_t(i)]);
+    // The region's rectangles come in bands from the top, so those ending above a band
+    // of rows end above every later band too.
+    size_t first = 0;
+    for (int top = box.y; data && top < box.y + box.height; top += bandRows) {
+        const int bottom = std::min(top + bandRows, box.y + box.height);
+        while (first < rects.size() && rects[first].y + rects[first].height <= top) ++first;
+        if (first == rects.size())
+            break;
+        if (rects[first].y >= bottom)
+            continue;
+        drawBand(src, top);
+        drawBand(msk, top);
+        for (size_t i = first; i < rects.size() && rects[i].y < bottom; ++i) {
+            const cairo_rectangle_int_t& r = rects[i];
+            for (int y = std::max(r.y, top); y < std::min(r.y + r.height, bottom); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+                const uint32_t* srcRow = rowOf(src, y, top);
+                const uint32_t* mskRow = rowOf(msk, y, top);
+                const uint32_t* tileRow = tile.data ? tile.Row(y) : nullptr;
+                int column = tile.data ? tile.Column(r.x) : 0;
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const size_t at = size_t(x - box.x);
+                    const uint32_t s = srcRow ? srcRow[at] : 0;
+                    uint32_t p = brushColour;
+                    if (tileRow) {
+                        p = tileRow[column];
+                        if (++column == tile.w)
+                            column = 0;
+                    }
+                    const uint8_t code = mask && (mskRow ? mskRow[at] & 0xFFFFFF : 0) == 0 ? backOp : fore;
+                    row[x] = Rop3(code, p, s, row[x]) & 0xFFFFFF;
+                }
             }
         }
     }
@@ -1507,9 +1596,41 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
             unpaid = 0;
         }
     }
+    // The box painted, and read from the brush's tile when it has one.
+    TileReader tile(brush.style != Brush::Solid ? BrushPattern(brush, text, back, opaque) : nullptr, m_brushOrigin);
+    const double box = double(right - left) * double(bottom - top);
     if (right <= left || bottom <= top ||
-        !Spend(unpaid * kFloodRunWork + uint64_t(double(right - left) * double(bottom - top) * kFloodMaskWork)))
+        !Spend(unpaid * kFloodRunWork + uint64_t(box * kFloodMaskWork) + (tile.data ? uint64_t(box) * kTileLayerWork : 0)))
         return;
+    if (PlainCopy(rop2)) {
+        // Painted straight from the fill's bytes, within the clip: the brush's colour, or
+        // its tile's pixels, where the fill went.
+        const cairo_rectangle_int_t area{left, top, right - left, bottom - top};
+        Region where(cairo_region_create_rectangle(&area));
+        if (m_clip)
+            cairo_region_intersect(where.get(), m_clip.get());
+        uint8_t* pixels = cairo_image_surface_get_data(m_surface.get());
+        const uint32_t colour = Pack(brush.colour);
+        for (int i = 0; pixels && i < cairo_region_num_rectangles(where.get()); ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(where.get(), i, &r);
+            for (int py = r.y; py < r.y + r.height; ++py) {
+                const uint8_t* went = state.data() + size_t(py) * line;
+                auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(py) * stride);
+                const uint32_t* tileRow = tile.data ? tile.Row(py) : nullptr;
+                int column = tile.data ? tile.Column(r.x) : 0;
+                for (int px = r.x; px < r.x + r.width; ++px) {
+                    const uint32_t p = tileRow ? tileRow[column] : colour;
+                    if (tileRow && ++column == tile.w)
+                        column = 0;
+                    if (went[px] == kFound && !(tile.alpha && (p >> 24) == 0))
+                        out[px] = p & 0xFFFFFF;
+                }
+            }
+        }
+        cairo_surface_mark_dirty_rectangle(m_surface.get(), left, top, right - left, bottom - top);
+        return;
+    }
     OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
     cairo_surface_flush(mask.get());
     uint8_t* mark = cairo_image_surface_get_data(mask.get());

@@ -394,6 +394,61 @@ TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
     }
 }
 
+namespace {
+
+// The drawing work a metafile was charged, from an allowance nothing reaches.
+uint64_t WorkDrawn(const Bytes& file)
+{
+    CLfImage img;
+    CLfMemoryStream stream(file.data(), int64_t(file.size()));
+    lfwmf::Allowance allowance;
+    allowance.initial = uint64_t(1) << 50;
+    EXPECT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
+    return allowance.drawn;
+}
+
+// What one record of a file of them costs: the file of two against the file of one.
+template <class Make>
+uint64_t EachCosts(Make make)
+{
+    return WorkDrawn(make(2)) - WorkDrawn(make(1));
+}
+
+}  // namespace
+
+TEST(CLfImageWMFBudget, RasterOperationsAreChargedForEveryLayerOverThePixelsTheyTouch)
+{
+    // Blits over the whole of a 100 x 100 picture: each pixel is met once by the
+    // operation, and once more in every layer drawn for it besides: the tile of a
+    // pattern brush read (EMF blits and WMF pattern blits alike), a one-pixel bitmap
+    // stretched over it. Clipped to a quarter of the picture, a blit is charged a quarter.
+    constexpr int kSide = 100;
+    constexpr uint64_t kPixels = kSide * kSide;
+    const uint64_t solid = EachCosts([](int n) { return PatternBlitsEmf(kSide, n, 0); });
+    const uint64_t tiled = EachCosts([](int n) { return PatternBlitsEmf(kSide, n, 8); });
+    const uint64_t solidWmf = EachCosts([](int n) { return PatternBlitsWmf(kSide, n, 0); });
+    const uint64_t tiledWmf = EachCosts([](int n) { return PatternBlitsWmf(kSide, n, 8); });
+    const uint64_t stretched = EachCosts([](int n) { return StretchedPixelsEmf(kSide, n); });
+    const uint64_t quarter = EachCosts([](int n) { return PatternBlitsEmf(kSide, n, 8, 0x005A0049, kSide / 4); });
+    EXPECT_GE(solid, kPixels);
+    EXPECT_GE(tiled, solid + kPixels);
+    EXPECT_GE(tiledWmf, solidWmf + kPixels);
+    EXPECT_EQ(solidWmf, solid);
+    EXPECT_EQ(tiledWmf, tiled);
+    EXPECT_GE(stretched, solid + kPixels);
+    EXPECT_NEAR(double(quarter), double(tiled) / 4, double(tiled) / 100);
+}
+
+TEST(CLfImageWMFBudget, FloodFillsWithTiledBrushesAreChargedForTheTileOverWhatTheyPaint)
+{
+    // The fill of a 200 x 200 comb by a brush of 16 x 16 tiles reads the tile over the
+    // box it paints, the whole picture: it costs that much more than the fill by a brush
+    // of one colour.
+    const uint64_t solid = EachCosts([](int n) { return CombFillsEmf(200, 1, n); });
+    const uint64_t tiled = EachCosts([](int n) { return CombFillsEmf(200, 1, n, false, 0, CombPadding::Comments, 16); });
+    EXPECT_GE(tiled, solid + 200 * 200);
+}
+
 TEST(CLfImageWMFBudget, ClipsOfTooManyRectanglesCutTheDrawingBeforeTheirMemoryIsTaken)
 {
     // Slanted one-pixel stripes two pixels apart over side x side pixels, as one path:

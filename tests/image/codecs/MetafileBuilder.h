@@ -277,12 +277,16 @@ inline Bytes ColourTile(int side)
 }
 
 // count blits without a source (raster operation rop, pattern-inverting by default)
-// of a pattern brush of a tile x tile DIB, each over the whole side x side picture,
-// as EMF blits (EMR_BITBLT) or as WMF pattern blits (META_PATBLT).
-inline Bytes PatternBlitsEmf(int side, int count, int tile, uint32_t rop = 0x005A0049)
+// of a pattern brush of a tile x tile DIB (0: a green brush), each over the whole side x
+// side picture, as EMF blits (EMR_BITBLT) or as WMF pattern blits (META_PATBLT). EMF
+// blits may be clipped to the left clipWidth pixels (0: not clipped).
+inline Bytes PatternBlitsEmf(int side, int count, int tile, uint32_t rop = 0x005A0049, int clipWidth = 0)
 {
-    std::vector<EmfRecord> records = {EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, ColourTile(tile)),
+    std::vector<EmfRecord> records = {tile > 0 ? EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, ColourTile(tile))
+                                               : EmfRecord{39, Ints({1, 0, 0x00FF00, 0})},
                                       {37, Ints({1})}};
+    if (clipWidth > 0)
+        records.push_back({30, Ints({0, 0, clipWidth, side})});
     const Bytes blit = Ints({0, 0, side, side, 0, 0, side, side, rop, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0,
                              0, 0, 0, 0, 0});
     for (int n = 0; n < count; ++n) records.push_back({76, blit});
@@ -291,10 +295,14 @@ inline Bytes PatternBlitsEmf(int side, int count, int tile, uint32_t rop = 0x005
 inline Bytes PatternBlitsWmf(int side, int count, int tile, uint32_t rop = 0x005A0049)
 {
     std::vector<WmfRecord> records;
-    const Bytes dib = ColourTile(tile);
-    std::vector<int> brush = {3, 0};
-    for (size_t i = 0; i < dib.size(); i += 2) brush.push_back(dib[i] | (i + 1 < dib.size() ? dib[i + 1] << 8 : 0));
-    records.push_back({0x0142, brush});
+    if (tile > 0) {
+        const Bytes dib = ColourTile(tile);
+        std::vector<int> brush = {3, 0};
+        for (size_t i = 0; i < dib.size(); i += 2) brush.push_back(dib[i] | (i + 1 < dib.size() ? dib[i + 1] << 8 : 0));
+        records.push_back({0x0142, brush});
+    } else {
+        records.push_back({0x02FC, {0, 0xFF00, 0x0000, 0}});
+    }
     records.push_back({0x012D, {0}});
     for (int n = 0; n < count; ++n)
         records.push_back({0x061D, {int(rop & 0xFFFF), int(rop >> 16), side, side, 0, 0}});
