@@ -41,6 +41,9 @@ constexpr uint64_t kTileLayerWork = 1;
 constexpr uint64_t kSmoothReadWork = 1;
 // The pixels of one band of a raster operation's layers.
 constexpr uint64_t kBandPixels = uint64_t(1) << 16;
+// A pixel of a path drawn in another binary raster operation than copy: drawn into a
+// group, copied out of it, and met by the operation (kRasterWork).
+constexpr uint64_t kGroupWork = 2;
 // A clip: each rectangle of a region made from a path, and of the clip each time it is
 // put in force; a clip of more rectangles than kMaxClipRects (a path crossing itself
 // thousands of times over a large picture) spends the whole budget, since its memory
@@ -235,6 +238,38 @@ struct TileReader {
     }
     int Column(int x) const { return Start(x, origin.x, w); }
 };
+
+// Lays a brush (its colour, or its tile's pixels; a hatch's clear gaps lay nothing) over
+// the picture's pixels of the box within the clip (null: none) for which set(x, y)
+// holds, each becoming meet(its pixel, the brush's).
+template <class Set, class Meet>
+void LayBrush(cairo_surface_t* picture, cairo_rectangle_int_t box, const cairo_region_t* clip, const TileReader& tile,
+              uint32_t colour, Set set, Meet meet)
+{
+    Region where(cairo_region_create_rectangle(&box));
+    if (clip)
+        cairo_region_intersect(where.get(), clip);
+    cairo_surface_flush(picture);
+    uint8_t* pixels = cairo_image_surface_get_data(picture);
+    const size_t stride = size_t(cairo_image_surface_get_stride(picture));
+    for (int i = 0; pixels && i < cairo_region_num_rectangles(where.get()); ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(where.get(), i, &r);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
+            const uint32_t* tileRow = tile.data ? tile.Row(y) : nullptr;
+            int column = tile.data ? tile.Column(r.x) : 0;
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const uint32_t p = tileRow ? tileRow[column] : colour;
+                if (tileRow && ++column == tile.w)
+                    column = 0;
+                if (set(x, y) && !(tile.alpha && (p >> 24) == 0))
+                    row[x] = meet(row[x], p) & 0xFFFFFF;
+            }
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(picture, box.x, box.y, box.width, box.height);
+}
 
 // The binary raster operation (1..16) as a ternary code that ignores the source.
 uint8_t Rop2Code(int rop2)
@@ -580,7 +615,7 @@ void Canvas::Fill(const Brush& brush, bool winding, RGBQUAD text, RGBQUAD back, 
     if (!PixelBox(left, top, right, bottom))
         return;
     if (auto mask = ScanMask(winding, left, top, right - left, bottom - top))
-        PaintMask(mask.get(), left, top, rop2);
+        PaintMask(mask.get(), left, top, rop2, brush, text, back, opaque);
 }
 
 bool Canvas::PixelBox(int& left, int& top, int& right, int& bottom) const
@@ -675,26 +710,35 @@ std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int l
     return mask;
 }
 
-void Canvas::PaintMask(cairo_surface_t* mask, int left, int top, int rop2)
+void Canvas::PaintMask(cairo_surface_t* mask, int left, int top, int rop2, const Brush& brush, RGBQUAD text,
+                       RGBQUAD back, bool opaque)
 {
     cairo_t* cr = m_cr.get();
     if (PlainCopy(rop2)) {
         cairo_mask_surface(cr, mask, left, top);
         return;
     }
+    // Other operations meet the picture's pixels where the mask is set, within the clip:
+    // with the brush's colour or its tile's pixels (a hatch's clear gaps leave them).
     const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
-    cairo_save(cr);
-    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
-    cairo_new_path(cr);
-    cairo_rectangle(cr, left, top, w, h);
-    cairo_clip(cr);
-    cairo_push_group(cr);
-    cairo_mask_surface(cr, mask, left, top);
-    OwnedPattern group(cairo_pop_group(cr));
-    cairo_restore(cr);
-    if (path && path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(cr, path.get());
-    CombineLayer(group.get(), left, top, left + w, top + h, rop2);
+    const TileReader tile(brush.style != Brush::Solid ? BrushPattern(brush, text, back, opaque) : nullptr,
+                          m_brushOrigin);
+    if (!Spend(uint64_t(w) * uint64_t(h) * (kRasterWork + (tile.data ? kTileLayerWork : 0))))
+        return;
+    const std::vector<uint8_t>& table = Rop2Table(rop2);
+    cairo_surface_flush(mask);
+    const uint8_t* in = cairo_image_surface_get_data(mask);
+    const size_t inStride = size_t(cairo_image_surface_get_stride(mask));
+    if (!in)
+        return;
+    LayBrush(
+        m_surface.get(), {left, top, w, h}, m_clip.get(), tile, Pack(brush.colour),
+        [&](int x, int y) { return in[size_t(y - top) * inStride + size_t(x - left)] >= 128; },
+        [&](uint32_t d, uint32_t p) {
+            uint32_t result = 0;
+            for (int k = 0; k < 24; k += 8) result |= uint32_t(table[((p >> k) & 0xFF) << 8 | ((d >> k) & 0xFF)]) << k;
+            return result;
+        });
 }
 
 void Canvas::FillPattern(cairo_pattern_t* pattern)
@@ -813,31 +857,50 @@ void Canvas::PaintPath(bool stroke, int rop2)
     const int top = int(std::clamp(std::floor(minY) - 1, 0.0, double(m_height)));
     const int right = int(std::clamp(std::ceil(maxX) + 1, 0.0, double(m_width)));
     const int bottom = int(std::clamp(std::ceil(maxY) + 1, 0.0, double(m_height)));
-    if (right <= left || bottom <= top || !Spend(uint64_t(right - left) * uint64_t(bottom - top)))
+    if (right <= left || bottom <= top ||
+        !Spend(uint64_t(right - left) * uint64_t(bottom - top) * (kGroupWork + kRasterWork)))
         return;
-    // The group covers the box alone, so memory follows what is painted.
+    // A band of rows at a time, each drawn into a group of its own that covers the band
+    // alone, so memory follows the band, not the box.
     std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
     Affine matrix;
     cairo_get_matrix(cr, &matrix);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_clip(cr);
-    // Whole pixels, as the operation meets each pixel once: the same drawing twice
-    // in exclusive-or gives the picture back.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    // Begun in pixels: the group takes as its own the matrix in force when it begins,
-    // and its layer is to meet the picture pixel on pixel, not resampled through the
-    // pen's scale.
-    cairo_push_group(cr);
-    cairo_set_matrix(cr, &matrix);
-    if (path && path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(cr, path.get());
-    stroke ? cairo_stroke_preserve(cr) : cairo_fill_preserve(cr);
-    OwnedPattern group(cairo_pop_group(cr));
-    cairo_restore(cr);
-    CombineLayer(group.get(), left, top, right, bottom, rop2);
+    const int bandRows = std::clamp(int(kBandPixels / uint64_t(right - left)), 1, bottom - top);
+    for (int bandTop = top; bandTop < bottom; bandTop += bandRows) {
+        const int bandBottom = std::min(bandTop + bandRows, bottom);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, left, bandTop, right - left, bandBottom - bandTop);
+        cairo_clip(cr);
+        // Whole pixels, as the operation meets each pixel once: the same drawing twice
+        // in exclusive-or gives the picture back.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        // Begun in pixels: the group takes as its own the matrix in force when it
+        // begins, and its layer is to meet the picture pixel on pixel, not resampled
+        // through the pen's scale.
+        cairo_push_group(cr);
+        cairo_set_matrix(cr, &matrix);
+        if (path && path->status == CAIRO_STATUS_SUCCESS)
+            cairo_append_path(cr, path.get());
+        stroke ? cairo_stroke_preserve(cr) : cairo_fill_preserve(cr);
+        OwnedPattern group(cairo_pop_group(cr));
+        cairo_restore(cr);
+        CombineLayer(group.get(), left, bandTop, right, bandBottom, rop2);
+    }
+}
+
+const std::vector<uint8_t>& Canvas::Rop2Table(int rop2)
+{
+    std::vector<uint8_t>& table = m_rop2Tables[rop2];
+    if (table.empty()) {
+        const uint8_t code = Rop2Code(rop2);
+        table.resize(65536);
+        for (int pen = 0; pen < 256; ++pen)
+            for (int was = 0; was < 256; ++was)
+                table[size_t(pen) << 8 | size_t(was)] = uint8_t(Rop3(code, uint32_t(pen), 0, uint32_t(was)));
+    }
+    return table;
 }
 
 void Canvas::CombineLayer(cairo_pattern_t* group, int left, int top, int right, int bottom, int rop2)
@@ -858,14 +921,7 @@ void Canvas::CombineLayer(cairo_pattern_t* group, int left, int top, int right, 
         return;
     const int inStride = cairo_image_surface_get_stride(layer.get());
     const int outStride = cairo_image_surface_get_stride(m_surface.get());
-    // The operation of every pen and destination byte, looked up per channel.
-    std::vector<uint8_t>& table = m_rop2Tables[rop2];
-    if (table.empty()) {
-        const uint8_t code = Rop2Code(rop2);
-        table.resize(65536);
-        for (int pen = 0; pen < 256; ++pen)
-            for (int was = 0; was < 256; ++was) table[size_t(pen) << 8 | size_t(was)] = uint8_t(Rop3(code, uint32_t(pen), 0, uint32_t(was)));
-    }
+    const std::vector<uint8_t>& table = Rop2Table(rop2);
     for (int y = top; y < bottom; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(in + size_t(y - top) * size_t(inStride));
         auto* dst = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(outStride));
@@ -1108,8 +1164,11 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
             boxTop = int(std::clamp(std::floor(Tame(y0) - margin), 0.0, double(m_height)));
             boxRight = int(std::clamp(std::ceil(Tame(x1) + margin), 0.0, double(m_width)));
             boxBottom = int(std::clamp(std::ceil(Tame(y1) + margin), 0.0, double(m_height)));
+            // The layer's pixels: drawn, copied out and laid on the picture (meeting it by the
+            // operation).
             if (boxRight <= boxLeft || boxBottom <= boxTop ||
-                !Spend(uint64_t(boxRight - boxLeft) * uint64_t(boxBottom - boxTop))) {
+                !Spend(uint64_t(boxRight - boxLeft) * uint64_t(boxBottom - boxTop) *
+                       (PlainCopy(rop2) ? kGroupWork : kGroupWork + kRasterWork))) {
                 cairo_restore(cr);
                 cairo_new_path(cr);
                 if (keep)
@@ -1605,30 +1664,10 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
     if (PlainCopy(rop2)) {
         // Painted straight from the fill's bytes, within the clip: the brush's colour, or
         // its tile's pixels, where the fill went.
-        const cairo_rectangle_int_t area{left, top, right - left, bottom - top};
-        Region where(cairo_region_create_rectangle(&area));
-        if (m_clip)
-            cairo_region_intersect(where.get(), m_clip.get());
-        uint8_t* pixels = cairo_image_surface_get_data(m_surface.get());
-        const uint32_t colour = Pack(brush.colour);
-        for (int i = 0; pixels && i < cairo_region_num_rectangles(where.get()); ++i) {
-            cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(where.get(), i, &r);
-            for (int py = r.y; py < r.y + r.height; ++py) {
-                const uint8_t* went = state.data() + size_t(py) * line;
-                auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(py) * stride);
-                const uint32_t* tileRow = tile.data ? tile.Row(py) : nullptr;
-                int column = tile.data ? tile.Column(r.x) : 0;
-                for (int px = r.x; px < r.x + r.width; ++px) {
-                    const uint32_t p = tileRow ? tileRow[column] : colour;
-                    if (tileRow && ++column == tile.w)
-                        column = 0;
-                    if (went[px] == kFound && !(tile.alpha && (p >> 24) == 0))
-                        out[px] = p & 0xFFFFFF;
-                }
-            }
-        }
-        cairo_surface_mark_dirty_rectangle(m_surface.get(), left, top, right - left, bottom - top);
+        LayBrush(
+            m_surface.get(), {left, top, right - left, bottom - top}, m_clip.get(), tile, Pack(brush.colour),
+            [&](int px, int py) { return state[size_t(py) * line + size_t(px)] == kFound; },
+            [](uint32_t, uint32_t p) { return p; });
         return;
     }
     OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
@@ -1643,13 +1682,7 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
         for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
     }
     cairo_surface_mark_dirty(mask.get());
-    ApplyClip();
-    cairo_t* cr = m_cr.get();
-    OwnedPattern pattern(BrushPattern(brush, text, back, opaque));
-    cairo_save(cr);
-    cairo_set_source(cr, pattern.get());
-    PaintMask(mask.get(), left, top, rop2);
-    cairo_restore(cr);
+    PaintMask(mask.get(), left, top, rop2, brush, text, back, opaque);
 }
 
 void Canvas::WidenPath(const Pen& pen, const Affine& toDevice)

@@ -439,6 +439,37 @@ TEST(CLfImageWMFBudget, RasterOperationsAreChargedForEveryLayerOverThePixelsThey
     EXPECT_NEAR(double(quarter), double(tiled) / 4, double(tiled) / 100);
 }
 
+TEST(CLfImageWMFBudget, FillsInOtherRasterOperationsAreChargedForTheLayersTheyDraw)
+{
+    // Rectangles filling the whole of a 100 x 100 picture (without a pen), as rectangles
+    // and as polygons of 400 corners, in copy mode and in exclusive-or: exclusive-or
+    // meets every pixel of the box once more than copy does, and a rectangle's outline,
+    // drawn into a layer first, is charged for drawing and copying out that layer too.
+    constexpr int kSide = 100;
+    constexpr uint64_t kPixels = kSide * kSide;
+    Bytes corners = Ints({0, 0, kSide, kSide, 400});
+    for (int i = 0; i < 400; ++i) {
+        const int edge = i / 100, at = i % 100;
+        Put16(corners, edge == 0 ? at : edge == 1 ? kSide : edge == 2 ? kSide - at : 0);
+        Put16(corners, edge == 0 ? 0 : edge == 1 ? at : edge == 2 ? kSide : kSide - at);
+    }
+    const auto fills = [&](int n, int rop2, bool polygon) {
+        std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})},
+                                          {37, Ints({int64_t(0x80000008)})}, {20, Ints({rop2})}};
+        for (int i = 0; i < n; ++i)
+            records.push_back(polygon ? EmfRecord{86, corners} : EmfRecord{43, Ints({0, 0, kSide, kSide})});
+        return Emf(0, 0, kSide, kSide, records);
+    };
+    constexpr int kCopy = 13, kXor = 7;
+    const uint64_t copy = EachCosts([&](int n) { return fills(n, kCopy, false); });
+    const uint64_t exclusive = EachCosts([&](int n) { return fills(n, kXor, false); });
+    const uint64_t copyRows = EachCosts([&](int n) { return fills(n, kCopy, true); });
+    const uint64_t exclusiveRows = EachCosts([&](int n) { return fills(n, kXor, true); });
+    EXPECT_GE(copy, kPixels);
+    EXPECT_GE(exclusive, copy + 5 * kPixels);
+    EXPECT_GE(exclusiveRows, copyRows + 3 * kPixels);
+}
+
 TEST(CLfImageWMFBudget, FloodFillsWithTiledBrushesAreChargedForTheTileOverWhatTheyPaint)
 {
     // The fill of a 200 x 200 comb by a brush of 16 x 16 tiles reads the tile over the
