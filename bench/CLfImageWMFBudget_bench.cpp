@@ -146,17 +146,39 @@ void BM_EmfPatternBlits(benchmark::State& state)
     DecodeEach(state, Emf(0, 0, 4000, 4000, records));
 }
 
-// Raster operations whose every record touches the whole 4000 x 4000 picture, beside
-// the 1 MB drawing page (goal: each within 6x of it): range(0) 0, 400 pattern-inverting
-// EMF blits of a 64 x 64 DIB pattern brush (55 KB); 1, the same as WMF pattern blits;
-// 2, 400 stretch blits of a one-pixel bitmap.
-void BM_EmfWholePictureBlits(benchmark::State& state)
+// Records each of which paints the whole 4000 x 4000 picture, 400 of them, beside the
+// 1 MB drawing page (goal: each within 6x of it): range(0) 0, pattern-inverting EMF blits
+// of a 64 x 64 DIB pattern brush (55 KB); 1, the same as WMF pattern blits; 2, stretch
+// blits of a one-pixel bitmap; 3, rectangles filled in exclusive-or; 4, the same as
+// polygons of 400 corners (filled by rows); 5, pairs of shaded triangles.
+void BM_EmfWholePicturePainting(benchmark::State& state)
 {
+    constexpr int kSide = 4000, kCount = 400;
+    std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})},
+                                      {37, Ints({int64_t(0x80000008)})}, {20, Ints({7})}};
     switch (state.range(0)) {
-    case 0: DecodeEach(state, PatternBlitsEmf(4000, 400, 64)); break;
-    case 1: DecodeEach(state, PatternBlitsWmf(4000, 400, 64)); break;
-    default: DecodeEach(state, StretchedPixelsEmf(4000, 400)); break;
+    case 0: DecodeEach(state, PatternBlitsEmf(kSide, kCount, 64)); return;
+    case 1: DecodeEach(state, PatternBlitsWmf(kSide, kCount, 64)); return;
+    case 2: DecodeEach(state, StretchedPixelsEmf(kSide, kCount)); return;
+    case 3: records.insert(records.end(), kCount, {43, Ints({0, 0, kSide, kSide})}); break;
+    case 4: {
+        Bytes corners = Ints({0, 0, kSide, kSide, 400});
+        for (int i = 0; i < 400; ++i) {
+            const int edge = i / 100, at = i % 100 * kSide / 100;
+            Put16(corners, edge == 0 ? at : edge == 1 ? kSide : edge == 2 ? kSide - at : 0);
+            Put16(corners, edge == 0 ? 0 : edge == 1 ? at : edge == 2 ? kSide : kSide - at);
+        }
+        records.insert(records.end(), kCount, {86, corners});
+        break;
     }
+    default:
+        records.insert(records.end(), kCount,
+                       GradientFill({{0, 0, 0xFF00, 0, 0}, {kSide, 0, 0, 0xFF00, 0}, {kSide, kSide, 0, 0, 0xFF00},
+                                     {0, kSide, 0xFF00, 0xFF00, 0}},
+                                    {{0, 1, 2}, {0, 2, 3}}, 2));
+        break;
+    }
+    DecodeEach(state, Emf(0, 0, kSide, kSide, records));
 }
 
 // 400 flood fills over the 4000 x 4000 comb of one-pixel stripes with pattern brushes
@@ -235,6 +257,16 @@ void BM_CanvasFloodFill(benchmark::State& state)
     WorkCounters(state, seconds, work);
 }
 
+// A w x h picture of many colours, as the canvas takes pictures.
+lfwmf::Surface Picture(int w, int h)
+{
+    CLfImage image;
+    image.Create(uint32_t(w), uint32_t(h), 24, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 37), uint8_t(y * 11), uint8_t(x ^ y), 0});
+    return lfwmf::SurfaceOf(image);
+}
+
 // One raster operation over the whole of a 4000 x 4000 canvas, range(0): 0 pattern
 // inverting with a solid brush, 1 with a 64 x 64 pattern brush, 2 a one-pixel picture
 // stretched over it, 3 a 64 x 64 picture stretched over it, 4 a 64 x 64 picture
@@ -244,14 +276,6 @@ void BM_CanvasRasterOp(benchmark::State& state)
 {
     const int side = 4000;
     const RGBQUAD white{255, 255, 255, 0};
-    const auto picture = [](int w, int h) {
-        CLfImage image;
-        image.Create(uint32_t(w), uint32_t(h), 24, 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 37), uint8_t(y * 11), uint8_t(x ^ y), 0});
-        return lfwmf::SurfaceOf(image);
-    };
     lfwmf::Brush brush;
     brush.colour = RGBQUAD{0, 255, 0, 0};
     lfwmf::Surface source, mask;
@@ -261,17 +285,17 @@ void BM_CanvasRasterOp(benchmark::State& state)
     switch (state.range(0)) {
     case 1:
         brush.style = lfwmf::Brush::Pattern;
-        brush.pattern = picture(64, 64);
+        brush.pattern = Picture(64, 64);
         break;
     case 2:
-        source = picture(1, 1);
+        source = Picture(1, 1);
         sw = sh = 1;
         rop = 0x00CC0020;
         cairo_matrix_init_scale(&toDevice, side, side);
         break;
     case 3:
     case 4:
-        source = picture(64, 64);
+        source = Picture(64, 64);
         sw = sh = 64;
         rop = 0x00CC0020;
         cairo_matrix_init_scale(&toDevice, side / 64.0, side / 64.0);
@@ -282,8 +306,8 @@ void BM_CanvasRasterOp(benchmark::State& state)
         }
         break;
     case 5:
-        source = picture(side, side);
-        mask = picture(side, side);
+        source = Picture(side, side);
+        mask = Picture(side, side);
         rop = 0xAACC0020;
         break;
     default: break;
@@ -294,6 +318,65 @@ void BM_CanvasRasterOp(benchmark::State& state)
         TimeWork(
             state, canvas,
             [&] { canvas.RasterOp(source.get(), 0, 0, sw, sh, toDevice, rop, &brush, white, white, mask.get()); },
+            seconds, work);
+    }
+    WorkCounters(state, seconds, work);
+}
+
+// Other painting over the whole of a 4000 x 4000 canvas, range(0): 0 a 64 x 64 picture
+// laid through its alpha, 1 the same smoothed, 2 a 4000 x 4000 picture shrunk smoothed
+// to 400 x 400 by a blit, 3 a 64 x 64 picture stretched smoothed by a blit, 4 two
+// shaded triangles, 5 a linear gradient. ns/work as for BM_CanvasFloodFill.
+void BM_CanvasPaint(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    const int kind = int(state.range(0));
+    const lfwmf::Surface source = kind == 2 ? Picture(side, side) : kind < 4 ? Picture(64, 64) : nullptr;
+    lfwmf::Affine toDevice;
+    if (kind == 2)
+        cairo_matrix_init_scale(&toDevice, 0.1, 0.1);
+    else
+        cairo_matrix_init_scale(&toDevice, side / 64.0, side / 64.0);
+    const double sw = kind == 2 ? side : 64;
+    using OwnedPattern = std::unique_ptr<cairo_pattern_t, lfwmf::CairoFree>;
+    OwnedPattern gradient(cairo_pattern_create_linear(0, 0, side, side));
+    cairo_pattern_add_color_stop_rgb(gradient.get(), 0, 1, 0, 0);
+    cairo_pattern_add_color_stop_rgb(gradient.get(), 1, 0, 0, 1);
+    lfwmf::Brush none;
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        TimeWork(
+            state, canvas,
+            [&] {
+                switch (kind) {
+                case 0:
+                case 1: canvas.Composite(source.get(), 0, 0, sw, sw, toDevice, 0.5, kind == 1); break;
+                case 2:
+                case 3:
+                    canvas.RasterOp(source.get(), 0, 0, sw, sw, toDevice, 0x00CC0020, &none, white, white, nullptr,
+                                    true);
+                    break;
+                case 4: {
+                    const lfwmf::PointD a[3] = {{0, 0}, {double(side), 0}, {0, double(side)}};
+                    const lfwmf::PointD b[3] = {{double(side), 0}, {double(side), double(side)}, {0, double(side)}};
+                    const double colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+                    canvas.ShadedTriangle(a, colours);
+                    canvas.ShadedTriangle(b, colours);
+                    break;
+                }
+                default:
+                    canvas.NewPath();
+                    canvas.MoveTo({0, 0});
+                    canvas.LineTo({double(side), 0});
+                    canvas.LineTo({double(side), double(side)});
+                    canvas.LineTo({0, double(side)});
+                    canvas.ClosePath();
+                    canvas.FillPattern(gradient.get());
+                    break;
+                }
+            },
             seconds, work);
     }
     WorkCounters(state, seconds, work);
@@ -311,12 +394,8 @@ void BM_CanvasFill(benchmark::State& state)
     lfwmf::Brush brush;
     brush.colour = RGBQUAD{0, 128, 255, 0};
     if (state.range(0) == 1) {
-        CLfImage image;
-        image.Create(64, 64, 24, 0);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 4), uint8_t(y * 4), 99, 0});
         brush.style = lfwmf::Brush::Pattern;
-        brush.pattern = lfwmf::SurfaceOf(image);
+        brush.pattern = Picture(64, 64);
     } else if (state.range(0) == 2) {
         brush.style = lfwmf::Brush::Hatched;
         brush.hatch = 5;
@@ -391,9 +470,10 @@ BENCHMARK(BM_EmfFloodFillComb)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPatternBlits)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EmfWholePictureBlits)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfWholePicturePainting)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPatternFloodFillComb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CanvasRasterOp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CanvasPaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CanvasFill)
     ->ArgsProduct({{0, 1, 2}, {13, 7}, {4, 400}})
     ->Unit(benchmark::kMillisecond)

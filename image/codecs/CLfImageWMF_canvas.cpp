@@ -39,6 +39,10 @@ constexpr uint64_t kRasterWork = 3;
 constexpr uint64_t kSourceLayerWork = 1;
 constexpr uint64_t kTileLayerWork = 1;
 constexpr uint64_t kSmoothReadWork = 1;
+// A picture's pixel laid through its alpha smoothed, beyond laying it unsmoothed.
+constexpr uint64_t kSmoothPixelWork = 2;
+// A pixel of a shaded triangle's box: its colour worked out, then painted.
+constexpr uint64_t kShadeWork = 2;
 // The pixels of one band of a raster operation's layers.
 constexpr uint64_t kBandPixels = uint64_t(1) << 16;
 // A pixel of a path drawn in another binary raster operation than copy: drawn into a
@@ -771,16 +775,12 @@ void Canvas::ShadedTriangle(const PointD (&corners)[3], const double (&colours)[
     const int top = int(std::clamp(std::floor(y0), 0.0, double(m_height)));
     const int right = int(std::clamp(std::ceil(x1), 0.0, double(m_width)));
     const int bottom = int(std::clamp(std::ceil(y1), 0.0, double(m_height)));
+    // Each pixel of the box is shaded (its three channels worked out) and painted.
     if (!(std::fabs(det) >= 1e-9) || right <= left || bottom <= top ||
-        !Spend(uint64_t(right - left) * uint64_t(bottom - top))) {
+        !Spend(uint64_t(right - left) * uint64_t(bottom - top) * kShadeWork)) {
         NewPath();
         return;
     }
-    // The colours of the box, pixel by pixel, then the triangle filled from them.
-    OwnedSurface shade(cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top));
-    cairo_surface_flush(shade.get());
-    uint8_t* data = cairo_image_surface_get_data(shade.get());
-    const size_t stride = size_t(cairo_image_surface_get_stride(shade.get()));
     // Each channel is linear in x and y: v = base + gx x + gy y (in 0..255).
     double base[3], gx[3], gy[3];
     for (int k = 0; k < 3; ++k) {
@@ -792,44 +792,60 @@ void Canvas::ShadedTriangle(const PointD (&corners)[3], const double (&colours)[
             base[k] = ca, gx[k] = gy[k] = 0;  // a sliver: its first corner's colour
     }
     const PointD edges[3][2] = {{a, b}, {b, c}, {c, a}};
-    for (int y = top; data && y < bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y - top) * stride);
-        // Only the row's span inside the triangle (its pixel centres), a pixel wider.
-        const double centre = y + 0.5;
-        double from = kFar, to = -kFar;
-        for (const auto& [p, q] : edges) {
-            if ((p.y <= centre) == (q.y <= centre))
-                continue;
-            const double x = p.x + (centre - p.y) * (q.x - p.x) / (q.y - p.y);
-            from = std::min(from, x), to = std::max(to, x);
-        }
-        const int first = int(std::clamp(std::floor(from) - 1, double(left), double(right)));
-        const int last = int(std::clamp(std::ceil(to) + 1, double(left), double(right)));
-        double v[3];
-        for (int k = 0; k < 3; ++k) v[k] = base[k] + gx[k] * first + gy[k] * y;
-        for (int x = first; x < last; ++x) {
-            uint32_t pixel = 0;
-            for (int k = 0; k < 3; ++k) {
-                pixel = pixel << 8 | uint32_t(std::clamp(v[k], 0.0, 255.0) + 0.5);
-                v[k] += gx[k];
-            }
-            row[x - left] = pixel;
-        }
-    }
-    cairo_surface_mark_dirty(shade.get());
-    OwnedPattern pattern(cairo_pattern_create_for_surface(shade.get()));
-    Affine shift;
-    cairo_matrix_init_translate(&shift, -left, -top);
-    cairo_pattern_set_matrix(pattern.get(), &shift);
-    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     ApplyClip();
     cairo_t* cr = m_cr.get();
-    cairo_save(cr);
-    cairo_set_source(cr, pattern.get());
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
+    // The colours of a band of rows at a time, pixel by pixel, in a buffer reused from
+    // band to band, then the triangle filled from them within the band.
+    const int bandRows = std::clamp(int(kBandPixels / uint64_t(right - left)), 1, bottom - top);
+    OwnedSurface shade(cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bandRows));
+    uint8_t* data = cairo_image_surface_get_data(shade.get());
+    const size_t stride = size_t(cairo_image_surface_get_stride(shade.get()));
+    for (int bandTop = top; data && path && path->status == CAIRO_STATUS_SUCCESS && bandTop < bottom;
+         bandTop += bandRows) {
+        const int bandBottom = std::min(bandTop + bandRows, bottom);
+        cairo_surface_flush(shade.get());
+        for (int y = bandTop; y < bandBottom; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y - bandTop) * stride);
+            // Only the row's span inside the triangle (its pixel centres), a pixel wider.
+            const double centre = y + 0.5;
+            double from = kFar, to = -kFar;
+            for (const auto& [p, q] : edges) {
+                if ((p.y <= centre) == (q.y <= centre))
+                    continue;
+                const double x = p.x + (centre - p.y) * (q.x - p.x) / (q.y - p.y);
+                from = std::min(from, x), to = std::max(to, x);
+            }
+            const int first = int(std::clamp(std::floor(from) - 1, double(left), double(right)));
+            const int last = int(std::clamp(std::ceil(to) + 1, double(left), double(right)));
+            double v[3];
+            for (int k = 0; k < 3; ++k) v[k] = base[k] + gx[k] * first + gy[k] * y;
+            for (int x = first; x < last; ++x) {
+                uint32_t pixel = 0;
+                for (int k = 0; k < 3; ++k) {
+                    pixel = pixel << 8 | uint32_t(std::clamp(v[k], 0.0, 255.0) + 0.5);
+                    v[k] += gx[k];
+                }
+                row[x - left] = pixel;
+            }
+        }
+        cairo_surface_mark_dirty(shade.get());
+        OwnedPattern pattern(cairo_pattern_create_for_surface(shade.get()));
+        Affine shift;
+        cairo_matrix_init_translate(&shift, -left, -bandTop);
+        cairo_pattern_set_matrix(pattern.get(), &shift);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, left, bandTop, right - left, bandBottom - bandTop);
+        cairo_clip(cr);
+        cairo_append_path(cr, path.get());
+        cairo_set_source(cr, pattern.get());
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     NewPath();
 }
 
@@ -1550,8 +1566,17 @@ void Canvas::Composite(const cairo_surface_t* source, double sx, double sy, doub
     cairo_set_matrix(cr, &sourceToDevice);
     cairo_rectangle(cr, sx, sy, sw, sh);
     cairo_identity_matrix(cr);
-    double area = 0;
-    if (!PathBox(0, area) || !Spend(uint64_t(kCallWork + area))) {
+    // Every pixel of the box, each smoothed one mixing its neighbours, and the source
+    // pixels a smoothed picture shrinks.
+    double area = 0, read = 0;
+    if (smooth) {
+        const double pw = cairo_image_surface_get_width(const_cast<cairo_surface_t*>(source));
+        const double ph = cairo_image_surface_get_height(const_cast<cairo_surface_t*>(source));
+        read = std::min(std::fabs(sw), pw) * std::min(std::fabs(sh), ph);
+    }
+    if (!PathBox(0, area) ||
+        !Spend(uint64_t(kCallWork + area * double(1 + (smooth ? kSmoothPixelWork : 0)) +
+                        std::min(read, 1e15) * double(kSmoothReadWork)))) {
         cairo_restore(cr);
         NewPath();
         return;

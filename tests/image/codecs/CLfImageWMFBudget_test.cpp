@@ -470,6 +470,20 @@ TEST(CLfImageWMFBudget, FillsInOtherRasterOperationsAreChargedForTheLayersTheyDr
     EXPECT_GE(exclusiveRows, copyRows + 3 * kPixels);
 }
 
+TEST(CLfImageWMFBudget, ShadedTrianglesAreChargedForShadingAndPaintingTheirBox)
+{
+    // Two shaded triangles filling a 100 x 100 picture: each pixel of each triangle's
+    // box has its colour worked out, then is painted.
+    const auto triangles = [](int n) {
+        const std::vector<EmfRecord> records(
+            size_t(n), GradientFill({{0, 0, 0xFF00, 0, 0}, {100, 0, 0, 0xFF00, 0}, {100, 100, 0, 0, 0xFF00},
+                                     {0, 100, 0xFF00, 0xFF00, 0}},
+                                    {{0, 1, 2}, {0, 2, 3}}, 2));
+        return Emf(0, 0, 100, 100, records);
+    };
+    EXPECT_GE(EachCosts(triangles), 2 * 2 * 100 * 100u);
+}
+
 TEST(CLfImageWMFBudget, FloodFillsWithTiledBrushesAreChargedForTheTileOverWhatTheyPaint)
 {
     // The fill of a 200 x 200 comb by a brush of 16 x 16 tiles reads the tile over the

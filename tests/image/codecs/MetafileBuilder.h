@@ -5,6 +5,7 @@
 
 #include "image/CLfImage.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -266,6 +267,22 @@ inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, 
     }
     }
     return Emf(0, 0, side, side, records);
+}
+
+// EMR_GRADIENTFILL: vertices (x, y, red, green, blue of 16 bits), items of two vertex
+// numbers (rectangles, mode 0 horizontal, 1 vertical) or three (mode 2, triangles).
+inline EmfRecord GradientFill(const std::vector<std::array<int, 5>>& vertices,
+                              const std::vector<std::vector<int64_t>>& items, int mode)
+{
+    Bytes b = Ints({0, 0, -1, -1, int64_t(vertices.size()), int64_t(items.size()), mode});
+    for (const auto& v : vertices) {
+        b = b + Ints({v[0], v[1]});
+        for (int k = 2; k < 5; ++k) Put16(b, v[k]);
+        Put16(b, 0);
+    }
+    for (const auto& item : items)
+        for (int64_t n : item) Put32(b, n);
+    return {118, b};
 }
 
 // A side x side 24-bit tile of many colours: a brush that shows its tiling.
