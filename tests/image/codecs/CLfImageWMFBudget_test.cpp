@@ -86,21 +86,21 @@ int Winding(const std::vector<PointD>& outline, PointD p)
 
 TEST(CLfImageWMFBudget, DrawingPagesAreDrawnWholeHoweverFarTheyOutgrowTheirFirstAllowance)
 {
-    // A page of 300 KB 2000 pixels wide, as either kind, starting from an allowance of a
+    // A page of 150 KB 1600 pixels wide, as either kind, starting from an allowance of a
     // small share of what it draws: its records add what they draw, and its last record,
     // a red square in a corner nothing else touches, is drawn. (The benchmark draws
     // such pages of ten megabytes from the reader's own allowance.)
     CadPage page;
-    page.bytes = 300000;
-    page.width = 2000;
-    page.height = 1414;
+    page.bytes = 150000;
+    page.width = 1600;
+    page.height = 1131;
     for (const bool emf : {true, false}) {
         const Bytes file = emf ? CadPageEmf(page) : CadPageWmf(page);
-        ASSERT_GT(file.size(), 280000u);
+        ASSERT_GT(file.size(), 140000u);
         CLfImage img;
         CLfMemoryStream stream(file.data(), int64_t(file.size()));
         lfwmf::Allowance allowance;
-        allowance.initial = 2000000;
+        allowance.initial = 1000000;
         ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
         ASSERT_EQ(img.GetWidth(), uint32_t(page.width));
         EXPECT_FALSE(allowance.cut) << (emf ? "EMF" : "WMF");
