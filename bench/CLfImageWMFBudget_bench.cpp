@@ -146,8 +146,72 @@ void BM_EmfPatternBlits(benchmark::State& state)
     DecodeEach(state, Emf(0, 0, 4000, 4000, records));
 }
 
+// Records each of which paints the whole 4000 x 4000 picture, 400 of them, beside the
+// 1 MB drawing page (goal: each within 6x of it): range(0) 0, pattern-inverting EMF blits
+// of a 64 x 64 DIB pattern brush (55 KB); 1, the same as WMF pattern blits; 2, stretch
+// blits of a one-pixel bitmap; 3, rectangles filled in exclusive-or; 4, the same as
+// polygons of 400 corners (filled by rows); 5, pairs of shaded triangles.
+void BM_EmfWholePicturePainting(benchmark::State& state)
+{
+    constexpr int kSide = 4000, kCount = 400;
+    std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})},
+                                      {37, Ints({int64_t(0x80000008)})}, {20, Ints({7})}};
+    switch (state.range(0)) {
+    case 0: DecodeEach(state, PatternBlitsEmf(kSide, kCount, 64)); return;
+    case 1: DecodeEach(state, PatternBlitsWmf(kSide, kCount, 64)); return;
+    case 2: DecodeEach(state, StretchedPixelsEmf(kSide, kCount)); return;
+    case 3: records.insert(records.end(), kCount, {43, Ints({0, 0, kSide, kSide})}); break;
+    case 4: {
+        Bytes corners = Ints({0, 0, kSide, kSide, 400});
+        for (int i = 0; i < 400; ++i) {
+            const int edge = i / 100, at = i % 100 * kSide / 100;
+            Put16(corners, edge == 0 ? at : edge == 1 ? kSide : edge == 2 ? kSide - at : 0);
+            Put16(corners, edge == 0 ? 0 : edge == 1 ? at : edge == 2 ? kSide : kSide - at);
+        }
+        records.insert(records.end(), kCount, {86, corners});
+        break;
+    }
+    default:
+        records.insert(records.end(), kCount,
+                       GradientFill({{0, 0, 0xFF00, 0, 0}, {kSide, 0, 0, 0xFF00, 0}, {kSide, kSide, 0, 0, 0xFF00},
+                                     {0, kSide, 0xFF00, 0xFF00, 0}},
+                                    {{0, 1, 2}, {0, 2, 3}}, 2));
+        break;
+    }
+    DecodeEach(state, Emf(0, 0, kSide, kSide, records));
+}
+
+// 400 flood fills over the 4000 x 4000 comb of one-pixel stripes with pattern brushes
+// of 64 x 64 tiles (goal: within 6x of the 1 MB drawing page).
+void BM_EmfPatternFloodFillComb(benchmark::State& state)
+{
+    DecodeEach(state, CombFillsEmf(4000, 1, 400, false, 0, CombPadding::Comments, 64));
+}
+
+// Times op, one canvas operation, as the iteration's time, and adds its seconds and the
+// work it was charged.
+template <class Op>
+void TimeWork(benchmark::State& state, const lfwmf::Canvas& canvas, Op op, double& seconds, double& work)
+{
+    const uint64_t before = canvas.WorkLeft();
+    const auto start = std::chrono::steady_clock::now();
+    op();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    seconds += took.count();
+    work += double(before - canvas.WorkLeft());
+}
+
+// Millions of work units a run, and the time of one.
+void WorkCounters(benchmark::State& state, double seconds, double work)
+{
+    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
+    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+}
+
 // One flood fill of a 4000 x 4000 canvas of black stripes range(0) pixels wide and as
-// far apart (0: none), the white between them joined by the top row. ns/work: the
+// far apart (0: none), the white between them joined by the top row, with a solid
+// brush (range(1) 0) or a 64 x 64 pattern brush (1). ns/work: the
 // time of one unit of the work the budget counts for the fill, which should be about
 // that of the other painting (2 s for the 250 million of a small file).
 void BM_CanvasFloodFill(benchmark::State& state)
@@ -157,6 +221,15 @@ void BM_CanvasFloodFill(benchmark::State& state)
     lfwmf::Brush black, red;
     black.colour = RGBQUAD{0, 0, 0, 0};
     red.colour = RGBQUAD{0, 0, 255, 0};
+    if (state.range(1)) {
+        // A pattern brush of 64 x 64 red pixels.
+        CLfImage tile;
+        tile.Create(64, 64, 24, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) tile.SetPixelColor(x, y, red.colour);
+        red.style = lfwmf::Brush::Pattern;
+        red.pattern = lfwmf::SurfaceOf(tile);
+    }
     double seconds = 0, work = 0;
     uint64_t filled = 0;
     for (auto _ : state) {
@@ -171,13 +244,7 @@ void BM_CanvasFloodFill(benchmark::State& state)
         }
         canvas.Fill(black, true, white, white, false);
         canvas.NewPath();
-        const uint64_t before = canvas.WorkLeft();
-        const auto start = std::chrono::steady_clock::now();
-        canvas.FloodFill(0, 0, white, true, red, white, white, false);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        seconds += took.count();
-        work += double(before - canvas.WorkLeft());
+        TimeWork(state, canvas, [&] { canvas.FloodFill(0, 0, white, true, red, white, white, false); }, seconds, work);
         // The pixels filled, a check that the fill went everywhere it should.
         std::vector<uint8_t> row(size_t(side) * 3);
         filled = 0;
@@ -187,8 +254,171 @@ void BM_CanvasFloodFill(benchmark::State& state)
         }
     }
     state.counters["Mpx"] = double(filled) / 1e6;
-    state.counters["Mwork"] = work / double(state.iterations()) / 1e6;
-    state.counters["ns/work"] = work > 0 ? seconds * 1e9 / work : 0;
+    WorkCounters(state, seconds, work);
+}
+
+// A w x h picture of many colours, as the canvas takes pictures.
+lfwmf::Surface Picture(int w, int h)
+{
+    CLfImage image;
+    image.Create(uint32_t(w), uint32_t(h), 24, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 37), uint8_t(y * 11), uint8_t(x ^ y), 0});
+    return lfwmf::SurfaceOf(image);
+}
+
+// One raster operation over the whole of a 4000 x 4000 canvas, range(0): 0 pattern
+// inverting with a solid brush, 1 with a 64 x 64 pattern brush, 2 a one-pixel picture
+// stretched over it, 3 a 64 x 64 picture stretched over it, 4 a 64 x 64 picture
+// turned a little (world transform) over it, 5 a 4000 x 4000 picture copied with a
+// mask. ns/work as for BM_CanvasFloodFill.
+void BM_CanvasRasterOp(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    lfwmf::Brush brush;
+    brush.colour = RGBQUAD{0, 255, 0, 0};
+    lfwmf::Surface source, mask;
+    double sw = side, sh = side;
+    uint32_t rop = 0x005A0049;
+    lfwmf::Affine toDevice = lfwmf::Identity();
+    switch (state.range(0)) {
+    case 1:
+        brush.style = lfwmf::Brush::Pattern;
+        brush.pattern = Picture(64, 64);
+        break;
+    case 2:
+        source = Picture(1, 1);
+        sw = sh = 1;
+        rop = 0x00CC0020;
+        cairo_matrix_init_scale(&toDevice, side, side);
+        break;
+    case 3:
+    case 4:
+        source = Picture(64, 64);
+        sw = sh = 64;
+        rop = 0x00CC0020;
+        cairo_matrix_init_scale(&toDevice, side / 64.0, side / 64.0);
+        if (state.range(0) == 4) {
+            lfwmf::Affine turn;
+            cairo_matrix_init_rotate(&turn, 0.01);
+            toDevice = lfwmf::Then(toDevice, turn);
+        }
+        break;
+    case 5:
+        source = Picture(side, side);
+        mask = Picture(side, side);
+        rop = 0xAACC0020;
+        break;
+    default: break;
+    }
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        TimeWork(
+            state, canvas,
+            [&] { canvas.RasterOp(source.get(), 0, 0, sw, sh, toDevice, rop, &brush, white, white, mask.get()); },
+            seconds, work);
+    }
+    WorkCounters(state, seconds, work);
+}
+
+// Other painting over the whole of a 4000 x 4000 canvas, range(0): 0 a 64 x 64 picture
+// laid through its alpha, 1 the same smoothed, 2 a 4000 x 4000 picture shrunk smoothed
+// to 400 x 400 by a blit, 3 a 64 x 64 picture stretched smoothed by a blit, 4 two
+// shaded triangles, 5 a linear gradient. ns/work as for BM_CanvasFloodFill.
+void BM_CanvasPaint(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    const int kind = int(state.range(0));
+    const lfwmf::Surface source = kind == 2 ? Picture(side, side) : kind < 4 ? Picture(64, 64) : nullptr;
+    lfwmf::Affine toDevice;
+    if (kind == 2)
+        cairo_matrix_init_scale(&toDevice, 0.1, 0.1);
+    else
+        cairo_matrix_init_scale(&toDevice, side / 64.0, side / 64.0);
+    const double sw = kind == 2 ? side : 64;
+    using OwnedPattern = std::unique_ptr<cairo_pattern_t, lfwmf::CairoFree>;
+    OwnedPattern gradient(cairo_pattern_create_linear(0, 0, side, side));
+    cairo_pattern_add_color_stop_rgb(gradient.get(), 0, 1, 0, 0);
+    cairo_pattern_add_color_stop_rgb(gradient.get(), 1, 0, 0, 1);
+    lfwmf::Brush none;
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        TimeWork(
+            state, canvas,
+            [&] {
+                switch (kind) {
+                case 0:
+                case 1: canvas.Composite(source.get(), 0, 0, sw, sw, toDevice, 0.5, kind == 1); break;
+                case 2:
+                case 3:
+                    canvas.RasterOp(source.get(), 0, 0, sw, sw, toDevice, 0x00CC0020, &none, white, white, nullptr,
+                                    true);
+                    break;
+                case 4: {
+                    const lfwmf::PointD a[3] = {{0, 0}, {double(side), 0}, {0, double(side)}};
+                    const lfwmf::PointD b[3] = {{double(side), 0}, {double(side), double(side)}, {0, double(side)}};
+                    const double colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+                    canvas.ShadedTriangle(a, colours);
+                    canvas.ShadedTriangle(b, colours);
+                    break;
+                }
+                default:
+                    canvas.NewPath();
+                    canvas.MoveTo({0, 0});
+                    canvas.LineTo({double(side), 0});
+                    canvas.LineTo({double(side), double(side)});
+                    canvas.LineTo({0, double(side)});
+                    canvas.ClosePath();
+                    canvas.FillPattern(gradient.get());
+                    break;
+                }
+            },
+            seconds, work);
+    }
+    WorkCounters(state, seconds, work);
+}
+
+// One fill of the whole of a 4000 x 4000 canvas, range(0): 0 a solid brush, 1 a 64 x 64
+// pattern brush, 2 a hatched brush with its gaps left; range(1): the binary raster
+// operation (13 copy, 7 exclusive-or); range(2): the outline's corners (4: a
+// rectangle, smoothed; 400: a long path, scanned by rows). ns/work as for
+// BM_CanvasFloodFill.
+void BM_CanvasFill(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    lfwmf::Brush brush;
+    brush.colour = RGBQUAD{0, 128, 255, 0};
+    if (state.range(0) == 1) {
+        brush.style = lfwmf::Brush::Pattern;
+        brush.pattern = Picture(64, 64);
+    } else if (state.range(0) == 2) {
+        brush.style = lfwmf::Brush::Hatched;
+        brush.hatch = 5;
+    }
+    const int corners = int(state.range(2));
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        canvas.NewPath();
+        // Around the picture's edge, corners evenly along it.
+        for (int i = 0; i < corners; ++i) {
+            const int along = i * 4 * side / corners, edge = along / side, at = along % side;
+            const lfwmf::PointD p = edge == 0   ? lfwmf::PointD{double(at), 0}
+                                    : edge == 1 ? lfwmf::PointD{double(side), double(at)}
+                                    : edge == 2 ? lfwmf::PointD{double(side - at), double(side)}
+                                                : lfwmf::PointD{0, double(side - at)};
+            i == 0 ? canvas.MoveTo(p) : canvas.LineTo(p);
+        }
+        canvas.ClosePath();
+        TimeWork(state, canvas, [&] { canvas.Fill(brush, true, white, white, false, int(state.range(1))); }, seconds,
+                 work);
+    }
+    WorkCounters(state, seconds, work);
 }
 
 }  // namespace
@@ -240,4 +470,13 @@ BENCHMARK(BM_EmfFloodFillComb)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPatternBlits)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CanvasFloodFill)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_EmfWholePicturePainting)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfPatternFloodFillComb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CanvasRasterOp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CanvasPaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CanvasFill)
+    ->ArgsProduct({{0, 1, 2}, {13, 7}, {4, 400}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_CanvasFloodFill)->ArgsProduct({{0, 1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -21,15 +21,6 @@ constexpr size_t kPlaceableSize = 22;
 constexpr size_t kMetaHeaderSize = 18;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr size_t kEmfHeaderMin = 88;
-// The work a picture may take (pixels, see lfwmf::Canvas): about two seconds, and as
-// much again for every 2.5 MB of records that draw (lfwmf::Player::EndRecord), each
-// adding no more than twice what it drew; comments, colours, positions, modes and
-// other records that draw nothing add none. Drawing pages (short lines, filled
-// shapes, labels and small pictures) cost 55 to 75 a byte at 2,500 to 4,000 pixels
-// wide, so they are drawn whole at any size; what the allowance still cuts is work
-// that grows faster than the file (self-crossing fills and clip paths, fine dashes,
-// fills of the whole picture over and over).
-constexpr uint64_t kWorkBudget = 250000000;
 
 PlaceableMetaHeader ReadPlaceable(const uint8_t* raw)
 {
@@ -73,7 +64,8 @@ void CLfImageWMF::FitWithinLimit(int64_t& width, int64_t& height)
 
 bool CLfImageWMF::Decode(CLfStream* stream, int32_t width, int32_t height)
 {
-    return lfcodec::GuardDecode(*this, stream, [&] { return DecodeBody(stream, width, height); });
+    lfwmf::Allowance allowance;
+    return lfwmf::DecodeMetafile(*this, stream, width, height, allowance);
 }
 
 bool CLfImageWMF::Encode(CLfStream* stream)
@@ -84,8 +76,11 @@ bool CLfImageWMF::Encode(CLfStream* stream)
     });
 }
 
-bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
+namespace {
+
+bool DecodeBody(CLfImage& image, CLfStream* stream, int32_t width, int32_t height, lfwmf::Allowance& allowance)
 {
+    CLfImageInfo& info = image.info;
     if (info.escape)
         lfcodec::Fail("%s", kCancelled);
     const int64_t start = stream->Tell();
@@ -101,7 +96,7 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
         const Params meta(raw + kPlaceableSize, kMetaHeaderSize, false);
         const uint16_t kind = meta.U16(0);
         uint64_t bytes = uint64_t(meta.U32(6)) * 2;
-        if (IsPlaceableHeader(frame, raw) && (kind == 1 || kind == 2) && bytes >= kMetaHeaderSize &&
+        if (CLfImageWMF::IsPlaceableHeader(frame, raw) && (kind == 1 || kind == 2) && bytes >= kMetaHeaderSize &&
             stream->Seek(start + int64_t(kPlaceableSize), CLfStream::kSeekSet)) {
             // Some writers count the placeable header in the size as well: a size past
             // the file's end plays the records the file holds (one cut inside a
@@ -145,16 +140,15 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
     if (w <= 0 || h <= 0)
         lfcodec::Fail("%s", kEmpty);
     const int64_t boundsW = w, boundsH = h;
-    FitWithinLimit(w, h);
+    CLfImageWMF::FitWithinLimit(w, h);
     if (w <= 0 || h <= 0)
         lfcodec::Fail("%s", kEmpty);
-    if (!CheckSize(w, h, 24, 4))
+    if (!image.CheckSize(w, h, 24, 4))
         lfcodec::Fail("%s", info.lastError);
 
-    lfwmf::Canvas canvas(uint32_t(w), uint32_t(h), RGBQUAD{255, 255, 255, 0},
-                         kWorkBudget,
-                         [this] { return info.escape != 0; });
-    lfwmf::Player player(canvas, *this);
+    lfwmf::Canvas canvas(uint32_t(w), uint32_t(h), RGBQUAD{255, 255, 255, 0}, allowance.initial,
+                         [&info] { return info.escape != 0; });
+    lfwmf::Player player(canvas, image);
     if (wmf) {
         // The reference device is the placeable frame; the file's window maps onto it
         // (the whole picture) until the file says otherwise.
@@ -190,14 +184,23 @@ bool CLfImageWMF::DecodeBody(CLfStream* stream, int32_t width, int32_t height)
                           -top * double(h) / spanY);
         PlayEmf(data, player);
     }
+    allowance.drawn = canvas.WorkDrawn();
+    allowance.cut = !canvas.WithinBudget();
     // A picture whose drawing outgrew the work budget keeps what was drawn.
     if (info.escape)
         lfcodec::Fail("%s", kCancelled);
 
-    if (!Create(w, h, 24, lfimg::kTypeWMF))
+    if (!image.Create(w, h, 24, lfimg::kTypeWMF))
         lfcodec::Fail("%s", info.lastError);
     for (uint32_t y = 0; y < uint32_t(h); ++y)
-        canvas.CopyRow(y, GetBits(uint32_t(h) - 1 - y));
+        canvas.CopyRow(y, image.GetBits(uint32_t(h) - 1 - y));
     info.fileBitsPerChannel = 8;  // drawn at 8 bits a channel
     return true;
+}
+
+}  // namespace
+
+bool lfwmf::DecodeMetafile(CLfImage& image, CLfStream* stream, int32_t width, int32_t height, Allowance& allowance)
+{
+    return lfcodec::GuardDecode(image, stream, [&] { return DecodeBody(image, stream, width, height, allowance); });
 }

@@ -41,7 +41,4 @@ public:
     static bool IsPlaceableHeader(const PlaceableMetaHeader& header, const uint8_t* raw);
     // Scales down (keeping the aspect) until neither side exceeds 4000.
     static void FitWithinLimit(int64_t& width, int64_t& height);
-
-private:
-    bool DecodeBody(CLfStream* stream, int32_t width, int32_t height);
 };

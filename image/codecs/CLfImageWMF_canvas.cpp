@@ -33,8 +33,21 @@ constexpr double kCallWork = 200;
 constexpr double kSegmentWork = 100;
 constexpr double kRowWork = 10;
 constexpr double kSmoothRowWork = 40;
-// A raster operation's pixel, through its source, pattern and mask layers.
+// A raster operation's pixel, and each layer it is drawn in besides: the source or the
+// mask resampled, the brush's tile read, and each source pixel a smoothed source shrinks.
 constexpr uint64_t kRasterWork = 3;
+constexpr uint64_t kSourceLayerWork = 1;
+constexpr uint64_t kTileLayerWork = 1;
+constexpr uint64_t kSmoothReadWork = 1;
+// A picture's pixel laid through its alpha smoothed, beyond laying it unsmoothed.
+constexpr uint64_t kSmoothPixelWork = 2;
+// A pixel of a shaded triangle's box: its colour worked out, then painted.
+constexpr uint64_t kShadeWork = 2;
+// The pixels of one band of a raster operation's layers.
+constexpr uint64_t kBandPixels = uint64_t(1) << 16;
+// A pixel of a path drawn in another binary raster operation than copy: drawn into a
+// group, copied out of it, and met by the operation (kRasterWork).
+constexpr uint64_t kGroupWork = 2;
 // A clip: each rectangle of a region made from a path, and of the clip each time it is
 // put in force; a clip of more rectangles than kMaxClipRects (a path crossing itself
 // thousands of times over a large picture) spends the whole budget, since its memory
@@ -193,6 +206,73 @@ cairo_pattern_t* Tiled(cairo_pattern_t* p, PointD origin)
     cairo_matrix_init_translate(&shift, -Tame(origin.x), -Tame(origin.y));
     cairo_pattern_set_matrix(p, &shift);
     return p;
+}
+
+// A tiled brush's pixels, read where each picture pixel falls: the pixel of the tile
+// whose centre the brush's origin puts there, as the renderer's nearest filter takes it
+// (a centre on an edge takes the pixel before it).
+struct TileReader {
+    OwnedPattern pattern;  // holds the tile
+    const uint8_t* data = nullptr;
+    int w = 0, h = 0, stride = 0;
+    bool alpha = false;  // transparent pixels (a hatch's gaps) leave the picture as it is
+    PointD origin;
+
+    // pattern: a brush's pattern, owned from here on; no tile for one of a colour.
+    TileReader(cairo_pattern_t* brushPattern, PointD brushOrigin) : pattern(brushPattern), origin(brushOrigin)
+    {
+        cairo_surface_t* tile = nullptr;
+        if (!pattern || cairo_pattern_get_surface(pattern.get(), &tile) != CAIRO_STATUS_SUCCESS || !tile)
+            return;
+        cairo_surface_flush(tile);
+        w = cairo_image_surface_get_width(tile);
+        h = cairo_image_surface_get_height(tile);
+        stride = cairo_image_surface_get_stride(tile);
+        alpha = cairo_image_surface_get_format(tile) == CAIRO_FORMAT_ARGB32;
+        data = w > 0 && h > 0 ? cairo_image_surface_get_data(tile) : nullptr;
+    }
+    static int Start(int at, double origin, int size)
+    {
+        const double v = std::ceil(at + 0.5 - Tame(origin)) - 1;
+        return int(v - std::floor(v / size) * size);
+    }
+    const uint32_t* Row(int y) const
+    {
+        return reinterpret_cast<const uint32_t*>(data + size_t(Start(y, origin.y, h)) * size_t(stride));
+    }
+    int Column(int x) const { return Start(x, origin.x, w); }
+};
+
+// Lays a brush (its colour, or its tile's pixels; a hatch's clear gaps lay nothing) over
+// the picture's pixels of the box within the clip (null: none) for which set(x, y)
+// holds, each becoming meet(its pixel, the brush's).
+template <class Set, class Meet>
+void LayBrush(cairo_surface_t* picture, cairo_rectangle_int_t box, const cairo_region_t* clip, const TileReader& tile,
+              uint32_t colour, Set set, Meet meet)
+{
+    Region where(cairo_region_create_rectangle(&box));
+    if (clip)
+        cairo_region_intersect(where.get(), clip);
+    cairo_surface_flush(picture);
+    uint8_t* pixels = cairo_image_surface_get_data(picture);
+    const size_t stride = size_t(cairo_image_surface_get_stride(picture));
+    for (int i = 0; pixels && i < cairo_region_num_rectangles(where.get()); ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(where.get(), i, &r);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
+            const uint32_t* tileRow = tile.data ? tile.Row(y) : nullptr;
+            int column = tile.data ? tile.Column(r.x) : 0;
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const uint32_t p = tileRow ? tileRow[column] : colour;
+                if (tileRow && ++column == tile.w)
+                    column = 0;
+                if (set(x, y) && !(tile.alpha && (p >> 24) == 0))
+                    row[x] = meet(row[x], p) & 0xFFFFFF;
+            }
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(picture, box.x, box.y, box.width, box.height);
 }
 
 // The binary raster operation (1..16) as a ternary code that ignores the source.
@@ -539,7 +619,7 @@ void Canvas::Fill(const Brush& brush, bool winding, RGBQUAD text, RGBQUAD back, 
     if (!PixelBox(left, top, right, bottom))
         return;
     if (auto mask = ScanMask(winding, left, top, right - left, bottom - top))
-        PaintMask(mask.get(), left, top, rop2);
+        PaintMask(mask.get(), left, top, rop2, brush, text, back, opaque);
 }
 
 bool Canvas::PixelBox(int& left, int& top, int& right, int& bottom) const
@@ -634,26 +714,35 @@ std::unique_ptr<cairo_surface_t, CairoFree> Canvas::ScanMask(bool winding, int l
     return mask;
 }
 
-void Canvas::PaintMask(cairo_surface_t* mask, int left, int top, int rop2)
+void Canvas::PaintMask(cairo_surface_t* mask, int left, int top, int rop2, const Brush& brush, RGBQUAD text,
+                       RGBQUAD back, bool opaque)
 {
     cairo_t* cr = m_cr.get();
     if (PlainCopy(rop2)) {
         cairo_mask_surface(cr, mask, left, top);
         return;
     }
+    // Other operations meet the picture's pixels where the mask is set, within the clip:
+    // with the brush's colour or its tile's pixels (a hatch's clear gaps leave them).
     const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
-    cairo_save(cr);
-    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
-    cairo_new_path(cr);
-    cairo_rectangle(cr, left, top, w, h);
-    cairo_clip(cr);
-    cairo_push_group(cr);
-    cairo_mask_surface(cr, mask, left, top);
-    OwnedPattern group(cairo_pop_group(cr));
-    cairo_restore(cr);
-    if (path && path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(cr, path.get());
-    CombineLayer(group.get(), left, top, left + w, top + h, rop2);
+    const TileReader tile(brush.style != Brush::Solid ? BrushPattern(brush, text, back, opaque) : nullptr,
+                          m_brushOrigin);
+    if (!Spend(uint64_t(w) * uint64_t(h) * (kRasterWork + (tile.data ? kTileLayerWork : 0))))
+        return;
+    const std::vector<uint8_t>& table = Rop2Table(rop2);
+    cairo_surface_flush(mask);
+    const uint8_t* in = cairo_image_surface_get_data(mask);
+    const size_t inStride = size_t(cairo_image_surface_get_stride(mask));
+    if (!in)
+        return;
+    LayBrush(
+        m_surface.get(), {left, top, w, h}, m_clip.get(), tile, Pack(brush.colour),
+        [&](int x, int y) { return in[size_t(y - top) * inStride + size_t(x - left)] >= 128; },
+        [&](uint32_t d, uint32_t p) {
+            uint32_t result = 0;
+            for (int k = 0; k < 24; k += 8) result |= uint32_t(table[((p >> k) & 0xFF) << 8 | ((d >> k) & 0xFF)]) << k;
+            return result;
+        });
 }
 
 void Canvas::FillPattern(cairo_pattern_t* pattern)
@@ -686,16 +775,12 @@ void Canvas::ShadedTriangle(const PointD (&corners)[3], const double (&colours)[
     const int top = int(std::clamp(std::floor(y0), 0.0, double(m_height)));
     const int right = int(std::clamp(std::ceil(x1), 0.0, double(m_width)));
     const int bottom = int(std::clamp(std::ceil(y1), 0.0, double(m_height)));
+    // Each pixel of the box is shaded (its three channels worked out) and painted.
     if (!(std::fabs(det) >= 1e-9) || right <= left || bottom <= top ||
-        !Spend(uint64_t(right - left) * uint64_t(bottom - top))) {
+        !Spend(uint64_t(right - left) * uint64_t(bottom - top) * kShadeWork)) {
         NewPath();
         return;
     }
-    // The colours of the box, pixel by pixel, then the triangle filled from them.
-    OwnedSurface shade(cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top));
-    cairo_surface_flush(shade.get());
-    uint8_t* data = cairo_image_surface_get_data(shade.get());
-    const size_t stride = size_t(cairo_image_surface_get_stride(shade.get()));
     // Each channel is linear in x and y: v = base + gx x + gy y (in 0..255).
     double base[3], gx[3], gy[3];
     for (int k = 0; k < 3; ++k) {
@@ -707,44 +792,60 @@ void Canvas::ShadedTriangle(const PointD (&corners)[3], const double (&colours)[
             base[k] = ca, gx[k] = gy[k] = 0;  // a sliver: its first corner's colour
     }
     const PointD edges[3][2] = {{a, b}, {b, c}, {c, a}};
-    for (int y = top; data && y < bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y - top) * stride);
-        // Only the row's span inside the triangle (its pixel centres), a pixel wider.
-        const double centre = y + 0.5;
-        double from = kFar, to = -kFar;
-        for (const auto& [p, q] : edges) {
-            if ((p.y <= centre) == (q.y <= centre))
-                continue;
-            const double x = p.x + (centre - p.y) * (q.x - p.x) / (q.y - p.y);
-            from = std::min(from, x), to = std::max(to, x);
-        }
-        const int first = int(std::clamp(std::floor(from) - 1, double(left), double(right)));
-        const int last = int(std::clamp(std::ceil(to) + 1, double(left), double(right)));
-        double v[3];
-        for (int k = 0; k < 3; ++k) v[k] = base[k] + gx[k] * first + gy[k] * y;
-        for (int x = first; x < last; ++x) {
-            uint32_t pixel = 0;
-            for (int k = 0; k < 3; ++k) {
-                pixel = pixel << 8 | uint32_t(std::clamp(v[k], 0.0, 255.0) + 0.5);
-                v[k] += gx[k];
-            }
-            row[x - left] = pixel;
-        }
-    }
-    cairo_surface_mark_dirty(shade.get());
-    OwnedPattern pattern(cairo_pattern_create_for_surface(shade.get()));
-    Affine shift;
-    cairo_matrix_init_translate(&shift, -left, -top);
-    cairo_pattern_set_matrix(pattern.get(), &shift);
-    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     ApplyClip();
     cairo_t* cr = m_cr.get();
-    cairo_save(cr);
-    cairo_set_source(cr, pattern.get());
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
+    // The colours of a band of rows at a time, pixel by pixel, in a buffer reused from
+    // band to band, then the triangle filled from them within the band.
+    const int bandRows = std::clamp(int(kBandPixels / uint64_t(right - left)), 1, bottom - top);
+    OwnedSurface shade(cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bandRows));
+    uint8_t* data = cairo_image_surface_get_data(shade.get());
+    const size_t stride = size_t(cairo_image_surface_get_stride(shade.get()));
+    for (int bandTop = top; data && path && path->status == CAIRO_STATUS_SUCCESS && bandTop < bottom;
+         bandTop += bandRows) {
+        const int bandBottom = std::min(bandTop + bandRows, bottom);
+        cairo_surface_flush(shade.get());
+        for (int y = bandTop; y < bandBottom; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y - bandTop) * stride);
+            // Only the row's span inside the triangle (its pixel centres), a pixel wider.
+            const double centre = y + 0.5;
+            double from = kFar, to = -kFar;
+            for (const auto& [p, q] : edges) {
+                if ((p.y <= centre) == (q.y <= centre))
+                    continue;
+                const double x = p.x + (centre - p.y) * (q.x - p.x) / (q.y - p.y);
+                from = std::min(from, x), to = std::max(to, x);
+            }
+            const int first = int(std::clamp(std::floor(from) - 1, double(left), double(right)));
+            const int last = int(std::clamp(std::ceil(to) + 1, double(left), double(right)));
+            double v[3];
+            for (int k = 0; k < 3; ++k) v[k] = base[k] + gx[k] * first + gy[k] * y;
+            for (int x = first; x < last; ++x) {
+                uint32_t pixel = 0;
+                for (int k = 0; k < 3; ++k) {
+                    pixel = pixel << 8 | uint32_t(std::clamp(v[k], 0.0, 255.0) + 0.5);
+                    v[k] += gx[k];
+                }
+                row[x - left] = pixel;
+            }
+        }
+        cairo_surface_mark_dirty(shade.get());
+        OwnedPattern pattern(cairo_pattern_create_for_surface(shade.get()));
+        Affine shift;
+        cairo_matrix_init_translate(&shift, -left, -bandTop);
+        cairo_pattern_set_matrix(pattern.get(), &shift);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, left, bandTop, right - left, bandBottom - bandTop);
+        cairo_clip(cr);
+        cairo_append_path(cr, path.get());
+        cairo_set_source(cr, pattern.get());
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     NewPath();
 }
 
@@ -772,31 +873,50 @@ void Canvas::PaintPath(bool stroke, int rop2)
     const int top = int(std::clamp(std::floor(minY) - 1, 0.0, double(m_height)));
     const int right = int(std::clamp(std::ceil(maxX) + 1, 0.0, double(m_width)));
     const int bottom = int(std::clamp(std::ceil(maxY) + 1, 0.0, double(m_height)));
-    if (right <= left || bottom <= top || !Spend(uint64_t(right - left) * uint64_t(bottom - top)))
+    if (right <= left || bottom <= top ||
+        !Spend(uint64_t(right - left) * uint64_t(bottom - top) * (kGroupWork + kRasterWork)))
         return;
-    // The group covers the box alone, so memory follows what is painted.
+    // A band of rows at a time, each drawn into a group of its own that covers the band
+    // alone, so memory follows the band, not the box.
     std::unique_ptr<cairo_path_t, CairoFree> path(cairo_copy_path(cr));
     Affine matrix;
     cairo_get_matrix(cr, &matrix);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_clip(cr);
-    // Whole pixels, as the operation meets each pixel once: the same drawing twice
-    // in exclusive-or gives the picture back.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    // Begun in pixels: the group takes as its own the matrix in force when it begins,
-    // and its layer is to meet the picture pixel on pixel, not resampled through the
-    // pen's scale.
-    cairo_push_group(cr);
-    cairo_set_matrix(cr, &matrix);
-    if (path && path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(cr, path.get());
-    stroke ? cairo_stroke_preserve(cr) : cairo_fill_preserve(cr);
-    OwnedPattern group(cairo_pop_group(cr));
-    cairo_restore(cr);
-    CombineLayer(group.get(), left, top, right, bottom, rop2);
+    const int bandRows = std::clamp(int(kBandPixels / uint64_t(right - left)), 1, bottom - top);
+    for (int bandTop = top; bandTop < bottom; bandTop += bandRows) {
+        const int bandBottom = std::min(bandTop + bandRows, bottom);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, left, bandTop, right - left, bandBottom - bandTop);
+        cairo_clip(cr);
+        // Whole pixels, as the operation meets each pixel once: the same drawing twice
+        // in exclusive-or gives the picture back.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        // Begun in pixels: the group takes as its own the matrix in force when it
+        // begins, and its layer is to meet the picture pixel on pixel, not resampled
+        // through the pen's scale.
+        cairo_push_group(cr);
+        cairo_set_matrix(cr, &matrix);
+        if (path && path->status == CAIRO_STATUS_SUCCESS)
+            cairo_append_path(cr, path.get());
+        stroke ? cairo_stroke_preserve(cr) : cairo_fill_preserve(cr);
+        OwnedPattern group(cairo_pop_group(cr));
+        cairo_restore(cr);
+        CombineLayer(group.get(), left, bandTop, right, bandBottom, rop2);
+    }
+}
+
+const std::vector<uint8_t>& Canvas::Rop2Table(int rop2)
+{
+    std::vector<uint8_t>& table = m_rop2Tables[rop2];
+    if (table.empty()) {
+        const uint8_t code = Rop2Code(rop2);
+        table.resize(65536);
+        for (int pen = 0; pen < 256; ++pen)
+            for (int was = 0; was < 256; ++was)
+                table[size_t(pen) << 8 | size_t(was)] = uint8_t(Rop3(code, uint32_t(pen), 0, uint32_t(was)));
+    }
+    return table;
 }
 
 void Canvas::CombineLayer(cairo_pattern_t* group, int left, int top, int right, int bottom, int rop2)
@@ -817,14 +937,7 @@ void Canvas::CombineLayer(cairo_pattern_t* group, int left, int top, int right, 
         return;
     const int inStride = cairo_image_surface_get_stride(layer.get());
     const int outStride = cairo_image_surface_get_stride(m_surface.get());
-    // The operation of every pen and destination byte, looked up per channel.
-    std::vector<uint8_t>& table = m_rop2Tables[rop2];
-    if (table.empty()) {
-        const uint8_t code = Rop2Code(rop2);
-        table.resize(65536);
-        for (int pen = 0; pen < 256; ++pen)
-            for (int was = 0; was < 256; ++was) table[size_t(pen) << 8 | size_t(was)] = uint8_t(Rop3(code, uint32_t(pen), 0, uint32_t(was)));
-    }
+    const std::vector<uint8_t>& table = Rop2Table(rop2);
     for (int y = top; y < bottom; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(in + size_t(y - top) * size_t(inStride));
         auto* dst = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(outStride));
@@ -1067,8 +1180,11 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
             boxTop = int(std::clamp(std::floor(Tame(y0) - margin), 0.0, double(m_height)));
             boxRight = int(std::clamp(std::ceil(Tame(x1) + margin), 0.0, double(m_width)));
             boxBottom = int(std::clamp(std::ceil(Tame(y1) + margin), 0.0, double(m_height)));
+            // The layer's pixels: drawn, copied out and laid on the picture (meeting it by the
+            // operation).
             if (boxRight <= boxLeft || boxBottom <= boxTop ||
-                !Spend(uint64_t(boxRight - boxLeft) * uint64_t(boxBottom - boxTop))) {
+                !Spend(uint64_t(boxRight - boxLeft) * uint64_t(boxBottom - boxTop) *
+                       (PlainCopy(rop2) ? kGroupWork : kGroupWork + kRasterWork))) {
                 cairo_restore(cr);
                 cairo_new_path(cr);
                 if (keep)
@@ -1308,71 +1424,119 @@ void Canvas::Combine(const cairo_surface_t* source, const Affine* sourceToDevice
         return;
     cairo_rectangle_int_t box;
     cairo_region_get_extents(target.get(), &box);
-    // Every pixel of the box: source, pattern and mask drawn, then combined.
-    if (!Spend(uint64_t(box.width) * uint64_t(box.height) * kRasterWork))
-        return;
 
     const uint8_t fore = uint8_t(rop >> 16), backOp = uint8_t(rop >> 24);
-    const bool needSource = UsesSource(fore) || (mask && UsesSource(backOp));
+    const bool needSource = (UsesSource(fore) || (mask && UsesSource(backOp))) && source && sourceToDevice;
     const bool needPattern = UsesPattern(fore) || (mask && UsesPattern(backOp));
-    // Source, pattern and mask drawn into buffers the size of the box.
-    const auto layer = [&](const cairo_surface_t* picture, const Brush* fill) {
-        OwnedSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height));
-        Owned c(cairo_create(s.get()));
-        cairo_translate(c.get(), -box.x, -box.y);
-        if (picture && sourceToDevice) {
-            OwnedPattern p(cairo_pattern_create_for_surface(const_cast<cairo_surface_t*>(picture)));
-            Affine inverse = *sourceToDevice;
-            cairo_matrix_invert(&inverse);
-            // Source pixel (sx, sy) is the rectangle's corner; PAD keeps edge pixels whole.
-            cairo_pattern_set_matrix(p.get(), &inverse);
-            cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_PAD);
-            cairo_pattern_set_filter(p.get(), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-            cairo_set_source(c.get(), p.get());
-        } else if (fill) {
-            OwnedPattern p(BrushPattern(*fill, text, back, true));
-            cairo_set_source(c.get(), p.get());
-        } else {
-            cairo_set_source_rgb(c.get(), 0, 0, 0);
-        }
-        cairo_paint(c.get());
-        cairo_surface_flush(s.get());
-        return s;
-    };
-    // A brush of one colour (or none: black) needs no layer: a pattern blit over the
-    // whole picture would otherwise fill a buffer as large as it, again for every blit.
-    const bool tiledBrush = brush && (brush->style == Brush::Hatched ||
-                                      ((brush->style == Brush::Pattern || brush->style == Brush::MonoPattern) &&
-                                       brush->pattern));
+    const bool needMask = mask && sourceToDevice;
+    // A brush of one colour (or none: black) is that colour; a tiled one is read from
+    // its tile where each pixel falls.
+    const bool tiledBrush = needPattern && brush &&
+                            (brush->style == Brush::Hatched ||
+                             ((brush->style == Brush::Pattern || brush->style == Brush::MonoPattern) && brush->pattern));
+    // Every pixel of the box is met by the operation, and drawn in each layer it needs
+    // (the source and the mask resampled, the brush's tile read), and a smoothed source
+    // reads the source pixels it shrinks.
+    const uint64_t pixels = uint64_t(box.width) * uint64_t(box.height);
+    const uint64_t layers = uint64_t(needSource) * kSourceLayerWork + uint64_t(needMask) * kSourceLayerWork +
+                            uint64_t(tiledBrush) * kTileLayerWork;
+    double read = 0;
+    if (smooth && needSource) {
+        const double pw = cairo_image_surface_get_width(const_cast<cairo_surface_t*>(source));
+        const double ph = cairo_image_surface_get_height(const_cast<cairo_surface_t*>(source));
+        read = std::min(std::fabs(sw), pw) * std::min(std::fabs(sh), ph);
+    }
+    if (!Spend(pixels * (kRasterWork + layers) + uint64_t(std::min(read, 1e15)) * kSmoothReadWork))
+        return;
+
     const uint32_t brushColour = brush ? Pack(brush->colour) : 0;
-    OwnedSurface src = needSource && source ? layer(source, nullptr) : nullptr;
-    OwnedSurface pat = needPattern && tiledBrush ? layer(nullptr, brush) : nullptr;
-    OwnedSurface msk = mask ? layer(mask, nullptr) : nullptr;
-    (void)sx, (void)sy, (void)sw, (void)sh;
+    const TileReader tile(tiledBrush ? BrushPattern(*brush, text, back, true) : nullptr, m_brushOrigin);
+
+    // The source and the mask are resampled a band of rows at a time into buffers of a
+    // few hundred kilobytes, reused from band to band: a blit over the whole picture
+    // would otherwise take buffers as large as the picture, again for every blit.
+    const int bandRows = std::clamp(int(kBandPixels / uint64_t(box.width)), 1, box.height);
+    struct Layer {
+        OwnedSurface band;
+        Owned cr;
+        OwnedPattern pattern;
+    };
+    const auto makeLayer = [&](const cairo_surface_t* picture) {
+        Layer layer;
+        layer.band.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, bandRows));
+        layer.cr.reset(cairo_create(layer.band.get()));
+        layer.pattern.reset(cairo_pattern_create_for_surface(const_cast<cairo_surface_t*>(picture)));
+        Affine inverse = *sourceToDevice;
+        cairo_matrix_invert(&inverse);
+        // Source pixel (sx, sy) is the rectangle's corner; PAD keeps edge pixels whole.
+        cairo_pattern_set_matrix(layer.pattern.get(), &inverse);
+        cairo_pattern_set_extend(layer.pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(layer.pattern.get(), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        // Each band replaces the one before (an opaque picture's pixels as they are, one
+        // with alpha as if laid over black).
+        cairo_set_operator(layer.cr.get(), CAIRO_OPERATOR_SOURCE);
+        return layer;
+    };
+    Layer src = needSource ? makeLayer(source) : Layer{};
+    Layer msk = needMask ? makeLayer(mask) : Layer{};
+    (void)sx, (void)sy;
+    // Row y of a layer's band that begins at row top, indexed from the box's left edge;
+    // null for a layer not drawn.
+    const auto rowOf = [](const Layer& layer, int y, int top) -> const uint32_t* {
+        const uint8_t* d = layer.band ? cairo_image_surface_get_data(layer.band.get()) : nullptr;
+        return d ? reinterpret_cast<const uint32_t*>(d + size_t(y - top) *
+                                                         size_t(cairo_image_surface_get_stride(layer.band.get())))
+                 : nullptr;
+    };
+    const auto drawBand = [&](Layer& layer, int top) {
+        if (!layer.cr)
+            return;
+        cairo_identity_matrix(layer.cr.get());
+        cairo_translate(layer.cr.get(), -box.x, -top);
+        // A source keeps the user space in force when it is set: set again for each band.
+        cairo_set_source(layer.cr.get(), layer.pattern.get());
+        cairo_paint(layer.cr.get());
+        cairo_surface_flush(layer.band.get());
+    };
 
     cairo_surface_flush(m_surface.get());
     uint8_t* data = cairo_image_surface_get_data(m_surface.get());
     const int stride = cairo_image_surface_get_stride(m_surface.get());
-    // A layer's row y, indexed from the box's left edge; null for a layer not drawn.
-    const auto rowOf = [&](const OwnedSurface& s, int y) -> const uint32_t* {
-        const uint8_t* d = s ? cairo_image_surface_get_data(s.get()) : nullptr;
-        return d ? reinterpret_cast<const uint32_t*>(d + size_t(y - box.y) * size_t(cairo_image_surface_get_stride(s.get())))
-                 : nullptr;
-    };
     const int n = cairo_region_num_rectangles(target.get());
-    for (int i = 0; i < n && data; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(target.get(), i, &r);
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-            const uint32_t* srcRow = rowOf(src, y);
-            const uint32_t* patRow = rowOf(pat, y);
-            const uint32_t* mskRow = rowOf(msk, y);
-            for (int x = r.x; x < r.x + r.width; ++x) {
-                const size_t at = size_t(x - box.x);
-                const uint32_t s = srcRow ? srcRow[at] : 0, p = patRow ? patRow[at] : brushColour;
-                const uint8_t code = mask && (mskRow ? mskRow[at] & 0xFFFFFF : 0) == 0 ? backOp : fore;
-                row[x] = Rop3(code, p, s, row[x]) & 0xFFFFFF;
+    std::vector<cairo_rectangle_int_t> rects(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) cairo_region_get_rectangle(target.get(), i, &rects[size_t(i)]);
+    // The region's rectangles come in bands from the top, so those ending above a band
+    // of rows end above every later band too.
+    size_t first = 0;
+    for (int top = box.y; data && top < box.y + box.height; top += bandRows) {
+        const int bottom = std::min(top + bandRows, box.y + box.height);
+        while (first < rects.size() && rects[first].y + rects[first].height <= top) ++first;
+        if (first == rects.size())
+            break;
+        if (rects[first].y >= bottom)
+            continue;
+        drawBand(src, top);
+        drawBand(msk, top);
+        for (size_t i = first; i < rects.size() && rects[i].y < bottom; ++i) {
+            const cairo_rectangle_int_t& r = rects[i];
+            for (int y = std::max(r.y, top); y < std::min(r.y + r.height, bottom); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+                const uint32_t* srcRow = rowOf(src, y, top);
+                const uint32_t* mskRow = rowOf(msk, y, top);
+                const uint32_t* tileRow = tile.data ? tile.Row(y) : nullptr;
+                int column = tile.data ? tile.Column(r.x) : 0;
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const size_t at = size_t(x - box.x);
+                    const uint32_t s = srcRow ? srcRow[at] : 0;
+                    uint32_t p = brushColour;
+                    if (tileRow) {
+                        p = tileRow[column];
+                        if (++column == tile.w)
+                            column = 0;
+                    }
+                    const uint8_t code = mask && (mskRow ? mskRow[at] & 0xFFFFFF : 0) == 0 ? backOp : fore;
+                    row[x] = Rop3(code, p, s, row[x]) & 0xFFFFFF;
+                }
             }
         }
     }
@@ -1402,8 +1566,17 @@ void Canvas::Composite(const cairo_surface_t* source, double sx, double sy, doub
     cairo_set_matrix(cr, &sourceToDevice);
     cairo_rectangle(cr, sx, sy, sw, sh);
     cairo_identity_matrix(cr);
-    double area = 0;
-    if (!PathBox(0, area) || !Spend(uint64_t(kCallWork + area))) {
+    // Every pixel of the box, each smoothed one mixing its neighbours, and the source
+    // pixels a smoothed picture shrinks.
+    double area = 0, read = 0;
+    if (smooth) {
+        const double pw = cairo_image_surface_get_width(const_cast<cairo_surface_t*>(source));
+        const double ph = cairo_image_surface_get_height(const_cast<cairo_surface_t*>(source));
+        read = std::min(std::fabs(sw), pw) * std::min(std::fabs(sh), ph);
+    }
+    if (!PathBox(0, area) ||
+        !Spend(uint64_t(kCallWork + area * double(1 + (smooth ? kSmoothPixelWork : 0)) +
+                        std::min(read, 1e15) * double(kSmoothReadWork)))) {
         cairo_restore(cr);
         NewPath();
         return;
@@ -1507,9 +1680,21 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
             unpaid = 0;
         }
     }
+    // The box painted, and read from the brush's tile when it has one.
+    TileReader tile(brush.style != Brush::Solid ? BrushPattern(brush, text, back, opaque) : nullptr, m_brushOrigin);
+    const double box = double(right - left) * double(bottom - top);
     if (right <= left || bottom <= top ||
-        !Spend(unpaid * kFloodRunWork + uint64_t(double(right - left) * double(bottom - top) * kFloodMaskWork)))
+        !Spend(unpaid * kFloodRunWork + uint64_t(box * kFloodMaskWork) + (tile.data ? uint64_t(box) * kTileLayerWork : 0)))
         return;
+    if (PlainCopy(rop2)) {
+        // Painted straight from the fill's bytes, within the clip: the brush's colour, or
+        // its tile's pixels, where the fill went.
+        LayBrush(
+            m_surface.get(), {left, top, right - left, bottom - top}, m_clip.get(), tile, Pack(brush.colour),
+            [&](int px, int py) { return state[size_t(py) * line + size_t(px)] == kFound; },
+            [](uint32_t, uint32_t p) { return p; });
+        return;
+    }
     OwnedSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top));
     cairo_surface_flush(mask.get());
     uint8_t* mark = cairo_image_surface_get_data(mask.get());
@@ -1522,13 +1707,7 @@ void Canvas::FloodFill(int64_t x, int64_t y, RGBQUAD colour, bool surface, const
         for (int px = 0; px < right - left; ++px) out[px] = in[px] == kFound ? 255 : 0;
     }
     cairo_surface_mark_dirty(mask.get());
-    ApplyClip();
-    cairo_t* cr = m_cr.get();
-    OwnedPattern pattern(BrushPattern(brush, text, back, opaque));
-    cairo_save(cr);
-    cairo_set_source(cr, pattern.get());
-    PaintMask(mask.get(), left, top, rop2);
-    cairo_restore(cr);
+    PaintMask(mask.get(), left, top, rop2, brush, text, back, opaque);
 }
 
 void Canvas::WidenPath(const Pen& pen, const Affine& toDevice)

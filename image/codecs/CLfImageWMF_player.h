@@ -214,6 +214,26 @@ private:
     std::vector<Object> m_objects;
 };
 
+// The work a picture may take (pixels, see Canvas) before its records add to it:
+// about two seconds, and as much again for every 2.5 MB of records that draw
+// (Player::EndRecord), each adding no more than twice what it drew; comments,
+// colours, positions, modes and other records that draw nothing add none. Drawing
+// pages (short lines, filled shapes, labels and small pictures) cost 55 to 75 a byte
+// at 2,500 to 4,000 pixels wide, so they are drawn whole at any size; what the
+// allowance still cuts is work that grows faster than the file (self-crossing fills
+// and clip paths, fine dashes, fills and blits of the whole picture over and over).
+constexpr uint64_t kWorkAllowance = 250000000;
+
+// The allowance a picture starts with, and what playing it spent.
+struct Allowance {
+    uint64_t initial = kWorkAllowance;
+    uint64_t drawn = 0;  // the drawing work charged, the refused charge included
+    bool cut = false;    // it ran out: the records after that point drew nothing
+};
+
+// CLfImageWMF::Decode, starting with the allowance given.
+bool DecodeMetafile(CLfImage& image, CLfStream* stream, int32_t width, int32_t height, Allowance& allowance);
+
 // A packed DIB (header, colours, pixels) as a surface, or null when unreadable, too
 // large, or when charge refuses its pixels (the work budget ran out).
 Surface DibSurface(const uint8_t* dib, size_t bytes, const std::function<bool(uint64_t)>& charge);

@@ -235,9 +235,13 @@ private:
     // box left, top, w x h, as an 8-bit mask (255 inside). Its time is the rows its lines
     // cross plus the box: the work SpendOnFill charges for a path of any crossings.
     std::unique_ptr<cairo_surface_t, CairoFree> ScanMask(bool winding, int left, int top, int w, int h);
-    // Paints the source of m_cr through an 8-bit mask placed at (left, top), meeting the
-    // picture by rop2.
-    void PaintMask(cairo_surface_t* mask, int left, int top, int rop2);
+    // Paints through an 8-bit mask placed at (left, top): in copy mode the source of
+    // m_cr, in other modes the brush, meeting the picture by rop2.
+    void PaintMask(cairo_surface_t* mask, int left, int top, int rop2, const Brush& brush, RGBQUAD text,
+                   RGBQUAD back, bool opaque);
+    // The result of the binary raster operation rop2 for every pen and destination byte
+    // (pen * 256 + destination), made when the operation is first used.
+    const std::vector<uint8_t>& Rop2Table(int rop2);
     // The path's box on the picture in whole pixels; false when it misses the picture.
     bool PixelBox(int& left, int& top, int& right, int& bottom) const;
     // Meets the picture's pixels in the box with the group's colours and coverage by the

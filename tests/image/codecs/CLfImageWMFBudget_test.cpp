@@ -1,10 +1,12 @@
 // The metafile reader's work allowance and the raster's long paths: drawing pages
-// are drawn whole at ten megabytes, long fills and clip paths cover exactly the
-// pixel centres their rule holds, long strokes keep every join and dash where their
-// pieces meet, whole-pixel dashes keep their lengths and a flood fill fills the
-// connected area within the clip, charged for every run of it.
+// are drawn whole however far they outgrow the allowance they start with, long
+// fills and clip paths cover exactly the pixel centres their rule holds, long
+// strokes keep every join and dash where their pieces meet, whole-pixel dashes keep
+// their lengths and a flood fill fills the connected area within the clip, charged
+// for every run of it.
 
-#include "image/codecs/CLfImageWMF_priv.h"
+#include "image/CLfMemoryStream.h"
+#include "image/codecs/CLfImageWMF_player.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/CadPageBuilder.h"
 
@@ -82,18 +84,27 @@ int Winding(const std::vector<PointD>& outline, PointD p)
 
 }  // namespace
 
-TEST(CLfImageWMFBudget, DrawingPagesAreDrawnWholeAtTenMegabytes)
+TEST(CLfImageWMFBudget, DrawingPagesAreDrawnWholeHoweverFarTheyOutgrowTheirFirstAllowance)
 {
-    // A page of ten megabytes 4000 pixels wide, as either kind: its last record, a red
-    // square in a corner nothing else touches, is drawn.
+    // A page of 150 KB 1600 pixels wide, as either kind, starting from an allowance of a
+    // small share of what it draws: its records add what they draw, and its last record,
+    // a red square in a corner nothing else touches, is drawn. (The benchmark draws
+    // such pages of ten megabytes from the reader's own allowance.)
     CadPage page;
-    page.bytes = 10000000;
+    page.bytes = 150000;
+    page.width = 1600;
+    page.height = 1131;
     for (const bool emf : {true, false}) {
         const Bytes file = emf ? CadPageEmf(page) : CadPageWmf(page);
-        ASSERT_GT(file.size(), 9500000u);
+        ASSERT_GT(file.size(), 140000u);
         CLfImage img;
-        ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        lfwmf::Allowance allowance;
+        allowance.initial = 1000000;
+        ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
         ASSERT_EQ(img.GetWidth(), uint32_t(page.width));
+        EXPECT_FALSE(allowance.cut) << (emf ? "EMF" : "WMF");
+        EXPECT_GT(allowance.drawn, 5 * allowance.initial) << (emf ? "EMF" : "WMF");
         const int x = page.MarkerX() + CadPage::kMarkerSide / 2, y = page.MarkerY() + CadPage::kMarkerSide / 2;
         EXPECT_EQ(Str(Colour(img, x, img.GetHeight() - 1 - y)), Str(Rgb(255, 0, 0))) << (emf ? "EMF" : "WMF");
     }
@@ -333,11 +344,14 @@ TEST(CLfImageWMFBudget, AFloodFillWhoseRunsOutrunTheBudgetStopsAndPaintsNothing)
 
 TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
 {
-    // 800 flood fills over a 500 x 500 comb of one-pixel stripes outrun what a small
-    // file may spend, and the square drawn after them is cut; ten megabytes of records
-    // that draw nothing (comments, background colours, positions, one background colour
-    // record of ten megabytes) or that draw one pixel each buy the same file nothing
-    // more. A few fills leave room for the square.
+    // Starting from a small allowance: 40 flood fills over a 200 x 200 comb of one-pixel
+    // stripes outrun it, and the square drawn after them is cut; two megabytes of
+    // records that draw nothing (comments, background colours, positions, one
+    // background colour record of two megabytes), which would buy a hundred times the
+    // allowance if bytes bought work, or that draw one pixel each buy the same file
+    // nothing more, while 200 KB of polylines, which draw for their bytes, buy it the
+    // fills. A few fills leave room for the square.
+    constexpr uint64_t kInitial = 2000000;
     struct Case {
         int fills;
         size_t padTo;
@@ -346,25 +360,138 @@ TEST(CLfImageWMFBudget, WhatAFileMaySpendGrowsWithWhatItDrawsNotWithItsBytes)
     };
     const Case cases[] = {
         {4, 0, CombPadding::Comments, true},
-        {4, 10000000, CombPadding::Comments, true},
-        {4, 10000000, CombPadding::BackColours, true},
-        {800, 0, CombPadding::Comments, false},
-        {800, 10000000, CombPadding::Comments, false},
-        {800, 10000000, CombPadding::BackColours, false},
-        {800, 10000000, CombPadding::Moves, false},
-        {800, 10000000, CombPadding::OneBackColour, false},
-        {800, 10000000, CombPadding::Pixels, false},
+        {4, 2000000, CombPadding::Comments, true},
+        {4, 2000000, CombPadding::BackColours, true},
+        {40, 0, CombPadding::Comments, false},
+        {40, 2000000, CombPadding::Comments, false},
+        {40, 2000000, CombPadding::BackColours, false},
+        {40, 2000000, CombPadding::Moves, false},
+        {40, 2000000, CombPadding::OneBackColour, false},
+        {40, 2000000, CombPadding::Pixels, false},
+        {40, 200000, CombPadding::Lines, true},
     };
     for (const Case& c : cases) {
-        const Bytes file = CombFillsEmf(500, 1, c.fills, true, c.padTo, c.padding);
+        const std::string name = std::to_string(c.fills) + " fills, padded to " + std::to_string(c.padTo) +
+                                 " bytes by kind " + std::to_string(int(c.padding));
+        const Bytes file = CombFillsEmf(200, 1, c.fills, true, c.padTo, c.padding);
         ASSERT_GE(file.size() + 4096, c.padTo);
         CLfImage img;
-        ASSERT_TRUE(img.Decode(file.data(), int64_t(file.size()), lfimg::kTypeWMF)) << img.GetLastError();
-        ASSERT_EQ(img.GetWidth(), 500u);
-        EXPECT_EQ(Str(Colour(img, 60, img.GetHeight() - 1 - 310)) == Str(Rgb(0, 0, 255)), c.squareDrawn)
-            << c.fills << " fills, padded to " << c.padTo << " bytes by kind " << int(c.padding) << ": "
-            << Str(Colour(img, 60, img.GetHeight() - 1 - 310));
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        lfwmf::Allowance allowance;
+        allowance.initial = kInitial;
+        ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), 200u);
+        EXPECT_EQ(allowance.cut, !c.squareDrawn) << name;
+        EXPECT_EQ(Str(Colour(img, 25, img.GetHeight() - 1 - 125)) == Str(Rgb(0, 0, 255)), c.squareDrawn)
+            << name << ": " << Str(Colour(img, 25, img.GetHeight() - 1 - 125));
+        // A file cut bought no more than a trifle beyond what it started with; the lines'
+        // file spent several times that.
+        if (!c.squareDrawn) {
+            EXPECT_LT(allowance.drawn, kInitial + kInitial / 10) << name;
+        } else if (c.padding == CombPadding::Lines) {
+            EXPECT_GT(allowance.drawn, 2 * kInitial) << name;
+        }
     }
+}
+
+namespace {
+
+// The drawing work a metafile was charged, from an allowance nothing reaches.
+uint64_t WorkDrawn(const Bytes& file)
+{
+    CLfImage img;
+    CLfMemoryStream stream(file.data(), int64_t(file.size()));
+    lfwmf::Allowance allowance;
+    allowance.initial = uint64_t(1) << 50;
+    EXPECT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
+    return allowance.drawn;
+}
+
+// What one record of a file of them costs: the file of two against the file of one.
+template <class Make>
+uint64_t EachCosts(Make make)
+{
+    return WorkDrawn(make(2)) - WorkDrawn(make(1));
+}
+
+}  // namespace
+
+TEST(CLfImageWMFBudget, RasterOperationsAreChargedForEveryLayerOverThePixelsTheyTouch)
+{
+    // Blits over the whole of a 100 x 100 picture: each pixel is met once by the
+    // operation, and once more in every layer drawn for it besides: the tile of a
+    // pattern brush read (EMF blits and WMF pattern blits alike), a one-pixel bitmap
+    // stretched over it. Clipped to a quarter of the picture, a blit is charged a quarter.
+    constexpr int kSide = 100;
+    constexpr uint64_t kPixels = kSide * kSide;
+    const uint64_t solid = EachCosts([](int n) { return PatternBlitsEmf(kSide, n, 0); });
+    const uint64_t tiled = EachCosts([](int n) { return PatternBlitsEmf(kSide, n, 8); });
+    const uint64_t solidWmf = EachCosts([](int n) { return PatternBlitsWmf(kSide, n, 0); });
+    const uint64_t tiledWmf = EachCosts([](int n) { return PatternBlitsWmf(kSide, n, 8); });
+    const uint64_t stretched = EachCosts([](int n) { return StretchedPixelsEmf(kSide, n); });
+    const uint64_t quarter = EachCosts([](int n) { return PatternBlitsEmf(kSide, n, 8, 0x005A0049, kSide / 4); });
+    EXPECT_GE(solid, kPixels);
+    EXPECT_GE(tiled, solid + kPixels);
+    EXPECT_GE(tiledWmf, solidWmf + kPixels);
+    EXPECT_EQ(solidWmf, solid);
+    EXPECT_EQ(tiledWmf, tiled);
+    EXPECT_GE(stretched, solid + kPixels);
+    EXPECT_NEAR(double(quarter), double(tiled) / 4, double(tiled) / 100);
+}
+
+TEST(CLfImageWMFBudget, FillsInOtherRasterOperationsAreChargedForTheLayersTheyDraw)
+{
+    // Rectangles filling the whole of a 100 x 100 picture (without a pen), as rectangles
+    // and as polygons of 400 corners, in copy mode and in exclusive-or: exclusive-or
+    // meets every pixel of the box once more than copy does, and a rectangle's outline,
+    // drawn into a layer first, is charged for drawing and copying out that layer too.
+    constexpr int kSide = 100;
+    constexpr uint64_t kPixels = kSide * kSide;
+    Bytes corners = Ints({0, 0, kSide, kSide, 400});
+    for (int i = 0; i < 400; ++i) {
+        const int edge = i / 100, at = i % 100;
+        Put16(corners, edge == 0 ? at : edge == 1 ? kSide : edge == 2 ? kSide - at : 0);
+        Put16(corners, edge == 0 ? 0 : edge == 1 ? at : edge == 2 ? kSide : kSide - at);
+    }
+    const auto fills = [&](int n, int rop2, bool polygon) {
+        std::vector<EmfRecord> records = {{39, Ints({1, 0, 0x00FF00, 0})}, {37, Ints({1})},
+                                          {37, Ints({int64_t(0x80000008)})}, {20, Ints({rop2})}};
+        for (int i = 0; i < n; ++i)
+            records.push_back(polygon ? EmfRecord{86, corners} : EmfRecord{43, Ints({0, 0, kSide, kSide})});
+        return Emf(0, 0, kSide, kSide, records);
+    };
+    constexpr int kCopy = 13, kXor = 7;
+    const uint64_t copy = EachCosts([&](int n) { return fills(n, kCopy, false); });
+    const uint64_t exclusive = EachCosts([&](int n) { return fills(n, kXor, false); });
+    const uint64_t copyRows = EachCosts([&](int n) { return fills(n, kCopy, true); });
+    const uint64_t exclusiveRows = EachCosts([&](int n) { return fills(n, kXor, true); });
+    EXPECT_GE(copy, kPixels);
+    EXPECT_GE(exclusive, copy + 5 * kPixels);
+    EXPECT_GE(exclusiveRows, copyRows + 3 * kPixels);
+}
+
+TEST(CLfImageWMFBudget, ShadedTrianglesAreChargedForShadingAndPaintingTheirBox)
+{
+    // Two shaded triangles filling a 100 x 100 picture: each pixel of each triangle's
+    // box has its colour worked out, then is painted.
+    const auto triangles = [](int n) {
+        const std::vector<EmfRecord> records(
+            size_t(n), GradientFill({{0, 0, 0xFF00, 0, 0}, {100, 0, 0, 0xFF00, 0}, {100, 100, 0, 0, 0xFF00},
+                                     {0, 100, 0xFF00, 0xFF00, 0}},
+                                    {{0, 1, 2}, {0, 2, 3}}, 2));
+        return Emf(0, 0, 100, 100, records);
+    };
+    EXPECT_GE(EachCosts(triangles), 2 * 2 * 100 * 100u);
+}
+
+TEST(CLfImageWMFBudget, FloodFillsWithTiledBrushesAreChargedForTheTileOverWhatTheyPaint)
+{
+    // The fill of a 200 x 200 comb by a brush of 16 x 16 tiles reads the tile over the
+    // box it paints, the whole picture: it costs that much more than the fill by a brush
+    // of one colour.
+    const uint64_t solid = EachCosts([](int n) { return CombFillsEmf(200, 1, n); });
+    const uint64_t tiled = EachCosts([](int n) { return CombFillsEmf(200, 1, n, false, 0, CombPadding::Comments, 16); });
+    EXPECT_GE(tiled, solid + 200 * 200);
 }
 
 TEST(CLfImageWMFBudget, ClipsOfTooManyRectanglesCutTheDrawingBeforeTheirMemoryIsTaken)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -283,5 +284,113 @@ TEST(CLfImageWMFCanvas, RightToLeftShapingIsChargedToTheWorkBudget)
             canvas.Text(run, font, lfwmf::Identity(), false, RGBQUAD{0, 0, 0, 0}, kWhite, false);
         }
         EXPECT_EQ(canvas.WithinBudget(), c.within) << int(c.text[0]);
+    }
+}
+
+TEST(CLfImageWMFCanvas, BlitsAndFloodFillsLayTiledBrushesAsFillsDo)
+{
+    // A brush laid over the box 10..70 x 10..50 four ways, in copy mode and in
+    // exclusive-or: a filled rectangle (the renderer's own tiling), the same rectangle as
+    // a path of 400 corners (filled by rows), a pattern blit and a flood fill of the white
+    // box inside a black frame; all lay the same pixels, whatever the brush, its tile and
+    // its origin.
+    const auto picture = [](int w, int h) {
+        CLfImage image;
+        image.Create(uint32_t(w), uint32_t(h), 24, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 50), uint8_t(y * 70), uint8_t(200 - x * y), 0});
+        return lfwmf::SurfaceOf(image);
+    };
+    const auto ones = [](int w, int h) {  // black and white checks
+        CLfImage image;
+        image.Create(uint32_t(w), uint32_t(h), 24, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t v = (x + y) % 2 ? 255 : 0;
+                image.SetPixelColor(x, y, RGBQUAD{v, v, v, 0});
+            }
+        return lfwmf::SurfaceOf(image);
+    };
+    struct Case {
+        const char* name;
+        lfwmf::Brush brush;
+        bool opaque;
+    };
+    std::vector<Case> cases;
+    for (const bool opaque : {true, false}) {
+        lfwmf::Brush hatch;
+        hatch.style = lfwmf::Brush::Hatched;
+        hatch.hatch = 5;
+        hatch.colour = RGBQUAD{0, 0, 200, 0};
+        cases.push_back({opaque ? "hatch, opaque gaps" : "hatch, clear gaps", hatch, opaque});
+    }
+    lfwmf::Brush pattern;
+    pattern.style = lfwmf::Brush::Pattern;
+    pattern.pattern = picture(5, 3);
+    cases.push_back({"pattern of 5 x 3", pattern, true});
+    lfwmf::Brush mono;
+    mono.style = lfwmf::Brush::MonoPattern;
+    mono.pattern = ones(8, 8);
+    cases.push_back({"monochrome pattern", mono, true});
+    lfwmf::Brush solid;
+    solid.colour = RGBQUAD{40, 90, 250, 0};
+    cases.push_back({"one colour", solid, true});
+    const RGBQUAD text{0, 160, 0, 0}, back{200, 0, 0, 0};
+    const cairo_rectangle_int_t box{10, 10, 60, 40};
+    constexpr int kCopy = 13, kXor = 7;
+    for (const Case& c : cases) {
+        for (const auto& [origin, rop2] : {std::pair{PointD{0, 0}, kCopy}, std::pair{PointD{3, 2}, kCopy},
+                                           std::pair{PointD{-7, 13}, kCopy}, std::pair{PointD{3, 2}, kXor}}) {
+            const std::string name = std::string(c.name) + ", origin " + std::to_string(int(origin.x)) + "," +
+                                     std::to_string(int(origin.y)) + ", mode " + std::to_string(rop2);
+            // The path of a rectangle, clockwise or not.
+            const auto rectangle = [](Canvas& canvas, double l, double t, double r, double b, bool clockwise) {
+                const PointD corners[] = {{l, t}, {r, t}, {r, b}, {l, b}};
+                canvas.MoveTo(corners[0]);
+                for (int i = 1; i < 4; ++i) canvas.LineTo(corners[clockwise ? i : 4 - i]);
+                canvas.ClosePath();
+            };
+            Canvas filled(80, 60, kWhite, 1ull << 40), long_(80, 60, kWhite, 1ull << 40),
+                blitted(80, 60, kWhite, 1ull << 40), flooded(80, 60, kWhite, 1ull << 40);
+            for (Canvas* canvas : {&filled, &long_, &blitted, &flooded}) {
+                // Black but for the white box.
+                lfwmf::Brush black;
+                black.colour = RGBQUAD{0, 0, 0, 0};
+                canvas->NewPath();
+                rectangle(*canvas, 0, 0, 80, 60, true);
+                rectangle(*canvas, 10, 10, 70, 50, false);
+                canvas->Fill(black, true, kWhite, kWhite, true);
+                canvas->NewPath();
+                canvas->SetBrushOrigin(origin);
+            }
+            rectangle(filled, 10, 10, 70, 50, true);
+            filled.Fill(c.brush, true, text, back, c.opaque, rop2);
+            long_.NewPath();
+            for (int i = 0; i < 400; ++i) {
+                const int edge = i / 100, at = i % 100;
+                const PointD p = edge == 0   ? PointD{10 + at * 0.6, 10}
+                                 : edge == 1 ? PointD{70, 10 + at * 0.4}
+                                 : edge == 2 ? PointD{70 - at * 0.6, 50}
+                                             : PointD{10, 50 - at * 0.4};
+                i == 0 ? long_.MoveTo(p) : long_.LineTo(p);
+            }
+            long_.ClosePath();
+            long_.Fill(c.brush, true, text, back, c.opaque, rop2);
+            if (c.opaque) {
+                const Region area(cairo_region_create_rectangle(&box));
+                blitted.RegionOp(area.get(), rop2 == kCopy ? 0x00F00021 : 0x005A0049, &c.brush, text, back);
+            }
+            flooded.FloodFill(30, 30, kWhite, true, c.brush, text, back, c.opaque, rop2);
+            const Picture want(filled), byRows(long_), blit(blitted), flood(flooded);
+            EXPECT_TRUE(byRows.rows == want.rows) << name << ": long path";
+            if (c.opaque) {
+                EXPECT_TRUE(blit.rows == want.rows) << name << ": blit";
+            }
+            EXPECT_TRUE(flood.rows == want.rows) << name << ": flood fill";
+            // The brush shows in the box.
+            const std::vector<uint8_t>& row = want.rows[30];
+            EXPECT_TRUE(std::any_of(row.begin() + 30, row.begin() + 210, [](uint8_t v) { return v != 255; })) << name;
+        }
     }
 }

@@ -683,21 +683,6 @@ namespace {
     return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << Str(c) << " instead of " << Str(expected);
 }
 
-// EMR_GRADIENTFILL: vertices (x, y, 16-bit r, g, b), items of vertex numbers.
-EmfRecord GradientFill(const std::vector<std::array<int, 5>>& vertices, const std::vector<std::vector<int64_t>>& items,
-                       int mode)
-{
-    Bytes b = Ints({0, 0, -1, -1, int64_t(vertices.size()), int64_t(items.size()), mode});
-    for (const auto& v : vertices) {
-        b = b + Ints({v[0], v[1]});
-        for (int k = 2; k < 5; ++k) Put16(b, v[k]);
-        Put16(b, 0);
-    }
-    for (const auto& item : items)
-        for (int64_t n : item) Put32(b, n);
-    return {118, b};
-}
-
 }  // namespace
 
 TEST(CLfImageWMFRecords, GradientFills)

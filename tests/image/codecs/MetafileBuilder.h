@@ -5,6 +5,7 @@
 
 #include "image/CLfImage.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -193,16 +194,18 @@ inline EmfRecord EmfWithDib(uint32_t type, Bytes fixed, size_t infoAt, const Byt
 
 // What pads a comb file: records that draw nothing, comments or state records (the
 // background colour, the current position) of 4 KB each, or one background colour
-// record as large as the padding; or records of 4 KB that each set one pixel.
-enum class CombPadding { Comments, BackColours, Moves, OneBackColour, Pixels };
+// record as large as the padding; or records of 4 KB that each set one pixel; or
+// polylines of 4 KB (a thousand short steps each), records that draw for their bytes.
+enum class CombPadding { Comments, BackColours, Moves, OneBackColour, Pixels, Lines };
 
 // Surface flood fills over a side x side comb: stripes `stripe` pixels wide and as
 // far apart (a pattern brush), joined by their top rows; the fills turn it red and
 // white again in turn, each finding every stripe's run of every row. Then, when
 // marked, a blue square at (0, side / 2) of side / 4. Records that draw nothing pad
-// the file to padTo bytes before the drawing.
+// the file to padTo bytes before the drawing. fillTile: the fills' brushes are
+// pattern brushes of fillTile x fillTile tiles of their colour (0: solid brushes).
 inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, size_t padTo = 0,
-                          CombPadding padding = CombPadding::Comments)
+                          CombPadding padding = CombPadding::Comments, int fillTile = 0)
 {
     const Bytes tile = Dib1(2 * stripe, 8, [stripe](int x, int) { return x < stripe; });
     const Bytes patternBrush = EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, tile).params;
@@ -210,8 +213,16 @@ inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, 
                                       {37, Ints({1})},
                                       {37, Ints({int64_t(0x80000008)})},
                                       {43, Ints({0, 0, side + 1, side + 1})},
-                                      {39, Ints({2, 0, 0xFFFFFF, 0})},
-                                      {39, Ints({3, 0, 0x0000FF, 0})},
+                                      fillTile > 0 ? EmfWithDib(94, Ints({2, 0, 0, 0, 0, 0}), 8,
+                                                                Dib24(fillTile, fillTile, [](int, int) {
+                                                                    return RGBQUAD{255, 255, 255, 0};
+                                                                }))
+                                                   : EmfRecord{39, Ints({2, 0, 0xFFFFFF, 0})},
+                                      fillTile > 0 ? EmfWithDib(94, Ints({3, 0, 0, 0, 0, 0}), 8,
+                                                                Dib24(fillTile, fillTile, [](int, int) {
+                                                                    return RGBQUAD{0, 0, 255, 0};
+                                                                }))
+                                                   : EmfRecord{39, Ints({3, 0, 0x0000FF, 0})},
                                       {39, Ints({4, 0, 0xFF0000, 0})},
                                       {37, Ints({2})},
                                       {43, Ints({0, 0, side + 1, 3})}};
@@ -244,8 +255,86 @@ inline Bytes CombFillsEmf(int side, int stripe, int fills, bool marked = false, 
     case CombPadding::Pixels:
         records.insert(records.begin(), pad / kRecord, {15, Ints({side - 1, side - 1, 0}) + Bytes(kRecord - 20, 0)});
         break;
+    case CombPadding::Lines: {
+        constexpr int kPoints = int(kRecord - 28) / 4;
+        Bytes line = Ints({0, 0, side, side, kPoints});
+        for (int i = 0; i < kPoints; ++i) {
+            Put16(line, i % side);  // steps up and down: the renderer merges no two of them
+            Put16(line, 2 * (i / side) + i % 2);
+        }
+        records.insert(records.begin(), pad / kRecord, {87, line});
+        break;
+    }
     }
     return Emf(0, 0, side, side, records);
+}
+
+// EMR_GRADIENTFILL: vertices (x, y, red, green, blue of 16 bits), items of two vertex
+// numbers (rectangles, mode 0 horizontal, 1 vertical) or three (mode 2, triangles).
+inline EmfRecord GradientFill(const std::vector<std::array<int, 5>>& vertices,
+                              const std::vector<std::vector<int64_t>>& items, int mode)
+{
+    Bytes b = Ints({0, 0, -1, -1, int64_t(vertices.size()), int64_t(items.size()), mode});
+    for (const auto& v : vertices) {
+        b = b + Ints({v[0], v[1]});
+        for (int k = 2; k < 5; ++k) Put16(b, v[k]);
+        Put16(b, 0);
+    }
+    for (const auto& item : items)
+        for (int64_t n : item) Put32(b, n);
+    return {118, b};
+}
+
+// A side x side 24-bit tile of many colours: a brush that shows its tiling.
+inline Bytes ColourTile(int side)
+{
+    return Dib24(side, side, [](int x, int y) {
+        return RGBQUAD{uint8_t(x * 37), uint8_t(y * 11), uint8_t((x ^ y) * 5), 0};
+    });
+}
+
+// count blits without a source (raster operation rop, pattern-inverting by default)
+// of a pattern brush of a tile x tile DIB (0: a green brush), each over the whole side x
+// side picture, as EMF blits (EMR_BITBLT) or as WMF pattern blits (META_PATBLT). EMF
+// blits may be clipped to the left clipWidth pixels (0: not clipped).
+inline Bytes PatternBlitsEmf(int side, int count, int tile, uint32_t rop = 0x005A0049, int clipWidth = 0)
+{
+    std::vector<EmfRecord> records = {tile > 0 ? EmfWithDib(94, Ints({1, 0, 0, 0, 0, 0}), 8, ColourTile(tile))
+                                               : EmfRecord{39, Ints({1, 0, 0x00FF00, 0})},
+                                      {37, Ints({1})}};
+    if (clipWidth > 0)
+        records.push_back({30, Ints({0, 0, clipWidth, side})});
+    const Bytes blit = Ints({0, 0, side, side, 0, 0, side, side, rop, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0,
+                             0, 0, 0, 0, 0});
+    for (int n = 0; n < count; ++n) records.push_back({76, blit});
+    return Emf(0, 0, side, side, records);
+}
+inline Bytes PatternBlitsWmf(int side, int count, int tile, uint32_t rop = 0x005A0049)
+{
+    std::vector<WmfRecord> records;
+    if (tile > 0) {
+        const Bytes dib = ColourTile(tile);
+        std::vector<int> brush = {3, 0};
+        for (size_t i = 0; i < dib.size(); i += 2) brush.push_back(dib[i] | (i + 1 < dib.size() ? dib[i + 1] << 8 : 0));
+        records.push_back({0x0142, brush});
+    } else {
+        records.push_back({0x02FC, {0, 0xFF00, 0x0000, 0}});
+    }
+    records.push_back({0x012D, {0}});
+    for (int n = 0; n < count; ++n)
+        records.push_back({0x061D, {int(rop & 0xFFFF), int(rop >> 16), side, side, 0, 0}});
+    return PlaceableWmf(0, 0, side, side, 96, records);
+}
+
+// count stretch blits (EMR_STRETCHBLT, source copy) of a one-pixel bitmap onto the
+// whole side x side picture.
+inline Bytes StretchedPixelsEmf(int side, int count)
+{
+    const Bytes pixel = Dib24(1, 1, [](int, int) { return RGBQUAD{40, 160, 220, 0}; });
+    Bytes fixed = Ints({0, 0, side, side, 0, 0, side, side, 0x00CC0020, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0,
+                        0, 0, 0, 0, 0, 0, 1, 1});
+    const EmfRecord blit = EmfWithDib(77, fixed, 76, pixel);
+    return Emf(0, 0, side, side, std::vector<EmfRecord>(size_t(count), blit));
 }
 
 // EMR_EXTCREATEFONTINDIRECTW: slot, the logical font, the face name.
