@@ -449,7 +449,7 @@ Bytes PaletteJp2(const Bytes& codestream, uint32_t w, uint32_t h, int columns, i
             PutBig(pclr, uint64_t(e * 60 + c * 20), bytes);
     Bytes cmap;
     for (int c = 0; c < columns; ++c)
-        cmap.insert(cmap.end(), {0, 0, 1, uint8_t(c)});
+        PutBig(cmap, 0x100 + uint64_t(c), 4);  // component 0 through the palette's column c
     return Jp2Around(codestream, w, h, 1, With(Box("pclr", pclr), Box("cmap", cmap)));
 }
 
