@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -312,9 +312,10 @@ void PlaceBlock(const opj_image_t& part, const BlockArea& area, const lfjas::Til
 
 // Decodes a codestream (from the stream's position, or the codestream box of a JP2
 // file) whose grid has more tiles than one call should set up, block by block.
-// False when it has to go to the library in one call: the packet headers of all
-// its tiles in its main header, which cannot be parted, and every tile there (so
-// what the library sets up follows the file's bytes). The stream is left anywhere.
+// False when it has to go to the library in one call, and may: it cannot be parted
+// (the packet headers of all tiles in the main header, or blocks without samples of
+// a component), and every tile is there, so that what the library sets up follows
+// the file's bytes. The stream is left anywhere.
 bool DecodeInBlocks(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, const lfjas::TileGrid& grid,
                     const lfjas::Jp2Boxes* boxes, uint32_t paletteChannels, lfjas::Picture& picture)
 {
@@ -332,7 +333,16 @@ bool DecodeInBlocks(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, 
         lfcodec::Fail("%s", kCannotLoad);
     lfjas::Codestream codestream;
     lfjas::ReadCodestream(bytes.data(), bytes.size(), codestream);
-    if (codestream.packedHeaders) {
+    size_t ihdrAt = SIZE_MAX;
+    const std::vector<uint8_t> head = boxes ? lfjas::ReadJp2Head(stream, *boxes, ihdrAt) : std::vector<uint8_t>();
+    uint64_t repeated = head.size() + codestream.siz.length;
+    for (const auto& s : codestream.header)
+        repeated += s.length;
+    const std::vector<lfjas::TileBlock> blocks = lfjas::PlanBlocks(codestream, repeated);
+    if (blocks.empty())
+        lfcodec::Fail("%s", kCannotLoad);
+
+    if (codestream.packedHeaders || !lfjas::BlocksHoldEveryComponent(codestream, blocks)) {
         std::vector<bool> present(grid.Tiles(), false);
         uint64_t tiles = 0;
         for (const auto& part : codestream.parts)
@@ -341,19 +351,10 @@ bool DecodeInBlocks(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, 
                 ++tiles;
             }
         if (tiles < grid.Tiles())
-            lfcodec::Fail("JPEG-2000 packet headers of %llu tiles in the main header, %llu of them present",
+            lfcodec::Fail("JPEG-2000 codestream of %llu tiles that cannot be parted, %llu of them present",
                           (unsigned long long)grid.Tiles(), (unsigned long long)tiles);
         return false;
     }
-    size_t ihdrAt = SIZE_MAX;
-    const std::vector<uint8_t> head = boxes ? lfjas::ReadJp2Head(stream, *boxes, ihdrAt) : std::vector<uint8_t>();
-    uint64_t repeated = head.size() + codestream.siz.length;
-    for (const auto& s : codestream.header)
-        repeated += s.length;
-
-    const std::vector<lfjas::TileBlock> blocks = lfjas::PlanBlocks(codestream, repeated);
-    if (blocks.empty())
-        lfcodec::Fail("%s", kCannotLoad);
     // One block: its own file, the library's decode, its pixels into the picture.
     auto decode = [&](const lfjas::TileBlock& block, CLfImage& blockGate) {
         BlockArea area;

@@ -85,7 +85,11 @@ struct Codestream {
         size_t at = 0, length = 0;  // from its SOT marker to the next tile-part
         uint32_t tile = 0;
     };
+    struct Step {
+        uint32_t x = 1, y = 1;
+    };
     TileGrid grid;
+    std::vector<Step> steps;     // each component's sampling steps on the reference grid
     Span siz;                    // SOC and SIZ
     std::vector<Span> header;    // the main header's segments every block repeats
     bool packedHeaders = false;  // PPM: packet headers of all tiles in the main header
@@ -107,6 +111,9 @@ struct TileBlock {
 std::vector<TileBlock> PlanBlocks(const Codestream& codestream, uint64_t headerBytes);
 // The block's area on the reference grid.
 void BlockArea(const TileGrid& grid, const TileBlock& block, uint32_t& x0, uint32_t& y0, uint32_t& x1, uint32_t& y1);
+// Whether every block holds samples of every component: a block without any of one
+// component cannot be decoded on its own.
+bool BlocksHoldEveryComponent(const Codestream& codestream, const std::vector<TileBlock>& blocks);
 // The block as a codestream of its own.
 std::vector<uint8_t> BlockCodestream(const uint8_t* data, const Codestream& codestream, const TileBlock& block);
 

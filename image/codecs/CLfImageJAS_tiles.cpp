@@ -107,6 +107,12 @@ void ReadCodestream(const uint8_t* data, size_t size, Codestream& codestream)
     if (at > size)
         lfcodec::Fail("JPEG-2000 SIZ segment ends after the file");
     codestream.siz = {0, at};
+    for (uint32_t i = 0; i < grid.components; ++i) {
+        const uint8_t* component = data + kCsiz + 2 + 3 * size_t(i);  // precision, steps across and down
+        if (component[1] == 0 || component[2] == 0)
+            lfcodec::Fail("JPEG-2000 component %u sampled every %u x %u", i, component[1], component[2]);
+        codestream.steps.push_back({component[1], component[2]});
+    }
 
     // The main header, up to the first tile-part. Comments and the lengths of
     // tile-parts or packets are left out of the blocks: none of them decodes.
@@ -198,6 +204,22 @@ void BlockArea(const TileGrid& grid, const TileBlock& block, uint32_t& x0, uint3
     y0 = uint32_t(std::max<uint64_t>(grid.y0, grid.tileY0 + uint64_t(block.row) * grid.tileH));
     x1 = uint32_t(std::min<uint64_t>(grid.x1, grid.tileX0 + uint64_t(block.column + block.columns) * grid.tileW));
     y1 = uint32_t(std::min<uint64_t>(grid.y1, grid.tileY0 + uint64_t(block.row + block.rows) * grid.tileH));
+}
+
+bool BlocksHoldEveryComponent(const Codestream& codestream, const std::vector<TileBlock>& blocks)
+{
+    // A sample of a component at every multiple of its steps.
+    const auto holds = [](uint32_t from, uint32_t to, uint32_t step) {
+        return (uint64_t(from) + step - 1) / step * step < to;
+    };
+    for (const TileBlock& block : blocks) {
+        uint32_t x0, y0, x1, y1;
+        BlockArea(codestream.grid, block, x0, y0, x1, y1);
+        for (const Codestream::Step& step : codestream.steps)
+            if (!holds(x0, x1, step.x) || !holds(y0, y1, step.y))
+                return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> BlockCodestream(const uint8_t* data, const Codestream& codestream, const TileBlock& block)

@@ -682,6 +682,25 @@ TEST(CLfImageJAS, TiledPicturesDecodeExactlyAsTheirOneTileTwins)
     ASSERT_EQ(chroma->GetBpp(), 24u);
     EXPECT_EQ(ImageRgb(*chroma), ImageRgb(*LoadAny(dir / "c420-twin.j2k")));
 
+    // Tiles of a single pixel with chroma on every second pixel, in rows of more
+    // tiles than a block takes: the blocks of the odd rows would hold no chroma at
+    // all, so the codestream goes to the library in one call.
+    const int sw = int(lfjas::kTilesPerCall) + 4, sh = 3;
+    Bytes small420;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) small420.push_back(uint8_t(x * 11 + y * 7));
+    for (int c = 0; c < 2; ++c)
+        for (int y = 0; y < (sh + 1) / 2; ++y)
+            for (int x = 0; x < sw / 2; ++x) small420.push_back(uint8_t(c ? 200 - x * 9 - y * 5 : 60 + x * 8 + y * 3));
+    WriteBytes(dir / "small420.raw", small420);
+    const std::string oneByOne = "opj_compress -i '" + (dir / "small420.raw").string() + "' -F " + std::to_string(sw) +
+                                 "," + std::to_string(sh) + ",3,8,u@1x1:2x2:2x2 -n 1 -o ";
+    ASSERT_TRUE(Shell(oneByOne + "'" + (dir / "c420-1x1.j2k").string() + "' -t 1,1"));
+    ASSERT_TRUE(Shell(oneByOne + "'" + (dir / "c420-1x1-twin.j2k").string() + "'"));
+    auto single = LoadAny(dir / "c420-1x1.j2k");
+    ASSERT_TRUE(single->IsValid());
+    EXPECT_EQ(ImageRgb(*single), ImageRgb(*LoadAny(dir / "c420-1x1-twin.j2k")));
+
     // A palette's channels, with the JP2 header repeated for every block.
     const Source indices{70, 60, 1, 255, [](int x, int y, int) { return uint32_t((x + 2 * y) % 4); }};
     WriteBytes(dir / "indices.pgm", indices.Pnm());
@@ -766,7 +785,7 @@ TEST(CLfImageJAS, DamagedTiledCodestreams)
         {"cut in a tile-part", Bytes(good.begin(), good.begin() + long(parts[100].at + 20)), "tile-part of"},
         {"cut after a tile-part", Bytes(good.begin(), good.begin() + long(parts[100].at)), "without its end marker"},
         {"tile beyond the grid", farTile, "in a grid of 270 tiles"},
-        {"packet headers in the main header", packed, "packet headers of 270 tiles in the main header, 197 of them"},
+        {"packet headers in the main header", packed, "codestream of 270 tiles that cannot be parted, 197 of them"},
     };
     for (const Case& c : cases) {
         auto bad = DecodeBytes(c.data, lfimg::kTypeJPC);
