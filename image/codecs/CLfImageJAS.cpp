@@ -1,5 +1,6 @@
 #include "image/codecs/CLfImageJAS.h"
 
+#include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/LfSideData.h"
 #include "image/codecs/CLfImageJAS_priv.h"
@@ -8,11 +9,15 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,8 +66,6 @@ void KeepFirstError(const char* message, void* user)
         *text = message;
 }
 
-void Ignore(const char*, void*) {}
-
 struct CodecDeleter {
     void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
 };
@@ -78,13 +81,18 @@ using ImagePtr = std::unique_ptr<opj_image_t, ImageDeleter>;
 
 StreamPtr MakeStream(StreamContext& ctx, bool input)
 {
-    StreamPtr s(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
+    // A small input (a block of tiles) needs no buffer of the default size.
+    const int64_t left = input ? lfcodec::BytesLeft(ctx.stream) : 0;
+    const OPJ_SIZE_T chunk = input && left < int64_t(OPJ_J2K_STREAM_CHUNK_SIZE)
+                                 ? OPJ_SIZE_T(std::max<int64_t>(left, 4096))
+                                 : OPJ_J2K_STREAM_CHUNK_SIZE;
+    StreamPtr s(opj_stream_create(chunk, input ? OPJ_TRUE : OPJ_FALSE));
     if (!s)
         throw std::bad_alloc();
     opj_stream_set_user_data(s.get(), &ctx, nullptr);
     if (input) {
         opj_stream_set_read_function(s.get(), ReadCallback);
-        opj_stream_set_user_data_length(s.get(), OPJ_UINT64(lfcodec::BytesLeft(ctx.stream)));
+        opj_stream_set_user_data_length(s.get(), OPJ_UINT64(left));
     } else {
         opj_stream_set_write_function(s.get(), WriteCallback);
     }
@@ -96,8 +104,9 @@ StreamPtr MakeStream(StreamContext& ctx, bool input)
 void QuietCodec(opj_codec_t* codec, std::string* errors)
 {
     opj_set_error_handler(codec, KeepFirstError, errors);
-    opj_set_warning_handler(codec, Ignore, nullptr);
-    opj_set_info_handler(codec, Ignore, nullptr);
+    // No handler at all: the library then does not even format its per-tile notes.
+    opj_set_warning_handler(codec, nullptr, nullptr);
+    opj_set_info_handler(codec, nullptr, nullptr);
 }
 
 // ---- Palette boxes -----------------------------------------------------------------
@@ -171,11 +180,11 @@ bool UsableComponent(const opj_image_t& image, const opj_image_comp_t& c)
            c.h <= image.y1 - image.y0;
 }
 
-// Decodes a JP2 file or a codestream; the picture's components point into the
-// returned image.
-ImagePtr DecodeOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, lfjas::Picture& picture)
+// Runs the library over a JP2 file or codestream from the stream's position: the
+// picture through the size gate before the decode, the components checked again
+// after it. paletteChannels: what a JP2 palette will turn the components into.
+ImagePtr RunOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, uint32_t paletteChannels)
 {
-    const uint32_t paletteChannels = format == OPJ_CODEC_JP2 ? PaletteChannels(stream) : 0;
     StreamContext ctx{stream, stream->Tell()};
     StreamPtr s = MakeStream(ctx, true);
     CodecPtr codec(opj_create_decompress(format));
@@ -223,22 +232,210 @@ ImagePtr DecodeOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT form
             lfcodec::Fail("JPEG-2000 component %u of %u bits", i, c.prec);
         if (!c.data || c.w == 0 || c.h == 0)
             lfcodec::Fail("%s", kCannotLoad);
-        lfjas::Component comp;
-        comp.data = c.data;
-        comp.w = c.w;
-        comp.h = c.h;
-        comp.maxValue = uint32_t((uint64_t(1) << c.prec) - 1);
-        comp.offset = c.sgnd ? int32_t(uint32_t(1) << (c.prec - 1)) : 0;
-        comp.dx = c.dx;
-        comp.dy = c.dy;
-        picture.components.push_back(comp);
     }
+    return image;
+}
+
+// The component as the picture model takes it (its samples not yet attached).
+lfjas::Component ComponentOf(const opj_image_comp_t& c)
+{
+    lfjas::Component comp;
+    comp.w = c.w;
+    comp.h = c.h;
+    comp.maxValue = uint32_t((uint64_t(1) << c.prec) - 1);
+    comp.offset = c.sgnd ? int32_t(uint32_t(1) << (c.prec - 1)) : 0;
+    comp.dx = c.dx;
+    comp.dy = c.dy;
+    return comp;
+}
+
+// What the decoded image says of its colours beyond the components.
+void TakeColour(lfjas::Picture& picture, const opj_image_t& image)
+{
     // Luma with subsampled chroma is sYCC even where the file does not say so.
     const auto& comps = picture.components;
-    picture.cmyk = image->color_space == OPJ_CLRSPC_CMYK;
-    picture.ycc = image->color_space == OPJ_CLRSPC_SYCC ||
-                  (comps.size() == 3 && image->color_space != OPJ_CLRSPC_SRGB &&
+    picture.cmyk = image.color_space == OPJ_CLRSPC_CMYK;
+    picture.ycc = image.color_space == OPJ_CLRSPC_SYCC ||
+                  (comps.size() == 3 && image.color_space != OPJ_CLRSPC_SRGB &&
                    (comps[1].dx > comps[0].dx || comps[1].dy > comps[0].dy));
+    picture.icc = image.icc_profile_buf && image.icc_profile_len > 0;
+}
+
+// ---- Tiled pictures in blocks -----------------------------------------------------------
+
+struct BlockArea {
+    uint32_t x0, y0, x1, y1;
+};
+
+// Where a component's samples of an area start on the component's own grid.
+inline uint32_t CompStart(uint32_t at, uint32_t step) { return uint32_t((uint64_t(at) + step - 1) / step); }
+
+// Puts the decoded block's components into the whole picture's planes, which the
+// first block sets up; every block must decode to the same components.
+void PlaceBlock(const opj_image_t& part, const BlockArea& area, const lfjas::TileGrid& grid, CLfImage& gate,
+                lfjas::Picture& picture)
+{
+    auto& comps = picture.components;
+    if (comps.empty()) {
+        const uint32_t w = grid.x1 - grid.x0, h = grid.y1 - grid.y0;
+        if (!gate.CheckSize(int64_t(w), int64_t(h), 32 * part.numcomps))
+            lfcodec::Fail("%s", gate.GetLastError());
+        for (uint32_t i = 0; i < part.numcomps; ++i) {
+            lfjas::Component c = ComponentOf(part.comps[i]);
+            c.w = CompStart(grid.x1, c.dx) - CompStart(grid.x0, c.dx);
+            c.h = CompStart(grid.y1, c.dy) - CompStart(grid.y0, c.dy);
+            picture.storage.emplace_back(size_t(c.w) * c.h);
+            comps.push_back(c);
+        }
+        for (size_t i = 0; i < comps.size(); ++i)
+            comps[i].data = picture.storage[i].data();
+        TakeColour(picture, part);
+    }
+    if (part.numcomps != comps.size())
+        lfcodec::Fail("JPEG-2000 tiles of %u and %zu components", part.numcomps, comps.size());
+    for (uint32_t i = 0; i < part.numcomps; ++i) {
+        const opj_image_comp_t& from = part.comps[i];
+        lfjas::Component& to = comps[i];
+        const lfjas::Component mine = ComponentOf(from);
+        const uint32_t x = CompStart(area.x0, to.dx) - CompStart(grid.x0, to.dx);
+        const uint32_t y = CompStart(area.y0, to.dy) - CompStart(grid.y0, to.dy);
+        const uint32_t w = CompStart(area.x1, to.dx) - CompStart(area.x0, to.dx);
+        const uint32_t h = CompStart(area.y1, to.dy) - CompStart(area.y0, to.dy);
+        if (mine.dx != to.dx || mine.dy != to.dy || mine.maxValue != to.maxValue || mine.offset != to.offset ||
+            from.w != w || from.h != h || uint64_t(x) + w > to.w || uint64_t(y) + h > to.h)
+            lfcodec::Fail("JPEG-2000 component %u differs between tiles", i);
+        int32_t* plane = picture.storage[i].data();
+        for (uint32_t row = 0; row < h; ++row)
+            std::memcpy(plane + (size_t(y) + row) * to.w + x, from.data + size_t(row) * w, size_t(w) * sizeof(int32_t));
+    }
+}
+
+// Decodes a codestream (from the stream's position, or the codestream box of a JP2
+// file) whose grid has more tiles than one call should set up, block by block.
+// False when it has to go to the library in one call, and may: it cannot be parted
+// (the packet headers of all tiles in the main header, or blocks without samples of
+// a component), and every tile is there, so that what the library sets up follows
+// the file's bytes. The stream is left anywhere.
+bool DecodeInBlocks(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, const lfjas::TileGrid& grid,
+                    const lfjas::Jp2Boxes* boxes, uint32_t paletteChannels, lfjas::Picture& picture)
+{
+    // The picture through the gate before the file is read.
+    const uint32_t planes = std::max(grid.components, paletteChannels);
+    if (planes > kMaxComponents)
+        lfcodec::Fail("error: too much components");
+    if (!gate.CheckSize(int64_t(grid.x1 - grid.x0), int64_t(grid.y1 - grid.y0), 32 * std::max(planes, 1u)))
+        lfcodec::Fail("%s", gate.GetLastError());
+
+    const int64_t at = boxes ? boxes->codestream : stream->Tell();
+    const int64_t length = boxes ? boxes->codestreamLength : lfcodec::BytesLeft(stream);
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(length, 0)));
+    if (!stream->Seek(at, CLfStream::kSeekSet) || stream->Read(bytes.data(), 1, bytes.size()) != bytes.size())
+        lfcodec::Fail("%s", kCannotLoad);
+    lfjas::Codestream codestream;
+    lfjas::ReadCodestream(bytes.data(), bytes.size(), codestream);
+    size_t ihdrAt = SIZE_MAX;
+    const std::vector<uint8_t> head = boxes ? lfjas::ReadJp2Head(stream, *boxes, ihdrAt) : std::vector<uint8_t>();
+    uint64_t repeated = head.size() + codestream.siz.length;
+    for (const auto& s : codestream.header)
+        repeated += s.length;
+    const std::vector<lfjas::TileBlock> blocks = lfjas::PlanBlocks(codestream, repeated);
+    if (blocks.empty())
+        lfcodec::Fail("%s", kCannotLoad);
+
+    if (codestream.packedHeaders || !lfjas::BlocksHoldEveryComponent(codestream, blocks)) {
+        std::vector<bool> present(grid.Tiles(), false);
+        uint64_t tiles = 0;
+        for (const auto& part : codestream.parts)
+            if (!present[part.tile]) {
+                present[part.tile] = true;
+                ++tiles;
+            }
+        if (tiles < grid.Tiles())
+            lfcodec::Fail("JPEG-2000 codestream of %llu tiles that cannot be parted, %llu of them present",
+                          (unsigned long long)grid.Tiles(), (unsigned long long)tiles);
+        return false;
+    }
+    // One block: its own file, the library's decode, its pixels into the picture.
+    auto decode = [&](const lfjas::TileBlock& block, CLfImage& blockGate) {
+        BlockArea area;
+        lfjas::BlockArea(grid, block, area.x0, area.y0, area.x1, area.y1);
+        std::vector<uint8_t> file = lfjas::BlockCodestream(bytes.data(), codestream, block);
+        if (boxes)
+            file = lfjas::BlockJp2(head, ihdrAt, file, area.x1 - area.x0, area.y1 - area.y0);
+        CLfMemoryStream blockStream(file.data(), int64_t(file.size()));
+        const ImagePtr part = RunOpenJpeg(&blockStream, blockGate, format, paletteChannels);
+        PlaceBlock(*part, area, grid, blockGate, picture);
+    };
+    // The first block sets up the planes; the others fill parts of them of their
+    // own, side by side. The first failure in block order is the one reported.
+    decode(blocks[0], gate);
+    const unsigned threads = blocks.size() >= lfjas::kThreadedMinBlocks
+                                 ? std::clamp(std::thread::hardware_concurrency(), 1u, lfjas::kMaxBlockThreads)
+                                 : 1u;
+    std::atomic<size_t> next{1};
+    std::atomic<bool> failed{false};
+    std::vector<std::pair<size_t, std::exception_ptr>> errors(threads, {SIZE_MAX, nullptr});
+    auto work = [&](unsigned t) {
+        CLfImage blockGate;
+        size_t b = 0;
+        try {
+            for (b = next++; b < blocks.size() && !failed; b = next++)
+                decode(blocks[b], blockGate);
+        } catch (...) {
+            errors[t] = {b, std::current_exception()};
+            failed = true;
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(work, t);
+        work(0);
+    }  // the workers are joined here
+    const auto first = std::min_element(errors.begin(), errors.end(),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (first->second)
+        std::rethrow_exception(first->second);
+    return true;
+}
+
+// The tile grid of the codestream the stream holds (of a JP2 file: in its
+// codestream box, found in boxes); false when there is none to read.
+bool ReadGrid(CLfStream* stream, OPJ_CODEC_FORMAT format, lfjas::Jp2Boxes& boxes, lfjas::TileGrid& grid)
+{
+    const int64_t start = stream->Tell();
+    if (format == OPJ_CODEC_JP2 && !lfjas::FindJp2Boxes(stream, boxes))
+        return false;
+    uint8_t head[64] = {};
+    const size_t got = stream->Seek(format == OPJ_CODEC_JP2 ? boxes.codestream : start, CLfStream::kSeekSet)
+                           ? stream->Read(head, 1, sizeof head)
+                           : 0;
+    stream->Seek(start, CLfStream::kSeekSet);
+    return lfjas::ReadTileGrid(head, got, grid);
+}
+
+// Decodes a JP2 file or a codestream; the picture's components point into the
+// returned image, or into the picture's own planes when it went in blocks.
+ImagePtr DecodeOpenJpeg(CLfStream* stream, CLfImage& gate, OPJ_CODEC_FORMAT format, lfjas::Picture& picture)
+{
+    const uint32_t paletteChannels = format == OPJ_CODEC_JP2 ? PaletteChannels(stream) : 0;
+    lfjas::Jp2Boxes boxes;
+    lfjas::TileGrid grid;
+    const int64_t start = stream->Tell();
+    if (ReadGrid(stream, format, boxes, grid) && grid.Tiles() > lfjas::kTilesPerCall) {
+        if (DecodeInBlocks(stream, gate, format, grid, format == OPJ_CODEC_JP2 ? &boxes : nullptr, paletteChannels,
+                           picture))
+            return nullptr;
+        if (!stream->Seek(start, CLfStream::kSeekSet))
+            lfcodec::Fail("%s", kCannotLoad);
+    }
+    ImagePtr image = RunOpenJpeg(stream, gate, format, paletteChannels);
+    for (uint32_t i = 0; i < image->numcomps; ++i) {
+        lfjas::Component comp = ComponentOf(image->comps[i]);
+        comp.data = image->comps[i].data;
+        picture.components.push_back(comp);
+    }
+    TakeColour(picture, *image);
     return image;
 }
 
@@ -461,7 +658,7 @@ bool CLfImageJAS::DecodeBody(CLfStream* stream, uint32_t type)
     for (const lfjas::Component& c : picture.components)
         bits = std::max<int32_t>(bits, std::bit_width(c.maxValue));
     info.fileBitsPerChannel = bits;
-    if (decoded && decoded->icc_profile_buf && decoded->icc_profile_len > 0)
+    if (picture.icc)
         info.fileSideData.Add(lfimg::kSideIcc);
     return true;
 }

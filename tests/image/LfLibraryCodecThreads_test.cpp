@@ -1,14 +1,16 @@
-// The codecs over libjpeg, libpng and libtiff decode on the loader threads: good,
-// damaged and refused files decoded on several threads at once give each caller
-// exactly the result and message it gets alone. Error handlers that shared a
+// The codecs over libjpeg, libpng, libtiff and OpenJPEG decode on the loader
+// threads: good, damaged and refused files decoded on several threads at once give
+// each caller exactly the result and message it gets alone. Error handlers that shared a
 // buffer or a jump point between threads would mix them up (and the thread
 // sanitizer build reports any race outright).
 
 #include "image/codecs/CLfImageJPG.h"
+#include "image/codecs/CLfImageJAS_priv.h"
 #include "image/codecs/CLfImagePNG.h"
 #include "image/codecs/CLfImageTIF.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/codecs/MetafileBuilder.h"
+#include "tests/image/codecs/TiledCodestreamBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,45 @@ TEST(LibraryCodecThreads, AJpegDecodedInBandsGivesTheSamePictureOnEveryThread)
     }
     for (const Bytes& pixels : together)
         EXPECT_TRUE(pixels == alone);
+}
+
+// A JPEG-2000 codestream of thousands of small tiles decodes in blocks on threads of
+// its own; two such decodes and a damaged one at once (as loader threads do) give
+// each the picture or message it gets alone.
+TEST(LibraryCodecThreads, ATiledJpeg2000DecodedInBlocksGivesTheSamePictureOnEveryThread)
+{
+    // Rows of 257 tiles, each in two blocks: eight blocks, enough for threads.
+    const Bytes tiled =
+        TiledGreyCodestream(257 * 4, 16, 4, [](uint32_t x, uint32_t y) { return uint8_t(x * 3 + y * 5 + x * y); });
+    ASSERT_FALSE(tiled.empty());
+    lfjas::Codestream codestream;
+    lfjas::ReadCodestream(tiled.data(), tiled.size(), codestream);
+    ASSERT_GE(lfjas::PlanBlocks(codestream, 0).size(), lfjas::kThreadedMinBlocks);
+    const Bytes cut(tiled.begin(), tiled.begin() + long(tiled.size() * 2 / 3));
+    auto decode = [](const Bytes& file) {
+        CLfImage img;
+        Outcome out;
+        out.ok = img.Decode(file.data(), int64_t(file.size()), 0);
+        out.message = img.GetLastError();
+        if (out.ok)
+            out.pixels = Rgba(img);
+        return out;
+    };
+    const Outcome whole = decode(tiled), damaged = decode(cut);
+    ASSERT_TRUE(whole.ok) << whole.message;
+    ASSERT_FALSE(damaged.ok);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Outcome> together(3);
+        {
+            std::vector<std::jthread> threads;
+            threads.emplace_back([&] { together[0] = decode(tiled); });
+            threads.emplace_back([&] { together[1] = decode(cut); });
+            threads.emplace_back([&] { together[2] = decode(tiled); });
+        }
+        EXPECT_TRUE(together[0] == whole);
+        EXPECT_TRUE(together[1] == damaged) << together[1].message;
+        EXPECT_TRUE(together[2] == whole);
+    }
 }
 
 // Metafiles are drawn on the thumbnail threads: text through the font library (a

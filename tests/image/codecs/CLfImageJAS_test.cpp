@@ -1,6 +1,7 @@
 #include "image/codecs/CLfImageJAS.h"
 
 #include "image/CLfMemoryStream.h"
+#include "image/codecs/CLfImageJAS_priv.h"
 #include "tests/image/CodecTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -415,17 +416,28 @@ Bytes Box(const char* type, const Bytes& content)
     return out;
 }
 
+// A JP2 file around a codestream of w x h pixels and `components` components of
+// 8 bits, enumerated sRGB, with `more` boxes after the colour box in its header.
+Bytes Jp2Around(const Bytes& codestream, uint32_t w, uint32_t h, uint32_t components, const Bytes& more = {})
+{
+    Bytes ihdr;
+    PutBig(ihdr, h, 4);
+    PutBig(ihdr, w, 4);
+    PutBig(ihdr, components, 2);
+    ihdr.insert(ihdr.end(), {7, 7, 0, 0});  // 8 bits, wavelet, colour space known, no rights
+    const Bytes colr = {1, 0, 0, 0, 0, 0, 16};  // enumerated sRGB
+    Bytes ftyp = {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '};
+    Bytes out = Box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
+    out = With(out, Box("ftyp", ftyp));
+    out = With(out, Box("jp2h", With(With(Box("ihdr", ihdr), Box("colr", colr)), more)));
+    return With(out, Box("jp2c", codestream));
+}
+
 // A JP2 file around a one-component codestream whose samples index a palette of
 // `columns` channels, each `depth` bits (signed with `sgnd`), every channel mapped.
 // Entry e of channel c holds e * 60 + c * 20 (the low bits of the entry).
 Bytes PaletteJp2(const Bytes& codestream, uint32_t w, uint32_t h, int columns, int depth, bool sgnd)
 {
-    Bytes ihdr;
-    PutBig(ihdr, h, 4);
-    PutBig(ihdr, w, 4);
-    PutBig(ihdr, 1, 2);
-    ihdr.insert(ihdr.end(), {7, 7, 0, 0});  // 8 bits, wavelet, colour space known, no rights
-    const Bytes colr = {1, 0, 0, 0, 0, 0, 16};  // enumerated sRGB
     Bytes pclr;
     const int entries = 4, bytes = (depth + 7) / 8;
     PutBig(pclr, entries, 2);
@@ -437,13 +449,8 @@ Bytes PaletteJp2(const Bytes& codestream, uint32_t w, uint32_t h, int columns, i
             PutBig(pclr, uint64_t(e * 60 + c * 20), bytes);
     Bytes cmap;
     for (int c = 0; c < columns; ++c)
-        cmap.insert(cmap.end(), {0, 0, 1, uint8_t(c)});
-    Bytes ftyp = {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '};
-    Bytes out = Box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
-    out = With(out, Box("ftyp", ftyp));
-    out = With(out, Box("jp2h", With(With(With(Box("ihdr", ihdr), Box("colr", colr)), Box("pclr", pclr)),
-                                     Box("cmap", cmap))));
-    return With(out, Box("jp2c", codestream));
+        PutBig(cmap, 0x100 + uint64_t(c), 4);  // component 0 through the palette's column c
+    return Jp2Around(codestream, w, h, 1, With(Box("pclr", pclr), Box("cmap", cmap)));
 }
 
 }  // namespace
@@ -503,4 +510,289 @@ TEST(CLfImageJAS, CorpusFilesMatchImageMagick)
         ASSERT_TRUE(img->IsValid()) << name;
         EXPECT_EQ(ImageRgb(*img), MagickRgb(file.string())) << name;
     }
+}
+
+namespace {
+
+void SetBig32(Bytes& data, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        data[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// Fields of a codestream's SIZ segment, counted from its first byte (SOC).
+constexpr size_t kXsiz = 8, kYsiz = 12;
+
+// The 4 x 4 picture kTile as a lossless codestream of one tile of 4 x 4.
+const Source kTile{4, 4, 1, 255, [](int x, int y, int) { return uint32_t(13 * (4 * y + x)); }};
+
+// The codestream of a JP2 file or codestream file's bytes.
+Bytes CodestreamOf(const Bytes& file)
+{
+    if (file.size() > 12 && file[4] == 'j' && file[5] == 'P')
+        for (size_t at = 0; at + 8 <= file.size(); ++at)
+            if (std::equal(file.begin() + long(at), file.begin() + long(at) + 4, "jp2c"))
+                return Bytes(file.begin() + long(at) + 4, file.end());
+    return file;
+}
+
+// How the decoder splits the file's codestream.
+std::vector<lfjas::TileBlock> BlocksOf(const Bytes& file, lfjas::Codestream& codestream)
+{
+    const Bytes bytes = CodestreamOf(file);
+    lfjas::ReadCodestream(bytes.data(), bytes.size(), codestream);
+    return lfjas::PlanBlocks(codestream, 0);
+}
+
+Bytes OneTileCodestream()
+{
+    auto grey = DecodeBytes(kTile.Pnm(), lfimg::kTypePNM);
+    EXPECT_TRUE(grey->IsValid());
+    grey->info.quality = 0;
+    CLfMemoryStream stream;
+    EXPECT_TRUE(grey->Encode(&stream, lfimg::kTypeJPC)) << grey->GetLastError();
+    return StreamBytes(stream);
+}
+
+}  // namespace
+
+// A picture declared far wider than its one tile of data, in a grid of thousands of
+// 4 x 4 tiles: it costs what its tile and its picture need, not a set-up per
+// declared tile (hundreds of megabytes before). Absent tiles stay black.
+TEST(CLfImageJAS, ManyTileGridsCostWhatTheirTilesHold)
+{
+    const Bytes oneTile = OneTileCodestream();
+    enum class Container { None, Jp2, Jp2LongHeaderBox };
+    struct Case {
+        const char* what;
+        uint32_t width;
+        Container container;
+        uint64_t tiles;
+    } cases[] = {
+        {"58,368 x 8 codestream", 58368, Container::None, 29184},
+        {"131,068 x 8 codestream", 131068, Container::None, 65534},
+        {"58,368 x 8 in a JP2 file", 58368, Container::Jp2, 29184},
+        {"58,368 x 8 in a JP2 file whose header box has a 64-bit length", 58368, Container::Jp2LongHeaderBox, 29184},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes codestream = oneTile;
+        SetBig32(codestream, kXsiz, c.width);
+        SetBig32(codestream, kYsiz, 8);
+        ASSERT_LT(codestream.size(), 300u);
+        Bytes file = c.container == Container::None ? codestream : Jp2Around(codestream, c.width, 8, 1);
+        if (c.container == Container::Jp2LongHeaderBox) {
+            const auto at = std::search(file.begin(), file.end(), std::begin("jp2h"), std::end("jp2h") - 1) - 4;
+            const uint32_t length = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+            Bytes longHead = {0, 0, 0, 1, 'j', 'p', '2', 'h'};
+            PutBig(longHead, length + 8, 8);
+            file.erase(at, at + 8);
+            file.insert(at, longHead.begin(), longHead.end());
+        }
+
+        // The library is handed the one tile with data, alone.
+        lfjas::Codestream layout;
+        const auto blocks = BlocksOf(file, layout);
+        EXPECT_EQ(layout.grid.Tiles(), c.tiles);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].columns * blocks[0].rows, 1u);
+        EXPECT_EQ(blocks[0].parts.size(), 1u);
+
+        const long before = PeakResidentKb();
+        auto img = DecodeBytes(file);
+        EXPECT_LT(PeakResidentKb() - before, 32 * 1024) << "kilobytes more at the peak";
+        ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+        ASSERT_EQ(img->GetWidth(), int32_t(c.width));
+        ASSERT_EQ(img->GetHeight(), 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x : {0, 1, 2, 3, 4, 5, int(c.width) - 1}) {
+                const uint8_t want = x < 4 && y < 4 ? uint8_t(kTile.f(x, y, 0)) : 0;
+                EXPECT_EQ(img->GetPixelIndex(x, 7 - y), want) << x << ", " << y;
+            }
+    }
+}
+
+// Pictures in grids of more tiles than one call of the library takes decode in
+// blocks of tiles, exactly as their twins in one tile do (all lossless): small tiles
+// at the picture's edges, rows of the grid split when they are too long, offsets
+// of the picture and of the grid, tiles in several tile-parts, subsampled chroma,
+// JP2 files; and a lossy tiled file exactly as the library's own tool decodes it.
+TEST(CLfImageJAS, TiledPicturesDecodeExactlyAsTheirOneTileTwins)
+{
+    TempDir dir;
+    const uint32_t wide = (lfjas::kTilesPerCall + 3) * 4 + 2;  // a row of the grid too long for one call
+    const Source grey{121, 90, 1, 255, [](int x, int y, int) { return uint32_t((x * 5 + y * 9 + x * y / 7) % 256); }};
+    const Source row{int(wide), 9, 1, 255, [](int x, int y, int) { return uint32_t((x * 3 + y * 40) % 256); }};
+    const auto colours = [](int x, int y, int c) { return uint32_t((x * 7 + y * 3 + c * 50 + x * y) % 256); };
+    const Source rgb{150, 101, 3, 255, colours};
+    const Source rgb12{90, 70, 3, 4095, kRgb12.f};
+    struct Case {
+        const char* name;
+        const Source* source;
+        std::string tiled, twin;  // the tool's options
+        bool wholeRows;           // a block is one or more whole rows of the grid
+    } cases[] = {
+        {"grey.j2k", &grey, "-n 2 -t 4,4", "-n 2", true},
+        {"row.j2k", &row, "-n 2 -t 4,4", "-n 2", false},
+        {"offsets.j2k", &rgb, "-n 2 -d 5,3 -T 2,1 -t 6,6 -TP R -p RPCL", "-n 2 -d 5,3 -TP R -p RPCL", true},
+        {"rgb12.jp2", &rgb12, "-n 2 -t 4,4", "-n 2", true},
+        {"grey.jp2", &grey, "-n 2 -t 4,4", "-n 2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = dir / (std::string(c.name) + (c.source->channels == 3 ? ".ppm" : ".pgm"));
+        WriteBytes(source, c.source->Pnm());
+        const auto tiled = dir / c.name, twin = dir / ("twin-" + std::string(c.name));
+        ASSERT_TRUE(Shell("opj_compress -i '" + source.string() + "' -o '" + tiled.string() + "' " + c.tiled));
+        ASSERT_TRUE(Shell("opj_compress -i '" + source.string() + "' -o '" + twin.string() + "' " + c.twin));
+
+        lfjas::Codestream codestream;
+        const auto blocks = BlocksOf(ReadBytes(tiled), codestream);
+        EXPECT_GT(blocks.size(), 1u);
+        for (const lfjas::TileBlock& block : blocks) {
+            EXPECT_LE(block.columns * block.rows, lfjas::kTilesPerCall);
+            EXPECT_EQ(block.columns == codestream.grid.columns, c.wholeRows);
+        }
+
+        auto ours = LoadAny(tiled);
+        ASSERT_TRUE(ours->IsValid());
+        EXPECT_EQ(ImageRgb(*ours), ImageRgb(*LoadAny(twin)));
+        EXPECT_EQ(ImageRgb(*ours), c.source->Expected());
+        EXPECT_EQ(ours->info.fileBitsPerChannel, c.source->maxValue > 255 ? 12 : 8);
+    }
+
+    // Chroma at half the size of luma, in a grid whose rows are split: the chroma
+    // planes' tiles and blocks start at half the luma's positions.
+    const int w = int(wide) + 1, h = 13, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    Bytes planes;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) planes.push_back(uint8_t((x * 3 + y * 5) % 256));
+    for (int c = 0; c < 2; ++c)
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) planes.push_back(uint8_t(c ? 200 - x * 3 - y * 2 : 60 + x * 4 + y));
+    WriteBytes(dir / "planes.raw", planes);
+    const std::string raw = "opj_compress -i '" + (dir / "planes.raw").string() + "' -F " + std::to_string(w) + "," +
+                            std::to_string(h) + ",3,8,u@1x1:2x2:2x2 -n 2 -o ";
+    ASSERT_TRUE(Shell(raw + "'" + (dir / "c420.j2k").string() + "' -t 4,4"));
+    ASSERT_TRUE(Shell(raw + "'" + (dir / "c420-twin.j2k").string() + "'"));
+    lfjas::Codestream chromaStream;
+    for (const lfjas::TileBlock& block : BlocksOf(ReadBytes(dir / "c420.j2k"), chromaStream))
+        EXPECT_LT(block.columns, chromaStream.grid.columns);
+    auto chroma = LoadAny(dir / "c420.j2k");
+    ASSERT_EQ(chroma->GetBpp(), 24u);
+    EXPECT_EQ(ImageRgb(*chroma), ImageRgb(*LoadAny(dir / "c420-twin.j2k")));
+
+    // Tiles of a single pixel with chroma on every second pixel, in rows of more
+    // tiles than a block takes: the blocks of the odd rows would hold no chroma at
+    // all, so the codestream goes to the library in one call.
+    const int sw = int(lfjas::kTilesPerCall) + 4, sh = 3;
+    Bytes small420;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) small420.push_back(uint8_t(x * 11 + y * 7));
+    for (int c = 0; c < 2; ++c)
+        for (int y = 0; y < (sh + 1) / 2; ++y)
+            for (int x = 0; x < sw / 2; ++x) small420.push_back(uint8_t(c ? 200 - x * 9 - y * 5 : 60 + x * 8 + y * 3));
+    WriteBytes(dir / "small420.raw", small420);
+    const std::string oneByOne = "opj_compress -i '" + (dir / "small420.raw").string() + "' -F " + std::to_string(sw) +
+                                 "," + std::to_string(sh) + ",3,8,u@1x1:2x2:2x2 -n 1 -o ";
+    ASSERT_TRUE(Shell(oneByOne + "'" + (dir / "c420-1x1.j2k").string() + "' -t 1,1"));
+    ASSERT_TRUE(Shell(oneByOne + "'" + (dir / "c420-1x1-twin.j2k").string() + "'"));
+    auto single = LoadAny(dir / "c420-1x1.j2k");
+    ASSERT_TRUE(single->IsValid());
+    EXPECT_EQ(ImageRgb(*single), ImageRgb(*LoadAny(dir / "c420-1x1-twin.j2k")));
+
+    // A palette's channels, with the JP2 header repeated for every block.
+    const Source indices{70, 60, 1, 255, [](int x, int y, int) { return uint32_t((x + 2 * y) % 4); }};
+    WriteBytes(dir / "indices.pgm", indices.Pnm());
+    ASSERT_TRUE(Shell("opj_compress -i '" + (dir / "indices.pgm").string() + "' -o '" +
+                      (dir / "indices.j2k").string() + "' -n 2 -t 4,4"));
+    auto paletted = DecodeBytes(PaletteJp2(ReadBytes(dir / "indices.j2k"), 70, 60, 3, 8, false));
+    ASSERT_TRUE(paletted->IsValid()) << paletted->GetLastError();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const int e = (x + 2 * y) % 4;
+            ASSERT_EQ(Str(Colour(*paletted, x, 59 - y)),
+                      Str(Rgb(uint8_t(e * 60), uint8_t(e * 60 + 20), uint8_t(e * 60 + 40))))
+                << x << ", " << y;
+        }
+
+    // Lossy: tiles change the result, so the library's own tool is the reference.
+    const Source small{70, 60, 3, 255, colours};
+    WriteBytes(dir / "lossy.ppm", small.Pnm());
+    ASSERT_TRUE(Shell("opj_compress -i '" + (dir / "lossy.ppm").string() + "' -o '" + (dir / "lossy.j2k").string() +
+                      "' -n 2 -t 4,4 -I -r 8"));
+    ASSERT_TRUE(Shell("opj_decompress -i '" + (dir / "lossy.j2k").string() + "' -o '" +
+                      (dir / "lossy-ref.ppm").string() + "'"));
+    EXPECT_EQ(ImageRgb(*LoadAny(dir / "lossy.j2k")), ImageRgb(*LoadAny(dir / "lossy-ref.ppm")));
+}
+
+// Damage in a codestream that goes in blocks is found in its own bytes and refused
+// as the library refuses it in one call; tiles without data are black, and blocks
+// without any are not decoded at all.
+TEST(CLfImageJAS, DamagedTiledCodestreams)
+{
+    TempDir dir;
+    const Source grey{70, 60, 1, 255, [](int x, int y, int) { return uint32_t(1 + (x * 5 + y * 9) % 250); }};
+    WriteBytes(dir / "grey.pgm", grey.Pnm());
+    ASSERT_TRUE(Shell("opj_compress -i '" + (dir / "grey.pgm").string() + "' -o '" + (dir / "grey.j2k").string() +
+                      "' -n 2 -t 4,4"));
+    const Bytes good = ReadBytes(dir / "grey.j2k");
+    lfjas::Codestream layout;
+    ASSERT_EQ(BlocksOf(good, layout).size(), 2u);
+    const auto& parts = layout.parts;
+    ASSERT_EQ(parts.size(), layout.grid.Tiles());
+    const size_t firstPart = parts.front().at, end = parts.back().at + parts.back().length;
+
+    // Without the tile-parts of the first three rows of tiles, of tile 200 and of the
+    // last row, the second block.
+    const uint32_t columns = layout.grid.columns, lastRow = layout.grid.rows - 1;
+    const auto absent = [&](uint32_t column, uint32_t row) {
+        return row < 3 || row == lastRow || row * columns + column == 200;
+    };
+    Bytes sparse(good.begin(), good.begin() + long(firstPart));
+    for (const auto& part : parts)
+        if (!absent(part.tile % columns, part.tile / columns))
+            sparse.insert(sparse.end(), good.begin() + long(part.at), good.begin() + long(part.at + part.length));
+    sparse.insert(sparse.end(), good.begin() + long(end), good.end());
+    auto img = DecodeBytes(sparse);
+    ASSERT_TRUE(img->IsValid()) << img->GetLastError();
+    for (int y = 0; y < grey.h; ++y)
+        for (int x = 0; x < grey.w; ++x) {
+            const uint8_t want = absent(uint32_t(x / 4), uint32_t(y / 4)) ? 0 : uint8_t(grey.f(x, y, 0));
+            ASSERT_EQ(img->GetPixelIndex(x, grey.h - 1 - y), want) << x << ", " << y;
+        }
+    lfjas::Codestream sparseLayout;
+    const auto blocks = BlocksOf(sparse, sparseLayout);
+    ASSERT_EQ(blocks.size(), 1u) << "the second block has no data";
+    EXPECT_EQ(blocks[0].row, 3u) << "the first block begins at its first row with data";
+    EXPECT_EQ(blocks[0].row + blocks[0].rows, lastRow);
+
+    // The blocks' repeated headers stay within their budget: larger ones, fewer blocks.
+    EXPECT_EQ(lfjas::PlanBlocks(layout, lfjas::kRepeatedHeaderBudget).size(), 1u);
+
+    Bytes farTile = good;
+    farTile[parts[5].at + 4] = 0xFF;  // tile index 65,285 and some
+    // Packet headers in the main header: the codestream cannot be parted into
+    // blocks, and it has tiles without data.
+    Bytes packed = sparse;
+    const Bytes ppm = {0xFF, 0x60, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00};
+    packed.insert(packed.begin() + long(firstPart), ppm.begin(), ppm.end());
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* error;
+    } cases[] = {
+        {"cut in a tile-part", Bytes(good.begin(), good.begin() + long(parts[100].at + 20)), "tile-part of"},
+        {"cut after a tile-part", Bytes(good.begin(), good.begin() + long(parts[100].at)), "without its end marker"},
+        {"tile beyond the grid", farTile, "in a grid of 270 tiles"},
+        {"packet headers in the main header", packed, "codestream of 270 tiles that cannot be parted, 197 of them"},
+    };
+    for (const Case& c : cases) {
+        auto bad = DecodeBytes(c.data, lfimg::kTypeJPC);
+        EXPECT_FALSE(bad->IsValid()) << c.what;
+        EXPECT_NE(std::string(bad->GetLastError()).find(c.error), std::string::npos)
+            << c.what << ": " << bad->GetLastError();
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 40)
+        EXPECT_FALSE(DecodeBytes(Bytes(good.begin(), good.begin() + long(cut)), lfimg::kTypeJPC)->IsValid()) << cut;
 }
