@@ -26,7 +26,7 @@ constexpr CodecEntry kCodecs[] = {
     {kTypeICO, "ico", DecodeWith<CLfImageICO>, EncodeWith<CLfImageICO>, nullptr, nullptr, true, Trial::Yes},
     {kTypeGIF, "gif", DecodeWith<CLfImageGIF>, EncodeWith<CLfImageGIF>, EncodeManyWith<CLfImageGIF>, nullptr, true, Trial::Yes},
     {kTypePNG, "png", DecodeWith<CLfImagePNG>, EncodeWith<CLfImagePNG>, nullptr, CLfImagePNG::SideDataWritten, false, Trial::Yes},
-    {kTypeTIF, "tif tiff", DecodeWith<CLfImageTIF>, EncodeWith<CLfImageTIF>, EncodeManyWith<CLfImageTIF>, nullptr, true, Trial::Yes},
+    {kTypeTIF, "tif tiff", DecodeWith<CLfImageTIF>, EncodeWith<CLfImageTIF>, EncodeManyWith<CLfImageTIF>, CLfImageTIF::SideDataWritten, true, Trial::Yes},
     {kTypeTGA, "tga", DecodeWith<CLfImageTGA>, EncodeWith<CLfImageTGA>, nullptr, nullptr, false, Trial::Yes},
     {kTypePCX, "pcx", DecodeWith<CLfImagePCX>, EncodeWith<CLfImagePCX>, nullptr, nullptr, false, Trial::Yes},
     {kTypeWBMP, "wbmp", DecodeWith<CLfImageWBMP>, EncodeWith<CLfImageWBMP>, nullptr, nullptr, false, Trial::Yes},
@@ -108,6 +108,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     // A picture from another file never carries this one's camera data.
     codec.info.exif.reset();
     codec.info.jpegMetadata.reset();
+    codec.info.colourProfile.reset();
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
     codec.info.fileBitsPerChannel = 0;

@@ -1,5 +1,6 @@
 #include "image/codecs/CLfImageJAS.h"
 
+#include "image/CLfColourProfile.h"
 #include "image/CLfStream.h"
 #include "image/LfSideData.h"
 #include "image/codecs/CLfImageJAS_priv.h"
@@ -461,8 +462,14 @@ bool CLfImageJAS::DecodeBody(CLfStream* stream, uint32_t type)
     for (const lfjas::Component& c : picture.components)
         bits = std::max<int32_t>(bits, std::bit_width(c.maxValue));
     info.fileBitsPerChannel = bits;
-    if (decoded && decoded->icc_profile_buf && decoded->icc_profile_len > 0)
+    if (decoded && decoded->icc_profile_buf && decoded->icc_profile_len > 0) {
         info.fileSideData.Add(lfimg::kSideIcc);
+        // The picture's own profile, which a writer of another format takes where it
+        // describes the colours it writes.
+        const uint8_t* profile = decoded->icc_profile_buf;
+        info.colourProfile =
+            std::make_shared<const CLfColourProfile>(std::vector<uint8_t>(profile, profile + decoded->icc_profile_len));
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // one file.
 
 #include "image/CLfImage.h"
+#include "image/LfSideData.h"
 
 #include <cstdint>
 
@@ -24,6 +25,8 @@ public:
     bool Encode(CLfStream* stream, bool append = false);
     // Writes every image as one page of a single file.
     bool Encode(CLfStream* stream, CLfImage** images, int32_t count);
+    // The side data Encode writes from image onto its page.
+    static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
 
     // Copies rows of a tile into a band: per row, columns bytes from source to
     // destination, then each advances by its own skip.
