@@ -458,6 +458,39 @@ WriteResult WritePng(const PngWriteJob& job)
     return WriteResult::Ok;
 }
 
+// Whether libpng writes the profile into the iCCP chunk of a colour PNG: it leaves out,
+// with a warning, one whose colour space, header or tag table it finds unsound.
+bool LibpngTakesProfile(const CLfColourProfile& profile)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngSilentError, PngQuietWarning);
+    if (!png) return false;
+    png_infop pinfo = png_create_info_struct(png);
+    if (!pinfo) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &pinfo);
+        return false;
+    }
+    png_set_benign_errors(png, 1);
+    png_set_IHDR(png, pinfo, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_iCCP(png, pinfo, "ICC profile", PNG_COMPRESSION_TYPE_BASE, profile.Bytes().data(),
+                 static_cast<png_uint_32>(profile.Bytes().size()));
+    const bool taken = png_get_valid(png, pinfo, PNG_INFO_iCCP) != 0;
+    png_destroy_write_struct(&png, &pinfo);
+    return taken;
+}
+
+// The picture's profile as a PNG of it holds it: every picture is written with colour
+// (palette, RGB or RGBA), where a grey profile does not fit.
+const CLfColourProfile* WritableProfile(const CLfImage& image)
+{
+    const CLfColourProfile* profile = CLfColourProfile::For(image, 3);
+    return profile && LibpngTakesProfile(*profile) ? profile : nullptr;
+}
+
 }  // namespace
 
 CLfImagePNG::CLfImagePNG() : CLfImage(lfimg::kTypePNG) {}
@@ -749,9 +782,7 @@ lfimg::SideDataCount CLfImagePNG::SideDataWritten(const CLfImage& image)
     // The camera block goes into an eXIf chunk, whichever file it came from.
     lfimg::SideDataCount written;
     if (image.info.exif) written.Add(lfimg::kSideExif);
-    // Every picture is written with colour (palette, RGB or RGBA), where libpng leaves a
-    // grey profile out.
-    if (CLfColourProfile::For(image, 3)) written.Add(lfimg::kSideIcc);
+    if (WritableProfile(image)) written.Add(lfimg::kSideIcc);
     if (const LfPngMetadata* metadata = image.info.pngMetadata.get())
         for (const CLfPngText& text : metadata->texts) written.Add(text.Kind());
     return written;
@@ -792,7 +823,7 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
     // What the PNG this picture came from said beside its pixels goes back with it. Its
     // physical size stands while the resolution is still the one it gave.
     const LfPngMetadata* metadata = info.pngMetadata.get();
-    job.profile = CLfColourProfile::For(*this, 3);
+    job.profile = WritableProfile(*this);
     std::vector<png_unknown_chunk> texts;
     std::optional<CLfPngText> packet;  // the XMP packet in line with the picture
     if (metadata) {

@@ -2,7 +2,10 @@
 
 #include "batch/model/ImageTypeOfName.h"
 #include "image/CLfImage.h"
+#include "image/codecs/LfPngMetadata.h"
 #include "tests/batch/FileFixtures.h"
+#include "tests/image/ExifFields.h"
+#include "tests/image/PngChecks.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
 #include "tests/manager/ThumbTestSupport.h"
 #include "tests/support/TestEnv.h"
@@ -269,6 +272,50 @@ TEST(BatchResize, AnOriginalIsReplacedOnlyWhenTheUserChoseIt)
     ASSERT_TRUE(BatchResizeJob({Item(dir / "a.jpg", 200, 100)}, settings, {}).Run(cancel, 1).Complete());
     CLfImage resized((dir / "a.jpg").c_str(), lfimg::kTypeJPG);
     EXPECT_EQ(resized.GetWidth(), 100);
+}
+
+// A PNG stored sideways with its camera block and 300 texts, resized into another folder
+// and in place: the result is upright, says Orientation 1 in one camera block before
+// the image data, and holds every text, so "Replace original" writes it.
+TEST(BatchResize, APngKeepsItsCameraBlockAndEveryTextUpright)
+{
+    lftest::TempDir dir;
+    auto texts = std::make_shared<LfPngMetadata>();
+    for (int i = 0; i < 300; ++i) {
+        const std::string chunk = "Channel " + std::to_string(i) + std::string(1, '\0') + "gain";
+        texts->texts.push_back(*CLfPngText::FromChunk(reinterpret_cast<const uint8_t*>("tEXt"),
+                                                       reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(),
+                                                       false));
+    }
+    const fs::path source = dir / "sideways.png";
+    ASSERT_TRUE(lftest::WriteCameraPng(source.string(), 40, 70, 6, texts));  // upright 70 x 40
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    ResizeSettings settings;
+    settings.percentage = 50;
+    settings.outputFolder = out.string();
+    std::atomic<bool> cancel{false};
+    Messages messages;
+    ASSERT_TRUE(BatchResizeJob({Item(source, 0, 0)}, settings, messages.Sink()).Run(cancel, 1).Complete());
+    settings.replace = true;
+    ASSERT_TRUE(BatchResizeJob({Item(source, 0, 0)}, settings, messages.Sink()).Run(cancel, 1).Complete());
+    EXPECT_TRUE(messages.List().empty()) << messages.List().at(0).text;
+    for (const fs::path& written : {out / "sideways.png", source}) {
+        SCOPED_TRACE(written.string());
+        const std::vector<uint8_t> bytes = lftest::ReadBytes(written);
+        lftest::ExpectWellFormedPng(bytes);
+        size_t textChunks = 0;
+        std::vector<uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+        for (const lftest::PngChunk& chunk : lftest::PngChunkList(bytes)) {
+            textChunks += chunk.type == "tEXt";
+            if (chunk.type == "eXIf") exif.insert(exif.end(), chunk.data.begin(), chunk.data.end());
+        }
+        EXPECT_EQ(textChunks, 300u);
+        EXPECT_EQ(lftest::ExifFields(exif).Number(0x0112), 1u);
+        CLfImage resized(written.c_str(), lfimg::kTypePNG);
+        EXPECT_EQ(resized.GetWidth(), 35);
+        EXPECT_EQ(resized.GetHeight(), 20);
+    }
 }
 
 // Palette pictures whose palette carries their transparency, resized in place with

@@ -121,7 +121,8 @@ TEST(CLfColourProfile, TheProfileFollowsThePictureIntoEveryFormat)
 
 // A profile of other colours than the pixels written is left out, and each writer says
 // so: a CMYK file's profile, a grey one on colour pixels, an RGB one on grey pixels (a
-// PNG writes grey pixels as a palette of colours).
+// PNG writes grey pixels as a palette of colours); and one libpng finds unsound is left
+// out of a PNG.
 TEST(CLfColourProfile, AProfileOfOtherColoursIsLeftOut)
 {
     const struct {
@@ -135,6 +136,7 @@ TEST(CLfColourProfile, AProfileOfOtherColoursIsLeftOut)
         {"grey profile, grey pixels", "GRAY", true, true, false, true},
         {"grey profile, colour pixels", "GRAY", false, false, false, false},
         {"CMYK profile, colour pixels", "CMYK", false, false, false, false},
+        {"RGB bytes without a profile's header", "none", false, true, false, true},
     };
     const std::vector<uint8_t> adobe = lftest::ReadBytes(kAdobeRgb);
     const std::vector<uint8_t> grey = lftest::ReadBytes("/usr/share/color/icc/ghostscript/default_gray.icc");
@@ -146,7 +148,10 @@ TEST(CLfColourProfile, AProfileOfOtherColoursIsLeftOut)
         auto picture = Picture(c.grey);
         const std::string space = c.space;
         picture->info.colourProfile =
-            std::make_shared<const CLfColourProfile>(space == "RGB " ? adobe : space == "GRAY" ? grey : cmyk);
+            std::make_shared<const CLfColourProfile>(space == "RGB "   ? adobe
+                                                     : space == "GRAY" ? grey
+                                                     : space == "CMYK" ? cmyk
+                                                                       : lftest::TestProfile(3000, "RGB "));
         for (const Format& to : kFormats) {
             const bool expected = to.type == lfimg::kTypeJPG ? c.jpg : to.type == lfimg::kTypePNG ? c.png : c.tif;
             EXPECT_EQ(lfimg::SideDataCarried(*picture, to.type).Of(lfimg::kSideIcc), expected ? 1u : 0u) << to.name;
