@@ -387,7 +387,7 @@ TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
         {corpora / "generated/tiff/multipage_2.tif", "it has 2 pages"},
         {corpora / "generated/ico/multi_16-256.ico", "it has 4 icons"},
         {tiffs / "grey16.tif", "its 16 bits per channel would be cut to 8"},
-        {tiffs / "described.tif", "its EXIF camera data, XMP, ICC colour profile and text fields would not be written"},
+        {tiffs / "described.tif", "its EXIF camera data, XMP and text fields would not be written"},
         {own / "still-actl-after.png", nullptr},  // a late acTL makes no animation
         {own / "rgba8.png", nullptr},
         {own / "palette-trns.png", nullptr},

@@ -982,8 +982,7 @@ TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
         {lftest::Corpus("generated/tiff/rgb_lzw.tif"), "lzw.tif", "its lossless pixels would be compressed lossily"},
         {lftest::Corpus("pngsuite/png/basn2c16.png"), "deep.png", "its 16 bits per channel would be cut to 8"},
         {tiffs / "grey16.tif", "grey16.tif", "its 16 bits per channel would be cut to 8"},
-        {tiffs / "described.tif", "described.tif",
-         "its EXIF camera data, XMP, ICC colour profile and text fields would not be written"},
+        {tiffs / "described.tif", "described.tif", "its EXIF camera data, XMP and text fields would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
