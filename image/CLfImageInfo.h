@@ -11,6 +11,7 @@
 #include <memory>
 
 class CLfImage;
+class CLfColourProfile;
 class CLfExifBlock;
 class CLfJpegMetadata;
 struct LfPngMetadata;
@@ -85,9 +86,12 @@ struct CLfImageInfo {
     // The EXIF block of the JPEG the picture was read from, written again by the JPEG
     // encoder; null when none. Copies share it; nobody changes it in place.
     std::shared_ptr<const CLfExifBlock> exif;
-    // The XMP packet, IPTC (APP13) and ICC profile of that JPEG, written again with it
-    // the same way; null when it had none of them.
+    // The XMP packet, IPTC (APP13) and comments of that JPEG, written again with it the
+    // same way; null when it had none of them.
     std::shared_ptr<const CLfJpegMetadata> jpegMetadata;
+    // The ICC colour profile of the file the picture was read from, whatever its format,
+    // written into every format that holds one; null when it had none.
+    std::shared_ptr<const CLfColourProfile> colourProfile;
     // Set by rotations and flips: the pixels no longer stand as the block's Orientation
     // tag says, so the encoder writes Orientation 1 ("as stored").
     bool exifReoriented = false;

@@ -108,6 +108,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     // A picture from another file never carries this one's camera data.
     codec.info.exif.reset();
     codec.info.jpegMetadata.reset();
+    codec.info.colourProfile.reset();
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
     codec.info.fileBitsPerChannel = 0;

@@ -1,5 +1,6 @@
 #include "image/codecs/CLfImageJAS.h"
 
+#include "image/CLfColourProfile.h"
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/LfSideData.h"
@@ -258,7 +259,8 @@ void TakeColour(lfjas::Picture& picture, const opj_image_t& image)
     picture.ycc = image.color_space == OPJ_CLRSPC_SYCC ||
                   (comps.size() == 3 && image.color_space != OPJ_CLRSPC_SRGB &&
                    (comps[1].dx > comps[0].dx || comps[1].dy > comps[0].dy));
-    picture.icc = image.icc_profile_buf && image.icc_profile_len > 0;
+    if (image.icc_profile_buf && image.icc_profile_len > 0)
+        picture.icc.assign(image.icc_profile_buf, image.icc_profile_buf + image.icc_profile_len);
 }
 
 // ---- Tiled pictures in blocks -----------------------------------------------------------
@@ -658,8 +660,12 @@ bool CLfImageJAS::DecodeBody(CLfStream* stream, uint32_t type)
     for (const lfjas::Component& c : picture.components)
         bits = std::max<int32_t>(bits, std::bit_width(c.maxValue));
     info.fileBitsPerChannel = bits;
-    if (picture.icc)
+    if (!picture.icc.empty()) {
         info.fileSideData.Add(lfimg::kSideIcc);
+        // The picture's own profile, which a writer of another format takes where it
+        // describes the colours it writes.
+        info.colourProfile = std::make_shared<const CLfColourProfile>(std::move(picture.icc));
+    }
     return true;
 }
 

@@ -31,7 +31,7 @@ struct Picture {
     std::vector<std::vector<int32_t>> storage;
     bool ycc = false;   // luma and two chroma components (sYCC)
     bool cmyk = false;  // four ink planes: the fourth is black, not alpha
-    bool icc = false;   // the file carried a colour profile
+    std::vector<uint8_t> icc;  // the file's colour profile; empty: none
 
     // count new owned planes of w x h samples on the scale 0..maxValue, pointed
     // at by their components; storage[i] is plane i.

@@ -3,6 +3,7 @@
 #include "image/codecs/CLfExifBlock.h"
 #include "image/codecs/CLfImageJPG_priv.h"
 #include "image/codecs/CLfJpegMetadata.h"
+#include "image/CLfColourProfile.h"
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
@@ -224,6 +225,8 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         if (haveBlock)
             info.exif = std::make_shared<const CLfExifBlock>(std::move(m_exifBody), print, turned);
         if (metadata) {
+            if (std::vector<uint8_t> profile = metadata->TakeProfile(); !profile.empty())
+                info.colourProfile = std::make_shared<const CLfColourProfile>(std::move(profile));
             metadata->SetDecodedPrint(turned ? CLfExifBlock::kNoPrint : print);
             info.jpegMetadata = std::move(metadata);
         }
@@ -462,10 +465,11 @@ lfimg::SideDataCount CLfImageJPG::SideDataWritten(const CLfImage& image)
             written.Add(lfimg::kSideXmp);
         written.Add(lfimg::kSideIptc, uint32_t(kept.app13.size()));
         written.Add(lfimg::kSideComment, uint32_t(kept.comments.size()));
-        // A profile of other colours than those written is left out (EncodeChecked).
-        if (CLfJpegMetadata::ProfileFits(kept.icc, image.GetNumColors() != 0 ? 1 : 3))
-            written.Add(lfimg::kSideIcc);
     }
+    // The picture's profile, whichever file it came from; one of other colours than
+    // those written is left out (EncodeChecked).
+    if (CLfColourProfile::For(image, image.GetNumColors() != 0 ? 1 : 3))
+        written.Add(lfimg::kSideIcc);
     return written;
 }
 
@@ -506,7 +510,9 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
         SetLastError("JPEG can save only RGB or GreyScale images");
         return false;
     }
-    if (!CLfJpegMetadata::ProfileFits(segments.icc, grey ? 1 : 3))
+    if (const CLfColourProfile* profile = CLfColourProfile::For(*this, grey ? 1 : 3))
+        segments.icc = profile->Bytes();
+    else
         segments.icc.clear();
     return EncodeFrame(stream, grey, exif.data(), exif.size(), segments);
 }

@@ -7,13 +7,15 @@
 
 #include "image/codecs/CLfImagePNG.h"
 
+#include "image/CLfColourProfile.h"
 #include "image/CLfStream.h"
 #include "image/codecs/CLfExifBlock.h"
+#include "image/codecs/CLfExifReader.h"
 #include "image/codecs/CLfPngTextReader.h"
-#include "image/codecs/CLfJpegMetadata.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfPngMetadata.h"
 #include "image/codecs/LfXmpFields.h"
+#include "image/ops/LfOrientation.h"
 
 #include <png.h>
 
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -36,16 +39,58 @@ void CopyMessage(char* target, const char* text)
     target[255] = '\0';
 }
 
+// The most libpng holds of one chunk, and inflates an ICC profile to: tied to what the
+// file holds, so that every chunk of a file can be kept while a few bytes declaring more
+// never cost more. A profile inflates to a few times what it takes in the file; a stream
+// of unknown size keeps profiles of up to 4 MiB.
+constexpr uint64_t kMinChunkLimit = (uint64_t{4} << 20) + 128;  // with room for a profile's name
+constexpr uint64_t kMaxChunkLimit = uint64_t{256} << 20;
+
+uint64_t ChunkLimit(int64_t fileBytes)
+{
+    if (fileBytes <= 0) return kMinChunkLimit;
+    return std::clamp<uint64_t>(static_cast<uint64_t>(fileBytes) * 4, kMinChunkLimit, kMaxChunkLimit);
+}
+
+constexpr uint64_t kNoKeyword = UINT64_MAX;
+
 // The stream libpng reads, and where in it the next chunk begins: libpng allocates
 // the whole length an ancillary chunk declares before reading it, so each length is
 // held against what the stream still has as soon as its chunk's header is read.
+// The headers also tell every chunk of side data the file holds, including those libpng
+// drops (too large, damaged) before anything else sees them.
 struct PngSource {
     CLfStream* stream;
     int64_t end;             // the stream's size, negative when unknown (a pipe)
     int64_t origin;          // where libpng began to read
     uint64_t handedOut = 0;  // bytes read since
     uint64_t nextChunk = 8;  // after the signature
+    lfimg::SideDataCount held;         // side-data chunks met, by kind
+    uint64_t keywordAt = kNoKeyword;   // where the keyword of a text chunk met begins
 };
+
+// A text's kind is told by its keyword, which the next read of the chunk's data brings;
+// a text whose data is never read counts as a plain text.
+void SettleKeyword(PngSource& source)
+{
+    if (source.keywordAt != kNoKeyword) source.held.Add(lfimg::kSideText);
+    source.keywordAt = kNoKeyword;
+}
+
+void NoteChunk(PngSource& source, const png_byte* type, uint64_t declared)
+{
+    SettleKeyword(source);
+    if (CLfPngText::IsTextChunk(type)) {
+        if (declared == 0)
+            source.held.Add(lfimg::kSideText);
+        else
+            source.keywordAt = source.nextChunk + 8;
+    } else if (std::memcmp(type, "iCCP", 4) == 0) {
+        source.held.Add(lfimg::kSideIcc);
+    } else if (std::memcmp(type, "eXIf", 4) == 0) {
+        source.held.Add(lfimg::kSideExif);
+    }
+}
 
 void PngReadData(png_structp png, png_bytep data, size_t length)
 {
@@ -53,6 +98,12 @@ void PngReadData(png_structp png, png_bytep data, size_t length)
     if (static_cast<size_t>(source->stream->Read(data, 1, length)) != length) png_error(png, "Read Error");
     const uint64_t start = source->handedOut;
     source->handedOut += length;
+    if (source->keywordAt == start && length > 0) {
+        // libpng reads a chunk's data from its first byte on, in one read or in pieces.
+        const auto* key = reinterpret_cast<const char*>(data);
+        source->held.Add(CLfPngText::KindOf(std::string_view(key, strnlen(key, std::min<size_t>(length, 80)))));
+        source->keywordAt = kNoKeyword;
+    }
     // Headers come whole in one read; one split over two reads goes unchecked.
     while (source->nextChunk >= start && source->nextChunk + 8 <= source->handedOut) {
         const uint64_t declared = png_get_uint_32(data + (source->nextChunk - start));
@@ -65,6 +116,7 @@ void PngReadData(png_structp png, png_bytep data, size_t length)
                           static_cast<unsigned long long>(declared), static_cast<unsigned long long>(readOfIt + left));
             png_error(png, text);
         }
+        NoteChunk(*source, data + (source->nextChunk - start) + 4, declared);
         source->nextChunk += 12 + declared;
     }
 }
@@ -105,40 +157,23 @@ struct AnimationCount {
     bool pastImage = false;  // the image data has begun
 };
 
-// The kind of side data a text chunk holds by its keyword: the XMP packet, the raw
-// profiles and camera fields other programs keep in texts, or a plain text field.
-lfimg::SideDataSet SideDataOfText(std::string_view key)
-{
-    if (key == "XML:com.adobe.xmp") return lfimg::kSideXmp;
-    if (key == "Raw profile type exif" || key == "Raw profile type APP1" || key.starts_with("exif:"))
-        return lfimg::kSideExif;
-    if (key == "Raw profile type iptc" || key == "Raw profile type 8bim") return lfimg::kSideIptc;
-    if (key == "Raw profile type icc" || key == "Raw profile type icm") return lfimg::kSideIcc;
-    return lfimg::kSideText;
-}
-
 // What the chunk callback fills: the animation count, and the texts, which libpng hands
-// over still compressed (see ReadFile).
+// over as the file stored them (see ReadFile).
 struct SideChunks {
     AnimationCount animation;
     CLfPngTextReader* texts = nullptr;
-    lfimg::SideDataCount textItems;  // every text chunk met, kept or not, by its kind
 };
 
 int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 {
     auto* side = static_cast<SideChunks*>(png_get_user_chunk_ptr(png));
     if (!side || !chunk) return 0;
-    if (side->texts && CLfPngTextReader::IsTextChunk(chunk->name)) {
-        // The keyword (up to its NUL, at most 79 bytes) names the kind of side data,
-        // whether or not the text is kept.
-        const char* key = reinterpret_cast<const char*>(chunk->data);
-        const size_t keyLength = key ? strnlen(key, std::min<size_t>(chunk->size, 80)) : 0;
-        side->textItems.Add(SideDataOfText(std::string_view(key ? key : "", keyLength)));
+    if (side->texts && CLfPngText::IsTextChunk(chunk->name)) {
         try {
-            side->texts->Take(chunk->name, chunk->data, chunk->size);
+            side->texts->Take(chunk->name, chunk->data, chunk->size, side->animation.pastImage);
         } catch (const std::bad_alloc&) {
-            // The text is dropped; the picture does not depend on it.
+            // The text is dropped (the file's record still counts it); the picture does
+            // not depend on it.
         }
         return 1;  // handled: libpng keeps no copy
     }
@@ -155,9 +190,9 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
     return 0;  // not kept: libpng drops it as before
 }
 
-// Copies what the file says beside its pixels, within the bounds of LfPngMetadata (the
-// texts as the text reader kept them); null when it says nothing. Called after the last
-// read, where libpng can no longer jump.
+// Copies what the file says beside its pixels (the texts as the text reader kept them)
+// but for the colour profile; null when it says nothing. Called after the last read,
+// where libpng can no longer jump.
 std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pinfo, CLfPngTextReader& textReader)
 {
     auto kept = std::make_shared<LfPngMetadata>();
@@ -177,15 +212,6 @@ std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pin
         md.hasSrgb = true;
         md.srgbIntent = intent;
     }
-    png_charp name = nullptr;
-    int compression = 0;
-    png_bytep profile = nullptr;
-    png_uint_32 length = 0;
-    if (png_get_iCCP(png, pinfo, &name, &compression, &profile, &length) && profile && length > 0 &&
-        length <= LfPngMetadata::kMaxProfileBytes) {
-        md.profileName = name ? name : "ICC profile";
-        md.profile.assign(profile, profile + length);
-    }
     png_uint_32 xRes = 0, yRes = 0;
     int unit = 0;
     if (png_get_pHYs(png, pinfo, &xRes, &yRes, &unit)) {
@@ -199,41 +225,33 @@ std::shared_ptr<const LfPngMetadata> ReadMetadata(png_structp png, png_infop pin
     return kept;
 }
 
-// Every item of side data the file held, kept or not: the colour profile and camera
-// chunks libpng read, and the text chunks the callback met. Called where ReadMetadata is.
-lfimg::SideDataCount HeldSideData(png_structp png, png_infop pinfo, const lfimg::SideDataCount& texts)
+// The ICC profile libpng inflated, as the picture's own; null without one. Called where
+// ReadMetadata is.
+std::shared_ptr<const CLfColourProfile> ReadProfile(png_structp png, png_infop pinfo)
 {
-    lfimg::SideDataCount held = texts;
-    if (png_get_valid(png, pinfo, PNG_INFO_iCCP)) held.Add(lfimg::kSideIcc);
-    if (png_get_valid(png, pinfo, PNG_INFO_eXIf)) held.Add(lfimg::kSideExif);
-    return held;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (!png_get_iCCP(png, pinfo, &name, &compression, &profile, &length) || !profile || length == 0)
+        return nullptr;
+    return std::make_shared<const CLfColourProfile>(std::vector<uint8_t>(profile, profile + length),
+                                                    name ? name : "");
+}
+
+// The Orientation of the camera block's first directory, the picture's own (the
+// thumbnail's says nothing of it); 1 when it has none that turns. body: "Exif\0\0",
+// then the TIFF data.
+int OrientationOf(std::vector<uint8_t> body)
+{
+    ExifInfo record{};
+    CLfExifReader reader(&record);
+    const bool read = reader.ParseExifSegment(body.data(), static_cast<uint32_t>(body.size()));
+    return read && record.orientation >= 1 && record.orientation <= 8 ? record.orientation : 1;
 }
 
 // What a JPEG's APP1 body holds before the TIFF data that an eXIf chunk holds alone.
 constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-
-// A keyword libpng writes: 1-79 printable Latin-1 characters with single spaces
-// between words. A file's keyword that is empty, blank or holds control characters is
-// mended as libpng would mend it, and named "Comment" when nothing is left, so that
-// the save keeps the text instead of failing.
-std::string WritableKeyword(const std::string& key)
-{
-    std::string out;
-    bool space = false;
-    for (const char ch : key) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (out.size() == 79) break;
-        if ((c > 32 && c <= 126) || c >= 161) {
-            out += ch;
-            space = false;
-        } else if (!space && !out.empty()) {
-            out += ' ';
-            space = true;
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out.empty() ? "Comment" : out;
-}
 
 int32_t DpiFromPelsPerMetre(png_uint_32 ppm)
 {
@@ -355,29 +373,46 @@ struct PngWriteJob {
     png_uint_32 xPelsPerMetre = 0;
     png_uint_32 yPelsPerMetre = 0;
     int physicalUnit = PNG_RESOLUTION_METER;
-    const LfPngMetadata* metadata = nullptr;  // colour chunks and profile, or null
-    png_text* texts = nullptr;                // owned by the caller
+    const LfPngMetadata* metadata = nullptr;      // colour chunks, or null
+    const CLfColourProfile* profile = nullptr;   // written as iCCP, or null
+    const png_unknown_chunk* texts = nullptr;    // the text chunks, as they are written
     int textCount = 0;
     const std::vector<uint8_t>* exif = nullptr;  // the eXIf chunk's TIFF data, or null
     const PngRowSource* rows = nullptr;
     uint8_t* rowBuffer = nullptr;  // owned by the caller
 };
 
-// The colour chunks of the file the picture was read from. A chunk that libpng finds
-// unfit for the picture as written (a grey profile on colour pixels) is left out with a
-// warning instead of failing the save: benign errors are on.
-void SetColourChunks(png_structp png, png_infop pinfo, const LfPngMetadata& md)
+// The colour chunks of the file the picture was read from, and the picture's profile
+// whatever file it came from. A chunk that libpng finds unfit for the picture as written
+// is left out with a warning instead of failing the save: benign errors are on.
+void SetColourChunks(png_structp png, png_infop pinfo, const LfPngMetadata* md, const CLfColourProfile* profile)
 {
-    if (md.hasGamma) png_set_gAMA_fixed(png, pinfo, md.gamma);
-    if (md.hasChromaticities) {
-        const int32_t* c = md.chromaticities;
+    if (md && md->hasGamma) png_set_gAMA_fixed(png, pinfo, md->gamma);
+    if (md && md->hasChromaticities) {
+        const int32_t* c = md->chromaticities;
         png_set_cHRM_fixed(png, pinfo, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
     }
-    if (!md.profile.empty())
-        png_set_iCCP(png, pinfo, md.profileName.c_str(), PNG_COMPRESSION_TYPE_BASE, md.profile.data(),
-                     static_cast<png_uint_32>(md.profile.size()));
-    else if (md.hasSrgb)
-        png_set_sRGB(png, pinfo, md.srgbIntent);
+    if (profile)
+        png_set_iCCP(png, pinfo, profile->Name().empty() ? "ICC profile" : profile->Name().c_str(),
+                     PNG_COMPRESSION_TYPE_BASE, profile->Bytes().data(), static_cast<png_uint_32>(profile->Bytes().size()));
+    else if (md && md->hasSrgb)
+        png_set_sRGB(png, pinfo, md->srgbIntent);
+}
+
+// The first XMP packet of a file, which says the written picture's size and, once it was
+// turned, that it stands upright; nothing when it already does or cannot be read within
+// the bound on inflating a text (it is then written as read).
+std::optional<CLfPngText> XmpInLine(const CLfPngText& text, bool reoriented, uint32_t width, uint32_t height)
+{
+    const std::optional<std::string> read = text.Value();
+    if (!read) return std::nullopt;
+    std::string packet = *read;
+    if (reoriented) lfxmp::SetUpright(packet);
+    lfxmp::SetPixelSize(packet, width, height);
+    if (packet == *read) return std::nullopt;
+    CLfPngText changed = text;
+    if (!changed.SetValue(packet)) return std::nullopt;
+    return changed;
 }
 
 enum class WriteResult { Ok, NoStruct, NoInfo, Failed };
@@ -404,12 +439,16 @@ WriteResult WritePng(const PngWriteJob& job)
     if (job.trns) png_set_tRNS(png, pinfo, job.trns, job.trnsCount, nullptr);
     png_set_bKGD(png, pinfo, &job.background);
     png_set_pHYs(png, pinfo, job.xPelsPerMetre, job.yPelsPerMetre, job.physicalUnit);
-    if (job.metadata) SetColourChunks(png, pinfo, *job.metadata);
-    if (job.texts && job.textCount > 0) png_set_text(png, pinfo, job.texts, job.textCount);
+    SetColourChunks(png, pinfo, job.metadata, job.profile);
+    // The texts go as the file stored them, before or after the image data as there.
+    if (job.texts && job.textCount > 0) png_set_unknown_chunks(png, pinfo, job.texts, job.textCount);
     if (job.exif && !job.exif->empty())
         png_set_eXIf_1(png, pinfo, static_cast<png_uint_32>(job.exif->size()),
                        const_cast<png_bytep>(job.exif->data()));
     png_write_info(png, pinfo);
+    // The camera block is written before the image data; libpng would write it again
+    // after them from the same info structure.
+    png_free_data(png, pinfo, PNG_FREE_EXIF, -1);
     for (uint32_t y = 0; y < job.height; ++y) {
         FillRow(*job.rows, y, job.rowBuffer);
         png_write_row(png, job.rowBuffer);
@@ -417,6 +456,39 @@ WriteResult WritePng(const PngWriteJob& job)
     png_write_end(png, pinfo);
     png_destroy_write_struct(&png, &pinfo);
     return WriteResult::Ok;
+}
+
+// Whether libpng writes the profile into the iCCP chunk of a colour PNG: it leaves out,
+// with a warning, one whose colour space, header or tag table it finds unsound.
+bool LibpngTakesProfile(const CLfColourProfile& profile)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngSilentError, PngQuietWarning);
+    if (!png) return false;
+    png_infop pinfo = png_create_info_struct(png);
+    if (!pinfo) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &pinfo);
+        return false;
+    }
+    png_set_benign_errors(png, 1);
+    png_set_IHDR(png, pinfo, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_iCCP(png, pinfo, "ICC profile", PNG_COMPRESSION_TYPE_BASE, profile.Bytes().data(),
+                 static_cast<png_uint_32>(profile.Bytes().size()));
+    const bool taken = png_get_valid(png, pinfo, PNG_INFO_iCCP) != 0;
+    png_destroy_write_struct(&png, &pinfo);
+    return taken;
+}
+
+// The picture's profile as a PNG of it holds it: every picture is written with colour
+// (palette, RGB or RGBA), where a grey profile does not fit.
+const CLfColourProfile* WritableProfile(const CLfImage& image)
+{
+    const CLfColourProfile* profile = CLfColourProfile::For(image, 3);
+    return profile && LibpngTakesProfile(*profile) ? profile : nullptr;
 }
 
 }  // namespace
@@ -442,9 +514,7 @@ bool CLfImagePNG::Decode(CLfStream* stream)
 {
     // The text reader lives outside the frame that libpng may jump out of.
     CLfPngTextReader texts;
-    const bool ok = lfcodec::GuardDecode(*this, stream, [&] { return ReadFile(stream, texts); });
-    textInflatedBytes = texts.InflatedBytes();
-    return ok;
+    return lfcodec::GuardDecode(*this, stream, [&] { return ReadFile(stream, texts); });
 }
 
 bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
@@ -470,18 +540,21 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
         return false;
     }
 
-    PngSource source{stream, stream->Size(), std::max<int64_t>(stream->Tell(), 0)};
+    PngSource source{};
+    source.stream = stream;
+    source.end = stream->Size();
+    source.origin = std::max<int64_t>(stream->Tell(), 0);
     png_set_read_fn(png, &source, PngReadData);
     SideChunks side;
     side.texts = &texts;
     png_set_read_user_chunk_fn(png, &side, PngUnknownChunk);
     // libpng would inflate every compressed text whole and keep up to a thousand of
-    // them; handled as unknown chunks they reach the text reader still compressed.
+    // them; handled as unknown chunks they reach the text reader as the file stored them.
     static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
-    // The one chunk libpng still inflates, the ICC profile, and any chunk it copies,
-    // stop at the largest profile the picture keeps (with room for its name).
-    png_set_chunk_malloc_max(png, LfPngMetadata::kMaxProfileBytes + 128);
+    // The one chunk libpng still inflates, the ICC profile, and any chunk it copies stop
+    // at a bound tied to the file's size.
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(ChunkLimit(source.end - source.origin)));
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk almost never keeps its checksum; the fuzzer is to reach what
     // the chunks say, not stop at their CRC or the zlib stream's Adler-32.
@@ -671,21 +744,36 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, CLfPngTextReader& texts)
         info.frameCount = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
     }
     info.pngMetadata = ReadMetadata(png, pinfo, texts);
-    info.fileSideData = HeldSideData(png, pinfo, side.textItems);
+    info.colourProfile = ReadProfile(png, pinfo);
+    SettleKeyword(source);
+    info.fileSideData = source.held;
     // The camera block of an eXIf chunk (before or after the pixels) is kept as a
     // JPEG's is, so that a save brings it in line with the picture.
+    std::vector<uint8_t> body;
     png_uint_32 exifSize = 0;
     png_bytep exifData = nullptr;
-    if (png_get_eXIf_1(png, pinfo, &exifSize, &exifData) != 0 && exifData && exifSize >= 8 &&
-        exifSize <= CLfExifBlock::kMaxBody - sizeof kExifHeader) {
+    if (png_get_eXIf_1(png, pinfo, &exifSize, &exifData) != 0 && exifData && exifSize >= 8) {
         // Sized once: GCC 12 warns, wrongly, about a vector grown from a small start.
-        std::vector<uint8_t> body(sizeof kExifHeader + exifSize);
+        body.resize(sizeof kExifHeader + exifSize);
         std::memcpy(body.data(), kExifHeader, sizeof kExifHeader);
         std::memcpy(body.data() + sizeof kExifHeader, exifData, exifSize);
-        const uint64_t print = CLfExifBlock::NeedsPrint(body) ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
-        info.exif = std::make_shared<const CLfExifBlock>(std::move(body), print);
     }
     png_destroy_read_struct(&png, &pinfo, nullptr);
+    if (body.empty()) return true;
+    // The picture as it is meant to be seen, as a JPEG's is: turned by its first
+    // directory's Orientation, which a file written from it then sets to 1.
+    const int orientation = OrientationOf(body);
+    if (orientation != 1) {
+        if (!lfimg::ApplyOrientation(*this, orientation)) {
+            Destroy();  // a picture not turned as it is meant to be seen is no result
+            return false;
+        }
+        info.exifReoriented = true;
+    }
+    if (body.size() <= CLfExifBlock::kMaxBody) {
+        const uint64_t print = CLfExifBlock::NeedsPrint(body) ? CLfExifBlock::PixelPrint(*this) : CLfExifBlock::kNoPrint;
+        info.exif = std::make_shared<const CLfExifBlock>(std::move(body), print, orientation != 1);
+    }
     return true;
 }
 
@@ -694,12 +782,9 @@ lfimg::SideDataCount CLfImagePNG::SideDataWritten(const CLfImage& image)
     // The camera block goes into an eXIf chunk, whichever file it came from.
     lfimg::SideDataCount written;
     if (image.info.exif) written.Add(lfimg::kSideExif);
-    const LfPngMetadata* metadata = image.info.pngMetadata.get();
-    if (!metadata) return written;
-    // Every picture is written with colour (palette, RGB or RGBA), where libpng leaves a
-    // grey profile out.
-    if (CLfJpegMetadata::ProfileFits(metadata->profile, 3)) written.Add(lfimg::kSideIcc);
-    for (const LfPngMetadata::Text& text : metadata->texts) written.Add(SideDataOfText(text.key));
+    if (WritableProfile(image)) written.Add(lfimg::kSideIcc);
+    if (const LfPngMetadata* metadata = image.info.pngMetadata.get())
+        for (const CLfPngText& text : metadata->texts) written.Add(text.Kind());
     return written;
 }
 
@@ -738,12 +823,10 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
     // What the PNG this picture came from said beside its pixels goes back with it. Its
     // physical size stands while the resolution is still the one it gave.
     const LfPngMetadata* metadata = info.pngMetadata.get();
-    std::vector<png_text> texts;
-    std::vector<std::string> keys;     // as written; never reallocated while texts point in
-    std::vector<std::string> packets;  // XMP packets in line with the picture
+    job.profile = WritableProfile(*this);
+    std::vector<png_unknown_chunk> texts;
+    std::optional<CLfPngText> packet;  // the XMP packet in line with the picture
     if (metadata) {
-        keys.reserve(metadata->texts.size());
-        packets.reserve(metadata->texts.size());
         job.metadata = metadata;
         if (metadata->hasPhysical) {
             const bool sameMetric = metadata->physicalUnit == PNG_RESOLUTION_METER &&
@@ -757,26 +840,19 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
                 job.physicalUnit = metadata->physicalUnit;
             }
         }
-        // libpng takes the texts as mutable C strings but only reads them.
-        for (const LfPngMetadata::Text& t : metadata->texts) {
-            png_text out{};
-            out.compression = t.compression;
-            keys.push_back(WritableKeyword(t.key));
-            out.key = const_cast<char*>(keys.back().c_str());
-            const std::string* text = &t.text;
-            if (t.key == LfPngMetadata::kXmpKeyword) {
-                packets.push_back(t.text);
-                if (info.exifReoriented) lfxmp::SetUpright(packets.back());
-                lfxmp::SetPixelSize(packets.back(), width, height);
-                text = &packets.back();
+        // libpng takes the chunks' data as mutable but only copies it.
+        texts.reserve(metadata->texts.size());
+        for (const CLfPngText& t : metadata->texts) {
+            const CLfPngText* text = &t;
+            if (!packet && t.Key() == CLfPngText::kXmpKeyword) {
+                packet = XmpInLine(t, info.exifReoriented, width, height);
+                if (packet) text = &*packet;
             }
-            out.text = const_cast<char*>(text->c_str());
-            out.text_length = text->size();
-            if (t.compression >= PNG_ITXT_COMPRESSION_NONE) {
-                out.itxt_length = text->size();
-                out.lang = const_cast<char*>(t.language.c_str());
-                out.lang_key = const_cast<char*>(t.translatedKey.c_str());
-            }
+            png_unknown_chunk out{};
+            std::memcpy(out.name, text->Type(), 4);
+            out.data = const_cast<png_byte*>(text->Data().data());
+            out.size = text->Data().size();
+            out.location = static_cast<png_byte>(text->AfterImage() ? PNG_AFTER_IDAT : PNG_HAVE_PLTE);
             texts.push_back(out);
         }
         job.texts = texts.empty() ? nullptr : texts.data();

@@ -1,6 +1,7 @@
 #pragma once
 // PNG codec (ImageType 4) over libpng: decodes into 1, 4, 8 or 24-bit images with
-// palette, palette alpha, transparent colour or alpha plane, and encodes them back.
+// palette, palette alpha, transparent colour or alpha plane, turned upright by the
+// Orientation of its camera block, and encodes them back.
 
 #include "image/CLfImage.h"
 #include "image/LfSideData.h"
@@ -25,14 +26,8 @@ public:
     // hold the widened row); values 0-3 stay 0-3.
     void Expand2to4bpp(uint8_t* row) const;
 
-    // Bytes the last Decode inflated for compressed texts, kept or not: bounded by
-    // what the picture keeps, however many the file holds.
-    uint64_t TextInflatedBytes() const { return textInflatedBytes; }
-
 private:
     // The frames that call libpng and hold its jump buffer.
     bool ReadFile(CLfStream* stream, CLfPngTextReader& texts);
     bool WriteFile(CLfStream* stream);
-
-    uint64_t textInflatedBytes = 0;
 };

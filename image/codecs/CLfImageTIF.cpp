@@ -7,6 +7,7 @@
 
 #include "image/codecs/CLfImageTIF.h"
 
+#include "image/CLfColourProfile.h"
 #include "image/CLfStream.h"
 #include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
@@ -211,6 +212,15 @@ lfimg::SideDataCount HeldSideData(TIFF* tif)
     count(lfimg::kSideIptc, block(TIFFTAG_PHOTOSHOP));
     count(lfimg::kSideIcc, block(TIFFTAG_ICCPROFILE));
     return held;
+}
+
+// The page's ICC profile (tag 34675) as the picture's own; null without one.
+std::shared_ptr<const CLfColourProfile> ReadProfile(TIFF* tif)
+{
+    uint32_t count = 0;
+    const uint8_t* data = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data) || !data || count == 0) return nullptr;
+    return std::make_shared<const CLfColourProfile>(std::vector<uint8_t>(data, data + count));
 }
 
 // libtiff sizes every strip, tile and row by the declared sample count, so a few
@@ -676,6 +686,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         page.info.fileBitsPerChannel = t.bits;
         page.info.fileSideData = HeldSideData(tif.get());
         page.info.tiffFields = ReadFields(tif.get());
+        page.info.colourProfile = ReadProfile(tif.get());
 
         float xRes = 0, yRes = 0, xPos = 0, yPos = 0;
         uint16_t unit = RESUNIT_INCH;

@@ -4,6 +4,7 @@
 // one file.
 
 #include "image/CLfImage.h"
+#include "image/LfSideData.h"
 
 #include <cstdint>
 
@@ -24,9 +25,9 @@ public:
     bool Encode(CLfStream* stream, bool append = false);
     // Writes every image as one page of a single file.
     bool Encode(CLfStream* stream, CLfImage** images, int32_t count);
-
     // What the encoder writes of the side data the picture carries (the codec table's
-    // column): the text fields of the TIFF it was read from.
+    // column): its colour profile where it fits the page, and the text fields of the
+    // TIFF it was read from.
     static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
 
     // Copies rows of a tile into a band: per row, columns bytes from source to

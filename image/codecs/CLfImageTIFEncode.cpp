@@ -4,6 +4,7 @@
 
 #include "image/codecs/CLfImageTIF.h"
 
+#include "image/CLfColourProfile.h"
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
@@ -51,6 +52,27 @@ bool IsBlackAndWhite(const RGBQUAD* pal)
     return (is(pal[0], 0) && is(pal[1], 255)) || (is(pal[0], 255) && is(pal[1], 0));
 }
 
+// How the image's pixels are written: by the alpha plane, the depth and the palette.
+Layout LayoutOf(const CLfImage& image)
+{
+    const unsigned bpp = image.GetBpp();
+    const RGBQUAD* pal = image.GetPalette();
+    const uint32_t colors = image.GetNumColors();
+    const bool indexed = bpp <= 8 && pal && colors > 0;
+    // A palette page cannot carry alpha: such images are written as RGBA.
+    if (image.alpha) return bpp == 8 && IsGreyRamp(pal, colors) ? Layout::GreyAlpha : Layout::Rgba;
+    if (bpp == 1 && indexed && colors >= 2 && IsBlackAndWhite(pal)) return Layout::Bilevel;
+    if (indexed) return IsGreyRamp(pal, colors) ? Layout::Grey : Layout::Palette;
+    return Layout::Rgb;
+}
+
+// The colour components a colour profile of the page describes: grey pages' one, the
+// RGB of every other (a colour map's entries are RGB).
+int ProfileComponents(Layout layout)
+{
+    return layout == Layout::Bilevel || layout == Layout::Grey || layout == Layout::GreyAlpha ? 1 : 3;
+}
+
 inline unsigned IndexAt(const uint8_t* row, uint32_t x, unsigned bpp)
 {
     switch (bpp) {
@@ -75,14 +97,6 @@ std::vector<LfTiffFields::Field> WrittenFields(const CLfImage& image, bool asPag
 
 }  // namespace
 
-lfimg::SideDataCount CLfImageTIF::SideDataWritten(const CLfImage& image)
-{
-    lfimg::SideDataCount written;
-    for (const LfTiffFields::Field& field : WrittenFields(image, false))
-        written.Add(LfTiffFields::KindOf(field.tag));
-    return written;
-}
-
 bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages)
 {
     const auto width = static_cast<uint32_t>(header.biWidth);
@@ -91,18 +105,7 @@ bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages
     const RGBQUAD* pal = GetPalette();
     const uint32_t colors = GetNumColors();
     const bool indexed = bpp <= 8 && pal && colors > 0;
-
-    Layout layout;
-    if (alpha) {
-        // A palette page cannot carry alpha: such images are written as RGBA.
-        layout = bpp == 8 && IsGreyRamp(pal, colors) ? Layout::GreyAlpha : Layout::Rgba;
-    } else if (bpp == 1 && indexed && colors >= 2 && IsBlackAndWhite(pal)) {
-        layout = Layout::Bilevel;
-    } else if (indexed) {
-        layout = IsGreyRamp(pal, colors) ? Layout::Grey : Layout::Palette;
-    } else {
-        layout = Layout::Rgb;
-    }
+    const Layout layout = LayoutOf(*this);
 
     uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_RGB;
     switch (layout) {
@@ -157,6 +160,11 @@ bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages
         }
         ok = ok && TIFFSetField(tif, TIFFTAG_COLORMAP, red, green, blue);
     }
+    // The picture's colour profile, whichever file it came from, where it describes the
+    // page's colours.
+    if (const CLfColourProfile* profile = CLfColourProfile::For(*this, ProfileComponents(layout)))
+        ok = ok && TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile->Bytes().size()),
+                                profile->Bytes().data());
     // Differencing needs whole-byte samples.
     if (compression == COMPRESSION_LZW && bits >= 8) ok = ok && TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, UINT32_MAX);
@@ -219,6 +227,16 @@ bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages
         info.progress = static_cast<int32_t>(static_cast<uint64_t>(top) * 100 / height);
     }
     return true;
+}
+
+lfimg::SideDataCount CLfImageTIF::SideDataWritten(const CLfImage& image)
+{
+    lfimg::SideDataCount written;
+    if (CLfColourProfile::For(image, ProfileComponents(LayoutOf(image))))
+        written.Add(lfimg::kSideIcc);
+    for (const LfTiffFields::Field& field : WrittenFields(image, false))
+        written.Add(LfTiffFields::KindOf(field.tag));
+    return written;
 }
 
 bool CLfImageTIF::Encode(CLfStream* stream, bool append)

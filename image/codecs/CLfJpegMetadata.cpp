@@ -199,12 +199,3 @@ CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixels
     }
     return out;
 }
-
-bool CLfJpegMetadata::ProfileFits(const std::vector<uint8_t>& icc, int components)
-{
-    constexpr size_t kColourSpaceAt = 16;  // in the profile's 128-byte header
-    if (icc.size() < 128)
-        return false;
-    const char* space = components == 1 ? "GRAY" : "RGB ";
-    return std::memcmp(icc.data() + kColourSpaceAt, space, 4) == 0;
-}

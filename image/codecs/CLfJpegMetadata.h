@@ -1,8 +1,9 @@
 #pragma once
 // What a JPEG says about its picture beside the EXIF block, kept with the decoded
 // picture so that a JPEG written from it says it again: the XMP packet (APP1), the
-// IPTC and other resources of APP13, the ICC profile (APP2, in numbered chunks) and
-// the comments (COM).
+// IPTC and other resources of APP13 and the comments (COM). The ICC profile (APP2, in
+// numbered chunks) is read here and handed to the picture (TakeProfile), which every
+// writer takes it from.
 // Secondary images (extended XMP, multi-picture data) describe pixels a written file
 // no longer holds and are not kept.
 
@@ -29,7 +30,7 @@ public:
     // What a JPEG written from the picture carries: segment bodies as written.
     struct Segments {
         std::vector<uint8_t> xmp;                 // APP1 body, signature first; empty: none
-        std::vector<uint8_t> icc;                 // the whole profile; empty: none
+        std::vector<uint8_t> icc;                 // the whole profile; empty: none or handed over
         std::vector<std::vector<uint8_t>> app13;  // APP13 bodies
         std::vector<std::vector<uint8_t>> comments;  // COM bodies, in the file's order
     };
@@ -43,6 +44,8 @@ public:
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
 
     const Segments& Kept() const { return m_segments; }
+    // The profile read, handed over to the picture (CLfImageInfo::colourProfile).
+    std::vector<uint8_t> TakeProfile() { return std::move(m_segments.icc); }
 
     // Whether some segment describes the pixels as read (an APP13 thumbnail, or an APP13
     // segment that cannot be walked), so a write needs to know if they changed.
@@ -55,11 +58,6 @@ public:
     // stored); with pixelsChanged, APP13 thumbnails left out (and APP13 segments that
     // cannot be walked, which might hold one).
     Segments ForWrite(bool reoriented, bool pixelsChanged, uint32_t width, uint32_t height) const;
-
-    // Whether an ICC profile describes pixels of the given colour components (1: grey,
-    // 3: RGB) by its colour space: a CMYK file's profile does not describe the RGB
-    // picture decoded from it, and would make colour-managed viewers show it wrong.
-    static bool ProfileFits(const std::vector<uint8_t>& icc, int components);
 
 private:
     Segments m_segments;

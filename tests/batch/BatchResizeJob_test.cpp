@@ -2,8 +2,11 @@
 
 #include "batch/model/ImageTypeOfName.h"
 #include "image/CLfImage.h"
+#include "image/codecs/LfPngMetadata.h"
 #include "tests/batch/FileFixtures.h"
+#include "tests/image/ExifFields.h"
 #include "tests/image/OverWhiteTestUtil.h"
+#include "tests/image/PngChecks.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
 #include "tests/manager/ThumbTestSupport.h"
 #include "tests/support/TestEnv.h"
@@ -272,6 +275,50 @@ TEST(BatchResize, AnOriginalIsReplacedOnlyWhenTheUserChoseIt)
     EXPECT_EQ(resized.GetWidth(), 100);
 }
 
+// A PNG stored sideways with its camera block and 300 texts, resized into another folder
+// and in place: the result is upright, says Orientation 1 in one camera block before
+// the image data, and holds every text, so "Replace original" writes it.
+TEST(BatchResize, APngKeepsItsCameraBlockAndEveryTextUpright)
+{
+    lftest::TempDir dir;
+    auto texts = std::make_shared<LfPngMetadata>();
+    for (int i = 0; i < 300; ++i) {
+        const std::string chunk = "Channel " + std::to_string(i) + std::string(1, '\0') + "gain";
+        texts->texts.push_back(*CLfPngText::FromChunk(reinterpret_cast<const uint8_t*>("tEXt"),
+                                                       reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(),
+                                                       false));
+    }
+    const fs::path source = dir / "sideways.png";
+    ASSERT_TRUE(lftest::WriteCameraPng(source.string(), 40, 70, 6, texts));  // upright 70 x 40
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    ResizeSettings settings;
+    settings.percentage = 50;
+    settings.outputFolder = out.string();
+    std::atomic<bool> cancel{false};
+    Messages messages;
+    ASSERT_TRUE(BatchResizeJob({Item(source, 0, 0)}, settings, messages.Sink()).Run(cancel, 1).Complete());
+    settings.replace = true;
+    ASSERT_TRUE(BatchResizeJob({Item(source, 0, 0)}, settings, messages.Sink()).Run(cancel, 1).Complete());
+    EXPECT_TRUE(messages.List().empty()) << messages.List().at(0).text;
+    for (const fs::path& written : {out / "sideways.png", source}) {
+        SCOPED_TRACE(written.string());
+        const std::vector<uint8_t> bytes = lftest::ReadBytes(written);
+        lftest::ExpectWellFormedPng(bytes);
+        size_t textChunks = 0;
+        std::vector<uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+        for (const lftest::PngChunk& chunk : lftest::PngChunkList(bytes)) {
+            textChunks += chunk.type == "tEXt";
+            if (chunk.type == "eXIf") exif.insert(exif.end(), chunk.data.begin(), chunk.data.end());
+        }
+        EXPECT_EQ(textChunks, 300u);
+        EXPECT_EQ(lftest::ExifFields(exif).Number(0x0112), 1u);
+        CLfImage resized(written.c_str(), lfimg::kTypePNG);
+        EXPECT_EQ(resized.GetWidth(), 35);
+        EXPECT_EQ(resized.GetHeight(), 20);
+    }
+}
+
 // Palette pictures whose palette carries their transparency, resized in place with
 // "Replace original": each original becomes its own picture at the new size, still
 // a palette picture with its transparency, looking over a coloured background as a
@@ -341,7 +388,7 @@ TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
         {corpora / "generated/tiff/multipage_2.tif", "it has 2 pages"},
         {corpora / "generated/ico/multi_16-256.ico", "it has 4 icons"},
         {tiffs / "grey16.tif", "its 16 bits per channel would be cut to 8"},
-        {tiffs / "described.tif", "its EXIF camera data, XMP, ICC colour profile and text fields would not be written"},
+        {tiffs / "described.tif", "its XMP would not be written"},
         {own / "still-actl-after.png", nullptr},  // a late acTL makes no animation
         {own / "rgba8.png", nullptr},
         {own / "palette-trns.png", nullptr},

@@ -1,6 +1,7 @@
 #include "editor/model/CPixoroDocModel.h"
 
 #include "editor/model/CPixoroState.h"
+#include "image/CLfColourProfile.h"
 #include "image/CLfImage.h"
 #include "resources/editor/EditorStrings.h"
 #include "tests/editor/ScriptedPrompts.h"
@@ -887,6 +888,78 @@ TEST_F(CPixoroDocModelTest, SavesKeepTheCameraDataAndTheirOrientationRight)
     EXPECT_EQ(lftest::ExifFieldsOfFile(photo).Number(0xA002), 48u) << "the first file is untouched";
 }
 
+// Save As into another format takes the colour profile along (a PNG's iCCP chunk, a
+// TIFF's profile tag, a JPEG's APP2 segments), so the picture's colours read the same.
+TEST_F(CPixoroDocModelTest, SaveAsTakesTheColourProfileIntoAnotherFormat)
+{
+    const std::vector<uint8_t> adobe = lftest::ReadBytes("/usr/share/color/icc/ghostscript/a98.icc");
+    ASSERT_FALSE(adobe.empty()) << "an ICC profile from the system";
+    auto picture = lftest::MakePicture(40, 30, 24);
+    picture->info.colourProfile = std::make_shared<const CLfColourProfile>(adobe);
+    ASSERT_TRUE(picture->Save(Path("adobe.jpg").c_str(), lfimg::kTypeJPG));
+    ASSERT_TRUE(doc.OpenDocument(Path("adobe.jpg")));
+    for (const char* name : {"adobe.png", "adobe.tif", "again.jpg"}) {
+        SCOPED_TRACE(name);
+        prompts.saveName = Path(name);
+        ASSERT_TRUE(doc.DoSave("", true));
+        CLfImage written;
+        ASSERT_TRUE(written.Load(Path(name).c_str()));
+        ASSERT_NE(written.info.colourProfile, nullptr);
+        EXPECT_EQ(written.info.colourProfile->Bytes(), adobe);
+        ASSERT_TRUE(doc.OpenDocument(Path(name)));  // the next Save As starts from this format
+    }
+}
+
+// A PNG stored sideways (its camera block says Orientation 6) opens upright, as a JPEG
+// does, and Save and Save As write it upright with Orientation 1, in PNG and in JPEG;
+// mirrored, it still says 1.
+TEST_F(CPixoroDocModelTest, APngStoredSidewaysOpensAndSavesUpright)
+{
+    const std::string sideways = Path("sideways.png");
+    ASSERT_TRUE(lftest::WriteCameraPng(sideways, 40, 70, 6));
+    const auto orientationOf = [](const std::string& path) {
+        const std::vector<uint8_t> bytes = lftest::ReadBytes(path);
+        if (path.ends_with(".jpg")) return lftest::ExifFields(lftest::ExifBodyOf(bytes)).Number(0x0112);
+        std::vector<uint8_t> body{'E', 'x', 'i', 'f', 0, 0};
+        for (size_t at = 8; at + 12 <= bytes.size();) {
+            const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 |
+                                  bytes[at + 3];
+            if (std::string(bytes.begin() + long(at + 4), bytes.begin() + long(at + 8)) == "eXIf")
+                body.insert(body.end(), bytes.begin() + long(at + 8), bytes.begin() + long(at + 8 + length));
+            at += 12 + length;
+        }
+        return lftest::ExifFields(body).Number(0x0112);
+    };
+    ASSERT_TRUE(doc.OpenDocument(sideways));
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 70);
+    EXPECT_EQ(doc.GetImage()->GetHeight(), 40);
+    // The upright top row is the stored left column, read from the bottom up.
+    EXPECT_EQ(doc.GetImage()->GetPixelColor(0, 39).rgbGreen, 0);
+    EXPECT_EQ(doc.GetImage()->GetPixelColor(69, 39).rgbGreen, 69 * 255 / 70);
+    for (const char* name : {"upright.png", "upright.jpg"}) {
+        SCOPED_TRACE(name);
+        prompts.saveName = Path(name);
+        ASSERT_TRUE(doc.DoSave("", true));
+        EXPECT_EQ(orientationOf(Path(name)), 1u);
+        CLfImage written;
+        ASSERT_TRUE(written.Load(Path(name).c_str()));
+        EXPECT_EQ(written.GetWidth(), 70);
+        EXPECT_EQ(written.GetHeight(), 40);
+        EXPECT_NEAR(written.GetPixelColor(0, 39).rgbGreen, 0, 6);
+        EXPECT_NEAR(written.GetPixelColor(69, 39).rgbGreen, 69 * 255 / 70, 6);
+        ASSERT_TRUE(doc.OpenDocument(sideways));
+    }
+    ASSERT_TRUE(doc.DoSave(sideways, false));  // a plain save over the file
+    EXPECT_EQ(orientationOf(sideways), 1u);
+    ASSERT_TRUE(doc.OpenDocument(sideways));
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 70) << "saved upright, it opens as it did";
+    doc.SubmitUndo();
+    ASSERT_TRUE(doc.GetImage()->Mirror());
+    prompts.saveName = Path("mirrored.png");
+    ASSERT_TRUE(doc.DoSave("", true));
+    EXPECT_EQ(orientationOf(Path("mirrored.png")), 1u);
+}
+
 // Rotate Right then Rotate Left, then Save, writes the file a plain save writes, and
 // Undo of the two turns does too.
 TEST_F(CPixoroDocModelTest, TurningRightThenLeftSavesAsAPlainSave)
@@ -1000,8 +1073,7 @@ TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
         {lftest::Corpus("generated/tiff/rgb_lzw.tif"), "lzw.tif", "its lossless pixels would be compressed lossily"},
         {lftest::Corpus("pngsuite/png/basn2c16.png"), "deep.png", "its 16 bits per channel would be cut to 8"},
         {tiffs / "grey16.tif", "grey16.tif", "its 16 bits per channel would be cut to 8"},
-        {tiffs / "described.tif", "described.tif",
-         "its EXIF camera data, XMP, ICC colour profile and text fields would not be written"},
+        {tiffs / "described.tif", "described.tif", "its XMP would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

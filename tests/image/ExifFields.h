@@ -4,6 +4,8 @@
 // then the TIFF directories), independent of the library's EXIF reader.
 
 #include "image/CLfImage.h"
+#include "image/codecs/CLfExifBlock.h"
+#include "image/codecs/LfPngMetadata.h"
 #include "tests/image/ExifBuilder.h"
 #include "tests/image/JpegSegments.h"
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -216,6 +219,23 @@ inline bool WriteCameraJpeg(const std::string& path, int width, int height, uint
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     return bool(out);
+}
+
+// Writes a width x height PNG of the pixels WriteCameraJpeg writes, stored as they are,
+// with MakeCameraExif's block in an eXIf chunk saying the given orientation, and texts
+// as given.
+inline bool WriteCameraPng(const std::string& path, int width, int height, uint16_t orientation,
+                           std::shared_ptr<const LfPngMetadata> texts = nullptr)
+{
+    CLfImage picture(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.SetPixelColor(x, y, RGBQUAD{uint8_t(x * 255 / width), uint8_t(y * 255 / height), 128, 0});
+    const std::vector<uint8_t> app1 = MakeCameraExif(false, orientation, uint32_t(width), uint32_t(height)).app1;
+    picture.info.exif =
+        std::make_shared<const CLfExifBlock>(std::vector<uint8_t>(app1.begin() + 4, app1.end()), CLfExifBlock::kNoPrint);
+    picture.info.pngMetadata = std::move(texts);
+    return picture.Save(path.c_str(), 4);
 }
 
 // The EXIF fields of the JPEG file at path.

@@ -28,7 +28,9 @@ std::unique_ptr<CLfImage> Picture(uint32_t bpp, uint32_t type)
 void WithPngText(CLfImage& image)
 {
     auto metadata = std::make_shared<LfPngMetadata>();
-    metadata->texts.push_back({-1, "Author", "Ana Lanterna", "", ""});
+    const std::string chunk("Author\0Ana Lanterna", 19);
+    metadata->texts.push_back(*CLfPngText::FromChunk(reinterpret_cast<const uint8_t*>("tEXt"),
+                                                      reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), false));
     image.info.pngMetadata = std::move(metadata);
     image.info.fileSideData = lfimg::SideDataCount::OneOfEach(lfimg::kSideText);
 }

@@ -1,6 +1,7 @@
 #include "upload/model/CUploadCopies.h"
 
 #include "image/CLfImage.h"
+#include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/OverWhiteTestUtil.h"
 #include "tests/support/TestEnv.h"
@@ -216,6 +217,46 @@ TEST(CUploadCopies, NoAuthorOrCameraTextGoesWithACopyOfATiff)
     const std::vector<uint8_t> original = lftest::FileBytes(source.string());
     const std::string artist = "Ada Lantern";
     EXPECT_NE(std::search(original.begin(), original.end(), artist.begin(), artist.end()), original.end());
+}
+
+// A PNG stored sideways (its camera block says Orientation 6) is copied upright: the
+// copy holds no camera block to say how it was stored, so its pixels stand as the
+// picture is seen, as for a JPEG.
+TEST(CUploadCopies, APngStoredSidewaysIsCopiedUpright)
+{
+    lftest::TempDir dir;
+    const std::string source = (dir / "sideways.png").string();
+    // Stored 40 x 70, pixel (x, y) of blue x * 255 / 40, green y * 255 / 70; upright 70 x 40.
+    ASSERT_TRUE(lftest::WriteCameraPng(source, 40, 70, 6));
+    for (int reduce : {CUploadCopies::kReducedHeight, 0}) {
+        SCOPED_TRACE(reduce);
+        CUploadCopies copies;
+        const auto file = copies.Make(source, reduce);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(ChunkCounts(lftest::FileBytes(file->path)).count("eXIf"), 0u);
+        CLfImage copy;
+        ASSERT_TRUE(copy.Load(file->path.c_str(), lfimg::kTypePNG));
+        ASSERT_EQ(copy.GetWidth(), 70);
+        ASSERT_EQ(copy.GetHeight(), 40);
+        // The upright top row is the stored left column, read from the bottom up (rows
+        // count from the bottom: the stored top row has the largest green).
+        const RGBQUAD topLeft = copy.GetPixelColor(0, 39);
+        const RGBQUAD topRight = copy.GetPixelColor(69, 39);
+        EXPECT_EQ(topLeft.rgbGreen, 0);
+        EXPECT_EQ(topRight.rgbGreen, 69 * 255 / 70);
+        EXPECT_EQ(topLeft.rgbBlue, 0);
+        EXPECT_EQ(copy.GetPixelColor(0, 0).rgbBlue, 39 * 255 / 40) << "the stored right column is at the bottom";
+        if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0) {
+            const std::string script =
+                "/usr/bin/python3 -c 'import sys; from PIL import Image, ImageOps; "
+                "print(ImageOps.exif_transpose(Image.open(sys.argv[1])).convert(\"RGB\").tobytes().hex())' ";
+            bool ok = false;
+            const std::string seen = lftest::RunCommand(script + "'" + source + "'", &ok);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(lftest::RunCommand(script + "'" + file->path + "'"), seen)
+                << "the service sees the copy as Pillow shows the original";
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "image/CLfImage.h"
 #include "image/LfCodecTable.h"
-#include "image/codecs/CLfJpegMetadata.h"
 #include "image/codecs/LfPngMetadata.h"
 
 #include <fcntl.h>
@@ -55,14 +54,11 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
     // A copy sent away carries no place, camera or author, in any format: no EXIF
     // block (GPS; a PNG's eXIf chunk), no XMP, IPTC, comments or PNG texts (which hold
     // XMP and other tools' copies of the camera block), no TIFF text fields. The colour
-    // chunks and profile stay, so the copy looks as the picture does.
+    // profile and chunks stay, so the copy looks as the picture does; the picture was
+    // turned upright as it was read, so it needs no Orientation to be seen as it is meant
+    // to be.
     image.info.exif.reset();
-    if (image.info.jpegMetadata) {
-        CLfJpegMetadata::Segments colour;
-        colour.icc = image.info.jpegMetadata->Kept().icc;
-        image.info.jpegMetadata =
-            colour.icc.empty() ? nullptr : std::make_shared<const CLfJpegMetadata>(std::move(colour));
-    }
+    image.info.jpegMetadata.reset();
     if (image.info.pngMetadata) {
         auto colour = std::make_shared<LfPngMetadata>(*image.info.pngMetadata);
         colour->texts.clear();

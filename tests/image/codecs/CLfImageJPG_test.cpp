@@ -1,4 +1,5 @@
 #include "image/codecs/CLfImageJPG.h"
+#include "image/CLfColourProfile.h"
 #include "image/codecs/CLfImageJPG_priv.h"
 #include "image/codecs/CLfExifBlock.h"
 #include "image/ops/LfOrientation.h"
@@ -1392,8 +1393,8 @@ TEST(CLfImageJPG, XmpIptcAndTheProfileAreWrittenAgain)
         // Read back, the picture carries them again.
         CLfImage again;
         ASSERT_TRUE(again.Decode(written.data(), int64_t(written.size()), lfimg::kTypeJPG));
-        ASSERT_TRUE(again.info.jpegMetadata);
-        EXPECT_EQ(again.info.jpegMetadata->Kept().icc, profile);
+        ASSERT_TRUE(again.info.colourProfile);
+        EXPECT_EQ(again.info.colourProfile->Bytes(), profile);
     }
     // A picture from a file without them writes none.
     const lftest::SideData none = lftest::SideDataOf(EncodeToBytes(plain));

@@ -2,20 +2,26 @@
 // transparency, resolution and hostile cases, and round trips through the encoder.
 
 #include "image/codecs/CLfImagePNG.h"
+#include "image/CLfFileStream.h"
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/LfPngMetadata.h"
+#include "image/CLfColourProfile.h"
+#include "image/LfSaveLoss.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/PngChecks.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +29,32 @@ namespace {
 
 namespace fs = std::filesystem;
 using lftest::ExpectUnchanged;
-using lftest::EncodeToBytes;
 using lftest::Rgba;
 using lftest::ShortStream;
 using lftest::Snap;
 
 fs::path SuiteDir() { return lftest::Corpus("pngsuite"); }
+
+// What the codec writes, checked as other readers check a PNG. Written to a file, as a
+// save writes, so that files of megabytes cost what their bytes cost.
+template <class Codec>
+std::vector<uint8_t> EncodeToBytes(Codec& codec, bool* ok = nullptr)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), &std::fclose);
+    bool done = false;
+    std::vector<uint8_t> bytes;
+    if (file) {
+        CLfFileStream stream(file.get());
+        done = codec.Encode(&stream);
+        bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Size(), 0)));
+        std::rewind(file.get());
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    }
+    EXPECT_TRUE(file) << "no temporary file";
+    if (done) lftest::ExpectWellFormedPng(bytes);
+    if (ok) *ok = done;
+    return bytes;
+}
 
 // The numbers of a JSON array of integers.
 std::vector<int> ReadJsonNumbers(const fs::path& file)
@@ -444,9 +470,11 @@ TEST(CLfImagePNG, ColourResolutionAndTextChunksSurviveASave)
     CLfImagePNG back;
     ASSERT_TRUE(DecodeBytes(back, saved)) << back.GetLastError();
     ASSERT_NE(back.info.pngMetadata, nullptr);
-    EXPECT_EQ(back.info.pngMetadata->profile, profile);
+    ASSERT_NE(back.info.colourProfile, nullptr);
+    EXPECT_EQ(back.info.colourProfile->Bytes(), profile);
+    EXPECT_EQ(back.info.colourProfile->Name(), "sRGB");
     std::map<std::string, std::string> texts;
-    for (const auto& t : back.info.pngMetadata->texts) texts[t.key] = t.text;
+    for (const auto& t : back.info.pngMetadata->texts) texts[t.Key()] = t.Value().value_or("(unreadable)");
     EXPECT_EQ(texts["Author"], "Ana Lanterna");
     EXPECT_EQ(texts["Comment"], "after the pixels");
     EXPECT_EQ(Rgba(back), Rgba(png));
@@ -468,8 +496,8 @@ TEST(CLfImagePNG, ColourResolutionAndTextChunksSurviveASave)
     greyIccp.insert(greyIccp.end(), greyPacked.begin(), greyPacked.end());
     CLfImagePNG greyAlpha;
     ASSERT_TRUE(DecodeBytes(greyAlpha, MakePng(2, 1, 8, 4, {{9, 0, 200, 255}}, {{"iCCP", greyIccp}})));
-    ASSERT_NE(greyAlpha.info.pngMetadata, nullptr);
-    EXPECT_EQ(greyAlpha.info.pngMetadata->profile, greyProfile);
+    ASSERT_NE(greyAlpha.info.colourProfile, nullptr);
+    EXPECT_EQ(greyAlpha.info.colourProfile->Bytes(), greyProfile);
     bool ok = false;
     const std::vector<uint8_t> greySaved = EncodeToBytes(greyAlpha, &ok);
     ASSERT_TRUE(ok) << greyAlpha.GetLastError();
@@ -483,59 +511,230 @@ TEST(CLfImagePNG, ColourResolutionAndTextChunksSurviveASave)
     EXPECT_EQ(Chunks(EncodeToBytes(srgb)).at("sRGB"), std::vector<uint8_t>{1});
 }
 
-// A file of many large texts is kept within the bounds, whatever it declares.
-TEST(CLfImagePNG, KeptTextsAreBounded)
+// Chunk data: a keyword, its NUL, then the rest as given.
+std::vector<uint8_t> Keyed(const std::string& key, const std::string& rest)
 {
-    std::vector<Chunk> chunks;
-    const std::string big(300000, 'x');
-    for (int i = 0; i < 400; ++i) {
-        const std::string key = "k" + std::to_string(i);
-        std::vector<uint8_t> data(key.begin(), key.end());
-        data.push_back(0);
-        if (i < 10) data.insert(data.end(), big.begin(), big.end());
-        chunks.push_back({"tEXt", data});
-    }
-    CLfImagePNG png;
-    ASSERT_TRUE(DecodeBytes(png, MakePng(1, 1, 8, 2, {{1, 2, 3}}, chunks))) << png.GetLastError();
-    ASSERT_NE(png.info.pngMetadata, nullptr);
-    size_t bytes = 0;
-    for (const auto& t : png.info.pngMetadata->texts) bytes += t.key.size() + t.text.size();
-    EXPECT_LE(bytes, LfPngMetadata::kMaxTextBytes);
-    EXPECT_LE(png.info.pngMetadata->texts.size(), LfPngMetadata::kMaxTexts);
-    EXPECT_GE(png.info.pngMetadata->texts.size(), 100u) << "the small texts after the large ones are kept";
+    std::vector<uint8_t> out(key.begin(), key.end());
+    out.push_back(0);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
 }
 
-// A small file of compressed texts that each inflate to 7.5 MiB costs what its picture
-// costs: the texts are inflated no further than the picture could keep them, and the
-// picture and the texts that fit are kept.
-TEST(CLfImagePNG, CompressedTextsCostNoMoreThanTheyKeep)
+std::vector<uint8_t> Deflated(const std::string& text)
 {
-    const std::string huge(size_t{15} << 19, 'A');
-    uLongf packedSize = compressBound(static_cast<uLong>(huge.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(huge.data()),
-              static_cast<uLong>(huge.size()), 9);
-    packed.resize(packedSize);
-    std::vector<uint8_t> bomb{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
-    bomb.insert(bomb.end(), packed.begin(), packed.end());
-    std::vector<uint8_t> itxtBomb{'T', 'i', 't', 'l', 'e', 0, 1, 0, 0, 0};
-    itxtBomb.insert(itxtBomb.end(), packed.begin(), packed.end());
-    std::vector<Chunk> chunks{{"tEXt", {'A', 'u', 't', 'h', 'o', 'r', 0, 'A', 'n', 'a'}}};
-    for (int i = 0; i < 20; ++i) chunks.push_back({i % 2 ? "iTXt" : "zTXt", i % 2 ? itxtBomb : bomb});
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// Text that compresses about as well as a program's JSON: hexadecimal digits of a
+// pseudo-random sequence.
+std::string HexText(size_t size)
+{
+    std::string out(size, '0');
+    uint32_t state = 12345;
+    for (char& c : out) {
+        state = state * 1103515245u + 12345u;
+        c = "0123456789abcdef"[(state >> 16) & 15];
+    }
+    return out;
+}
+
+// A file with these chunks, those marked after placed behind the image data.
+std::vector<uint8_t> PngWith(const std::vector<Chunk>& before, const std::vector<Chunk>& after = {})
+{
+    std::vector<uint8_t> file = MakePng(2, 1, 8, 2, {{1, 2, 3, 4, 5, 6}}, before);
+    file.resize(file.size() - 12);
+    for (const Chunk& c : after) PutChunk(file, c.type, c.data);
+    PutChunk(file, "IEND", {});
+    return file;
+}
+
+// The text chunks of a file, type and data, in file order; "|" marks the image data.
+std::vector<std::string> TextChunks(const std::vector<uint8_t>& png)
+{
+    std::vector<std::string> out;
+    bool image = false;
+    for (const lftest::PngChunk& chunk : lftest::PngChunkList(png)) {
+        if (chunk.type == "IDAT" && !image) out.push_back("|");
+        image = image || chunk.type == "IDAT";
+        if (chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt")
+            out.push_back(chunk.type + std::string(chunk.data.begin(), chunk.data.end()));
+    }
+    return out;
+}
+
+// The same text chunks in the same places; the first difference, briefly, when not.
+::testing::AssertionResult SameTexts(const std::vector<std::string>& written, const std::vector<std::string>& read)
+{
+    for (size_t i = 0; i < std::min(written.size(), read.size()); ++i)
+        if (written[i] != read[i])
+            return ::testing::AssertionFailure() << "chunk " << i << " written as " << written[i].substr(0, 60)
+                                                 << " (" << written[i].size() << " bytes), read as "
+                                                 << read[i].substr(0, 60) << " (" << read[i].size() << " bytes)";
+    if (written.size() != read.size())
+        return ::testing::AssertionFailure() << written.size() << " text chunks written of " << read.size();
+    return ::testing::AssertionSuccess();
+}
+
+// The reasons a plain save over the file it was read from would ask about.
+std::string PlainSaveLoss(const CLfImage& decoded)
+{
+    return lfimg::JoinLosses(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(decoded), decoded, lfimg::kTypePNG));
+}
+
+// Every text of a file is kept as the file stored it and a plain save writes it back,
+// however many and however large: an instrument's 300 texts, a workflow of over a
+// megabyte beside a prompt, an XMP packet of 5 MB stored uncompressed.
+TEST(CLfImagePNG, EveryTextOfAFileGoesBackAsStored)
+{
+    std::vector<Chunk> instrument;
+    for (int i = 0; i < 300; ++i)
+        instrument.push_back({"tEXt", Keyed("Channel " + std::to_string(i), "gain " + std::to_string(i * 3))});
+    const std::vector<uint8_t> packedWorkflow = Deflated(HexText(2600000));
+    const Chunk workflow{"zTXt", Keyed("workflow", std::string(1, '\0') +
+                                                       std::string(packedWorkflow.begin(), packedWorkflow.end()))};
+    ASSERT_GT(workflow.data.size(), 1200000u);
+    const Chunk prompt{"tEXt", Keyed("prompt", HexText(10000))};
+    const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + std::string(5000000, ' ') + "</x:xmpmeta>";
+    const Chunk xmp{"iTXt", Keyed("XML:com.adobe.xmp", std::string(4, '\0') + packet)};
+    const std::vector<uint8_t> packedCaption = Deflated("Lanterna");
+    const Chunk caption{"iTXt", Keyed("Title", std::string("\1\0pt\0Titulo\0", 12) +
+                                                   std::string(packedCaption.begin(), packedCaption.end()))};
+    struct Case {
+        const char* name;
+        std::vector<Chunk> before, after;
+        uint32_t texts, xmps;
+    } cases[] = {
+        {"an instrument's 300 texts", instrument, {}, 300, 0},
+        {"a large workflow beside a prompt", {workflow, prompt}, {}, 2, 0},
+        {"a 5 MB XMP packet", {xmp}, {}, 0, 1},
+        {"texts before and after the image data", {prompt, caption}, {workflow, xmp}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = PngWith(c.before, c.after);
+        CLfImagePNG png;
+        ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+        EXPECT_EQ(png.info.fileSideData.Of(lfimg::kSideText), c.texts);
+        EXPECT_EQ(png.info.fileSideData.Of(lfimg::kSideXmp), c.xmps);
+        EXPECT_EQ(CLfImagePNG::SideDataWritten(png), png.info.fileSideData);
+        EXPECT_EQ(PlainSaveLoss(png), "");
+        const std::vector<uint8_t> saved = EncodeToBytes(png);
+        EXPECT_TRUE(SameTexts(TextChunks(saved), TextChunks(file))) << "the texts go back as stored, where they stood";
+    }
+}
+
+// Compressed texts are held as the file stored them: a small file of texts that would
+// each inflate to 7.5 MiB costs what its bytes cost, on reading and on saving, and every
+// text goes back as it was.
+TEST(CLfImagePNG, CompressedTextsAreNeverInflatedToBeKept)
+{
+    const std::vector<uint8_t> packed = Deflated(std::string(size_t{15} << 19, 'A'));
+    std::vector<Chunk> chunks{{"tEXt", Keyed("Author", "Ana")}};
+    for (int i = 0; i < 20; ++i) {
+        const std::string stream(packed.begin(), packed.end());
+        chunks.push_back(i % 2 ? Chunk{"iTXt", Keyed("Title", std::string("\1\0\0\0", 4) + stream)}
+                               : Chunk{"zTXt", Keyed("Comment", std::string(1, '\0') + stream)});
+    }
     const std::vector<uint8_t> file = MakePng(1, 1, 8, 0, {{7}}, chunks);
     ASSERT_LT(file.size(), 200000u);
 
     const long before = lftest::PeakResidentKb();
     CLfImagePNG png;
     ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+    const std::vector<uint8_t> saved = EncodeToBytes(png);
     EXPECT_LT(lftest::PeakResidentKb() - before, 32 * 1024) << "kilobytes more at the peak";
     EXPECT_EQ(png.GetPixelColor(0, 0).rgbRed, 7);
-    EXPECT_GT(png.TextInflatedBytes(), 0u);
-    EXPECT_LE(png.TextInflatedBytes(), uint64_t{2} << 20);
     ASSERT_NE(png.info.pngMetadata, nullptr);
-    ASSERT_EQ(png.info.pngMetadata->texts.size(), 1u);
-    EXPECT_EQ(png.info.pngMetadata->texts[0].key, "Author");
-    EXPECT_EQ(png.info.pngMetadata->texts[0].text, "Ana");
+    EXPECT_EQ(png.info.pngMetadata->texts.size(), 21u);
+    EXPECT_TRUE(SameTexts(TextChunks(saved), TextChunks(file)));
+    EXPECT_EQ(PlainSaveLoss(png), "");
+}
+
+// The system's Adobe RGB profile grown to size bytes (a multiple of 4) by what filler
+// gives, its header saying so: a profile libpng takes as whole.
+std::vector<uint8_t> GrownProfile(size_t size, uint8_t (*filler)(size_t))
+{
+    std::vector<uint8_t> profile = lftest::ReadBytes("/usr/share/color/icc/ghostscript/a98.icc");
+    if (profile.empty()) return profile;
+    const size_t own = profile.size();
+    profile.resize(size);
+    for (size_t i = own; i < size; ++i) profile[i] = filler(i);
+    for (int i = 0; i < 4; ++i) profile[size_t(i)] = uint8_t((size >> (24 - 8 * i)) & 0xFF);
+    return profile;
+}
+
+std::vector<uint8_t> IccpChunk(const std::string& name, const std::vector<uint8_t>& profile)
+{
+    const std::vector<uint8_t> packed = Deflated(std::string(profile.begin(), profile.end()));
+    return Keyed(name, std::string(1, '\0') + std::string(packed.begin(), packed.end()));
+}
+
+// A stream that does not tell its size, as a pipe.
+class UnsizedStream : public CLfMemoryStream {
+public:
+    using CLfMemoryStream::CLfMemoryStream;
+    int64_t Size() override { return -1; }
+};
+
+// What the reader cannot hold is still counted, so a save over the file asks: a text
+// larger than the reader holds from a stream of unknown size, and a profile that would
+// inflate far past what the file could hold.
+TEST(CLfImagePNG, ChunksTooLargeToHoldAreStillCounted)
+{
+    const Chunk small{"tEXt", Keyed("Author", "Ana")};
+    const Chunk large{"tEXt", Keyed("Comment", std::string(5000000, 'c'))};
+    const std::vector<uint8_t> texts = PngWith({small, large});
+    CLfImagePNG piped;
+    UnsizedStream pipe(texts.data(), static_cast<int64_t>(texts.size()));
+    ASSERT_TRUE(piped.Decode(&pipe)) << piped.GetLastError();
+    EXPECT_EQ(piped.info.fileSideData.Of(lfimg::kSideText), 2u);
+    EXPECT_EQ(CLfImagePNG::SideDataWritten(piped).Of(lfimg::kSideText), 1u);
+    EXPECT_EQ(PlainSaveLoss(piped), "its text fields (1 of 2) would not be written");
+
+    // A profile declaring 16 MiB, most of it zeros: some kilobytes in the file.
+    std::vector<uint8_t> huge = GrownProfile(size_t{16} << 20, [](size_t) { return uint8_t{0}; });
+    ASSERT_FALSE(huge.empty());
+    const std::vector<uint8_t> bomb = PngWith({{"iCCP", IccpChunk("Huge", huge)}});
+    ASSERT_LT(bomb.size(), 200000u);
+    huge = {};
+    const long before = lftest::PeakResidentKb();
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, bomb)) << png.GetLastError();
+    EXPECT_LT(lftest::PeakResidentKb() - before, 32 * 1024) << "kilobytes more at the peak";
+    EXPECT_EQ(png.info.colourProfile, nullptr);
+    EXPECT_EQ(png.info.fileSideData.Of(lfimg::kSideIcc), 1u);
+    EXPECT_EQ(PlainSaveLoss(png), "its ICC colour profile would not be written");
+}
+
+// A profile larger than the bound on a stream of unknown size is kept from a file that
+// holds it: the bound follows the file's size.
+TEST(CLfImagePNG, AProfileLargerThanFourMebibytesIsKept)
+{
+    // Its table grown with bytes that do not compress, as a large table profile's.
+    const std::vector<uint8_t> profile =
+        GrownProfile(size_t{5} << 20, [](size_t i) {
+            uint64_t x = i * 0x9E3779B97F4A7C15ull;  // splitmix64's mix
+            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+            x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+            return uint8_t(x ^ (x >> 31));
+        });
+    ASSERT_FALSE(profile.empty());
+    const std::vector<uint8_t> file = PngWith({{"iCCP", IccpChunk("Large", profile)}});
+    ASSERT_GT(file.size(), size_t{4} << 20);
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, file)) << png.GetLastError();
+    ASSERT_NE(png.info.colourProfile, nullptr);
+    EXPECT_EQ(png.info.colourProfile->Bytes(), profile);
+    EXPECT_EQ(PlainSaveLoss(png), "");
+    CLfImagePNG back;
+    ASSERT_TRUE(DecodeBytes(back, EncodeToBytes(png)));
+    ASSERT_NE(back.info.colourProfile, nullptr);
+    EXPECT_EQ(back.info.colourProfile->Bytes(), profile);
+    EXPECT_EQ(back.info.colourProfile->Name(), "Large");
 }
 
 TEST(CLfImagePNG, ResolutionFromPhysicalChunk)
@@ -774,8 +973,6 @@ TEST(CLfImagePNG, EncodeFailuresAreReported)
     EXPECT_STREQ(empty.GetLastError(), "null image!!!");
 }
 
-}  // namespace
-
 // An eXIf chunk (before or after the pixels, as tools write it) goes back with the
 // picture as a JPEG's camera block does: as read by a plain save, its sizes following
 // a resize and its thumbnail left out once the pixels changed.
@@ -852,8 +1049,8 @@ TEST(CLfImagePNG, TextsUnderKeywordsLibpngRefusesAreSavedAndKept)
         ASSERT_TRUE(DecodeBytes(back, saved));
         ASSERT_TRUE(back.info.pngMetadata);
         ASSERT_EQ(back.info.pngMetadata->texts.size(), 1u);
-        EXPECT_EQ(back.info.pngMetadata->texts[0].key, c.written);
-        EXPECT_EQ(back.info.pngMetadata->texts[0].text, value);
+        EXPECT_EQ(back.info.pngMetadata->texts[0].Key(), c.written);
+        EXPECT_EQ(back.info.pngMetadata->texts[0].Value(), value);
     }
 }
 
@@ -873,7 +1070,130 @@ TEST(CLfImagePNG, TheXmpPixelSizeFollowsAResize)
     ASSERT_TRUE(DecodeBytes(back, EncodeToBytes(png)));
     ASSERT_TRUE(back.info.pngMetadata);
     ASSERT_EQ(back.info.pngMetadata->texts.size(), 1u);
-    EXPECT_EQ(back.info.pngMetadata->texts[0].text,
+    EXPECT_EQ(back.info.pngMetadata->texts[0].Value(),
               R"(<x:xmpmeta><rdf:Description exif:PixelXDimension="2" exif:PixelYDimension="1" )"
               R"(tiff:ImageWidth="2" tiff:ImageLength="1" dc:creator="Ada"/></x:xmpmeta>)");
 }
+
+// --- The orientation of the camera block ---------------------------------------------
+
+// A 3 x 2 picture whose stored pixel (x, y) is (40x + 1, 100y + 1, 7), with a camera block
+// of the given Orientation and a resolution of 72 x 144 dpi.
+std::vector<uint8_t> OrientedPng(uint16_t orientation)
+{
+    std::vector<std::vector<uint8_t>> rows(2);
+    for (uint8_t y = 0; y < 2; ++y)
+        for (uint8_t x = 0; x < 3; ++x) rows[y].insert(rows[y].end(), {uint8_t(40 * x + 1), uint8_t(100 * y + 1), 7});
+    const lftest::CameraExif camera = lftest::MakeCameraExif(true, orientation, 3, 2);
+    std::vector<uint8_t> phys;
+    PutBE32(phys, 2835);
+    PutBE32(phys, 5669);
+    phys.push_back(1);
+    return MakePng(3, 2, 8, 2, rows,
+                   {{"pHYs", phys}, {"eXIf", std::vector<uint8_t>(camera.app1.begin() + 10, camera.app1.end())}});
+}
+
+// Where the upright picture's pixel (x, y) lies in the stored 3 x 2 rows, by the
+// Orientation tag's definition.
+std::pair<int, int> StoredPixel(int orientation, int x, int y)
+{
+    const int w = 3, h = 2;
+    switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
+
+// The camera block of a written PNG, as a JPEG's APP1 body.
+std::vector<uint8_t> WrittenExif(const std::vector<uint8_t>& png)
+{
+    std::vector<uint8_t> body{'E', 'x', 'i', 'f', 0, 0};
+    for (const lftest::PngChunk& chunk : lftest::PngChunkList(png))
+        if (chunk.type == "eXIf") body.insert(body.end(), chunk.data.begin(), chunk.data.end());
+    return body;
+}
+
+// A PNG is turned at decode by its camera block's Orientation, as a JPEG is, and a file
+// written from it stands upright and says so: Orientation 1, the thumbnail of the stored
+// rows left out. Saved again, it is not turned twice.
+TEST(CLfImagePNG, TheCameraBlocksOrientationTurnsThePicture)
+{
+    for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("Orientation " + std::to_string(orientation));
+        const bool quarter = orientation >= 5;
+        CLfImagePNG png;
+        ASSERT_TRUE(DecodeBytes(png, OrientedPng(orientation))) << png.GetLastError();
+        ASSERT_EQ(png.GetWidth(), quarter ? 2 : 3);
+        ASSERT_EQ(png.GetHeight(), quarter ? 3 : 2);
+        for (int y = 0; y < png.GetHeight(); ++y)
+            for (int x = 0; x < png.GetWidth(); ++x) {
+                const auto [sx, sy] = StoredPixel(orientation, x, y);
+                // GetPixelColor counts rows from the bottom.
+                const RGBQUAD c = png.GetPixelColor(x, png.GetHeight() - 1 - y);
+                EXPECT_EQ(lftest::Str(c), lftest::Str(lftest::Rgb(uint8_t(40 * sx + 1), uint8_t(100 * sy + 1), 7)))
+                    << "upright pixel " << x << "," << y;
+            }
+        EXPECT_EQ(png.info.xDpi, quarter ? 144 : 72);
+        EXPECT_EQ(png.info.yDpi, quarter ? 72 : 144);
+        EXPECT_EQ(png.info.exifReoriented, orientation != 1);
+
+        const std::vector<uint8_t> saved = EncodeToBytes(png);
+        const lftest::ExifFields fields(WrittenExif(saved));
+        EXPECT_EQ(fields.Number(0x0112), 1u);
+        EXPECT_EQ(fields.Text(0x010F), "Lanterncam");
+        EXPECT_EQ(fields.NextDirectory() == 0, orientation != 1) << "the stored rows' thumbnail goes with the turn";
+        CLfImagePNG back;
+        ASSERT_TRUE(DecodeBytes(back, saved));
+        EXPECT_EQ(lftest::ImageRgb(back), lftest::ImageRgb(png)) << "read again, the picture is not turned twice";
+    }
+    // Turned by the user after the decode turned it, it still says Orientation 1.
+    CLfImagePNG mirrored;
+    ASSERT_TRUE(DecodeBytes(mirrored, OrientedPng(6)));
+    ASSERT_TRUE(mirrored.Mirror());
+    EXPECT_EQ(lftest::ExifFields(WrittenExif(EncodeToBytes(mirrored))).Number(0x0112), 1u);
+}
+
+// What the decoder shows of a turned PNG, and what a save writes, are what Pillow shows
+// of it when it turns pictures by their orientation.
+TEST(CLfImagePNG, TurnedPicturesAreWhatPillowShows)
+{
+    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Pillow is not installed";
+    lftest::TempDir dir;
+    const auto pillow = [](const fs::path& file) {
+        bool ok = false;
+        const std::string said = lftest::RunCommand(
+            "/usr/bin/python3 -c 'import sys; from PIL import Image, ImageOps; "
+            "i = ImageOps.exif_transpose(Image.open(sys.argv[1])).convert(\"RGB\"); "
+            "print(i.size[0], i.size[1], i.tobytes().hex())' '" + file.string() + "'", &ok);
+        return ok ? said : "Pillow failed: " + said;
+    };
+    const auto ours = [](const CLfImage& image) {
+        std::string hex;
+        char two[3];
+        for (const uint8_t b : lftest::ImageRgb(image)) {
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        return std::to_string(image.GetWidth()) + " " + std::to_string(image.GetHeight()) + " " + hex + "\n";
+    };
+    for (const uint16_t orientation : {3, 6, 8}) {
+        SCOPED_TRACE("Orientation " + std::to_string(orientation));
+        const fs::path original = dir / ("turned" + std::to_string(orientation) + ".png");
+        lftest::WriteBytes(original, OrientedPng(orientation));
+        CLfImagePNG png;
+        ASSERT_TRUE(DecodeBytes(png, lftest::ReadBytes(original)));
+        EXPECT_EQ(ours(png), pillow(original));
+        const fs::path saved = dir / ("saved" + std::to_string(orientation) + ".png");
+        lftest::WriteBytes(saved, EncodeToBytes(png));
+        EXPECT_EQ(pillow(saved), pillow(original)) << "the saved file shows as the original does";
+    }
+}
+
+}  // namespace
