@@ -36,6 +36,14 @@ public:
     // orientation fields brought in line with the pixels written, and its XMP, IPTC and
     // ICC profile with it.
     bool Encode(CLfStream* stream);
+    // What a JPEG written from image carries beside its pixels: the camera block's body
+    // (empty: none) and the other segments. The one decision: Encode writes it and
+    // SideDataWritten counts it.
+    struct SideSegments {
+        std::vector<uint8_t> exif;
+        CLfJpegMetadata::Segments segments;
+    };
+    static SideSegments SideSegmentsOf(const CLfImage& image);
     // The side data Encode writes from image: what it keeps of a JPEG's segments.
     static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
     // Scans the stream's segments into exifInfo and seeks back; true when an EXIF
@@ -51,10 +59,11 @@ private:
     // destructor lives in them. whole holds the stream's bytes when the file was read
     // whole, else nothing.
     bool DecodeRows(CLfStream* stream, const struct LfJpgBytes& whole, bool haveExif);
-    // exif: the APP1 body to write after the JFIF header (exifSize 0: none); segments:
-    // the XMP, ICC profile and APP13 segments to write after it.
-    bool EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize,
-                     const CLfJpegMetadata::Segments& segments);
+    // side: the camera block and the segments to write after the JFIF header. A
+    // multi-picture index with its images is written by EncodeWithImages.
+    bool EncodeFrame(CLfStream* stream, bool grey, const SideSegments& side);
+    // The picture into memory first, then its index pointed at the images that follow it.
+    bool EncodeWithImages(CLfStream* stream, bool grey, const SideSegments& side);
     bool EncodeChecked(CLfStream* stream);
     void TakeResolution(bool haveExif, int densityUnit, int xDensity, int yDensity);
     // Picks libjpeg's output scale: reduced as neededSide allows, then further while the
