@@ -4,10 +4,13 @@
 // the one read did: the same header and directories, every field as read except those
 // that describe the pixels, which hold either their old value or the new one. A block
 // that walked is written again by a plain save (a picture turned upright at load
-// included); only an edit of the pixels may leave out one that cannot follow them.
+// included); only an edit of the pixels may leave out one that cannot follow them. The
+// writer's own account of the side data it writes (the codec table's column, which the
+// question before a save reads) is what the written file is found to hold.
 #include "fuzz/LfFuzzPictureSize.h"
 #include "fuzz/LfFuzzSupport.h"
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageJPG.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -159,6 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLfImage again;
     lffuzz::Check(again.Decode(out.data(), int64_t(out.size()), 3), "what is written decodes");
     lffuzz::Check(again.GetWidth() == img.GetWidth() && again.GetHeight() == img.GetHeight(), "at the size written");
+    lffuzz::Check(CLfImageJPG::SideDataWritten(img) == again.info.fileSideData,
+                  "the column counts the side data the written file holds");
 
     const Bytes before = ExifBody(data, size);
     const Bytes after = ExifBody(out.data(), out.size());
