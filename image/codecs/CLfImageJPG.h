@@ -26,15 +26,18 @@ public:
     ~CLfImageJPG() override = default;
 
     // Grey files give 8 bits with a grey palette; colour and CMYK files 24 bits. The
-    // file's EXIF block stays with the picture (info.exif), its XMP, IPTC and ICC
-    // profile too (info.jpegMetadata). The size gate applies to
-    // the picture as decoded: reduced by info.neededSide, or by info.fitSizeGate.
+    // file's EXIF block stays with the picture (info.exif), its XMP (with its extension),
+    // IPTC, ICC profile and comments too (info.jpegMetadata), and, for a picture decoded
+    // whole and as stored, the images its multi-picture index lists after the first. The
+    // size gate applies to the picture as decoded: reduced by info.neededSide, or by
+    // info.fitSizeGate.
     bool Decode(CLfStream* stream);
     // 8-bit grey-palette images as one-component JPEG, 24-bit images as RGB, at
     // info.quality with the LfJpegOption bits of info.codecOption; other palette
     // images are refused. A picture read with an EXIF block gets it back, its size and
-    // orientation fields brought in line with the pixels written, and its XMP, IPTC and
-    // ICC profile with it.
+    // orientation fields brought in line with the pixels written, and the other segments
+    // with it; the images after the first follow its end, the index pointed at them,
+    // while the pixels are as read.
     bool Encode(CLfStream* stream);
     // What a JPEG written from image carries beside its pixels: the camera block's body
     // (empty: none) and the other segments. The one decision: Encode writes it and
