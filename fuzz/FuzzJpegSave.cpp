@@ -24,22 +24,28 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The body of the first EXIF APP1 segment before the scan; empty when none. Any
-// number of 0xFF fill bytes may stand before a marker.
+// The body of the first EXIF APP1 segment before the scan; empty when none. The
+// segments are walked as the camera block's reader walks them: the marker is the first
+// byte after a segment that is not 0xFF (six fill bytes at most stand before it, and a
+// marker without its 0xFF still counts).
 Bytes ExifBody(const uint8_t* data, size_t size)
 {
+    constexpr size_t kMostFill = 6;
     size_t at = 2;
     for (;;) {
-        while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF)
+        size_t fill = 0;
+        while (at < size && data[at] == 0xFF && fill <= kMostFill) {
             ++at;
-        if (!(at + 4 <= size && data[at] == 0xFF && data[at + 1] != 0xDA && data[at + 1] != 0xD9))
+            ++fill;
+        }
+        if (fill > kMostFill || at + 3 > size || data[at] == 0xDA || data[at] == 0xD9)
             break;
-        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
-        if (length < 2 || at + 2 + length > size)
+        const size_t length = size_t(data[at + 1]) << 8 | data[at + 2];
+        if (length < 2 || at + 1 + length > size)
             break;
-        if (data[at + 1] == 0xE1 && length >= 8 && std::memcmp(data + at + 4, "Exif\0\0", 6) == 0)
-            return Bytes(data + at + 4, data + at + 2 + length);
-        at += 2 + length;
+        if (data[at] == 0xE1 && length >= 8 && std::memcmp(data + at + 3, "Exif\0\0", 6) == 0)
+            return Bytes(data + at + 3, data + at + 1 + length);
+        at += 1 + length;
     }
     return {};
 }

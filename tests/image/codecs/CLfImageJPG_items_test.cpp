@@ -105,3 +105,23 @@ TEST(CLfImageJPGItems, EveryItemIsWrittenOrNamedFirst)
         }
     }
 }
+
+// A file with images after the first is written whole or reported as failed: a stream
+// that takes only part of it, anywhere, fails the save.
+TEST(CLfImageJPGItems, AShortWriteOfImagesAfterTheFirstFails)
+{
+    const Bytes jpeg = lftest::WithEmbeddedImages(lftest::PlainJpeg(64, 48), {lftest::PlainJpeg(16, 12, 30)});
+    CLfImage picture;
+    ASSERT_TRUE(picture.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+    Bytes whole;
+    ASSERT_TRUE(lftest::EncodeTo<CLfImageJPG>(picture, whole));
+    ASSERT_EQ(lftest::EmbeddedImagesOf(whole), lftest::EmbeddedImagesOf(jpeg));
+    for (size_t limit : {size_t(0), size_t(100), whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(limit);
+        CLfImageJPG codec;
+        codec.Ghost(&picture);
+        lftest::ShortWriteStream stream(limit);
+        EXPECT_FALSE(codec.Encode(&stream));
+        EXPECT_STRNE(codec.GetLastError(), "");
+    }
+}
