@@ -97,31 +97,27 @@ inline ItemBytes ExtendedXmpJpeg(size_t descriptionBytes = 120000)
 // given offsets (from the index's TIFF header); the first image's entry holds firstSize.
 inline ItemBytes MpfSegment(bool motorola, uint32_t firstSize, const std::vector<std::pair<uint32_t, uint32_t>>& others)
 {
-    ExifBuilder b(motorola);
-    const uint32_t count = uint32_t(others.size() + 1);
-    // Entries: attribute, size, offset (LONGs), two dependent image numbers (SHORTs).
-    std::vector<uint8_t> list;
+    // Built as text: GCC 12 warns, wrongly, about vectors grown from a small start.
+    std::string body("MPF\0", 4);
     auto put = [&](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            list.push_back(uint8_t(v >> (motorola ? 8 * (bytes - 1 - i) : 8 * i)));
+            body += char(v >> (motorola ? 8 * (bytes - 1 - i) : 8 * i));
     };
-    put(0x20030000, 4);  // the representative baseline image
-    put(firstSize, 4);
+    const uint32_t count = uint32_t(others.size() + 1);
+    body += motorola ? "MM" : "II";
+    put(42, 2);
+    put(8, 4);  // the directory: version, image count, entry list, no next directory
+    put(3, 2);
+    put(0xB000, 2), put(7, 2), put(4, 4), body += "0100";
+    put(0xB001, 2), put(4, 2), put(1, 4), put(count, 4);
+    put(0xB002, 2), put(7, 2), put(16 * count, 4), put(8 + 2 + 3 * 12 + 4, 4);
     put(0, 4);
-    put(0, 2);
-    put(0, 2);
-    for (const auto& [size, offset] : others) {
-        put(0, 4);
-        put(size, 4);
-        put(offset, 4);
-        put(0, 2);
-        put(0, 2);
-    }
-    b.AddDirectory({b.Undefined(0xB000, "0100"), b.Long(0xB001, count),
-                    {0xB002, 7, uint32_t(list.size()), list}});
-    const std::vector<uint8_t> body = b.Segment();
-    const std::vector<uint8_t> tiff(body.begin() + 6, body.end());
-    return SegmentOf(0xE2, Joined({'M', 'P', 'F', 0}, tiff));
+    // Entries: attribute, size, offset (LONGs), two dependent image numbers (SHORTs);
+    // the first is the representative baseline image.
+    put(0x20030000, 4), put(firstSize, 4), put(0, 4), put(0, 4);
+    for (const auto& [size, offset] : others)
+        put(0, 4), put(size, 4), put(offset, 4), put(0, 4);
+    return SegmentOf(0xE2, ItemBytes(body.begin(), body.end()));
 }
 
 // jpeg with an index right after its JFIF header that lists the images, which are put
