@@ -4,10 +4,14 @@
 // the one read did: the same header and directories, every field as read except those
 // that describe the pixels, which hold either their old value or the new one. A block
 // that walked is written again by a plain save (a picture turned upright at load
-// included); only an edit of the pixels may leave out one that cannot follow them.
+// included, unless its Orientation cannot be set to 1 alone); only an edit of the pixels
+// may leave out one that cannot follow them. The
+// writer's own account of the side data it writes (the codec table's column, which the
+// question before a save reads) is what the written file is found to hold.
 #include "fuzz/LfFuzzPictureSize.h"
 #include "fuzz/LfFuzzSupport.h"
 #include "image/CLfImage.h"
+#include "image/codecs/CLfImageJPG.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,31 +25,40 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The body of the first EXIF APP1 segment before the scan; empty when none. Any
-// number of 0xFF fill bytes may stand before a marker.
+// The body of the first EXIF APP1 segment before the scan; empty when none. The
+// segments are walked as the camera block's reader walks them: the marker is the first
+// byte after a segment that is not 0xFF (six fill bytes at most stand before it, and a
+// marker without its 0xFF still counts).
 Bytes ExifBody(const uint8_t* data, size_t size)
 {
+    constexpr size_t kMostFill = 6;
     size_t at = 2;
     for (;;) {
-        while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF)
+        size_t fill = 0;
+        while (at < size && data[at] == 0xFF && fill <= kMostFill) {
             ++at;
-        if (!(at + 4 <= size && data[at] == 0xFF && data[at + 1] != 0xDA && data[at + 1] != 0xD9))
+            ++fill;
+        }
+        if (fill > kMostFill || at + 3 > size || data[at] == 0xDA || data[at] == 0xD9)
             break;
-        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
-        if (length < 2 || at + 2 + length > size)
+        const size_t length = size_t(data[at + 1]) << 8 | data[at + 2];
+        if (length < 2 || at + 1 + length > size)
             break;
-        if (data[at + 1] == 0xE1 && length >= 8 && std::memcmp(data + at + 4, "Exif\0\0", 6) == 0)
-            return Bytes(data + at + 4, data + at + 2 + length);
-        at += 2 + length;
+        if (data[at] == 0xE1 && length >= 8 && std::memcmp(data + at + 3, "Exif\0\0", 6) == 0)
+            return Bytes(data + at + 3, data + at + 1 + length);
+        at += 1 + length;
     }
     return {};
 }
 
 // The fields of a block's first, EXIF and GPS directories: per (directory, tag), the
 // entry's format and count and its value bytes (those of the entry when they fit it).
+// orientationPinned: a turning Orientation of the first directory has its value where
+// another entry or value of those directories lies, so it cannot be set to 1 alone.
 struct Shape {
     Bytes header;
     std::map<std::pair<int, uint32_t>, Bytes> fields;
+    bool orientationPinned = false;
 };
 
 class Walker {
@@ -61,8 +74,12 @@ public:
             return std::nullopt;
         Shape shape;
         shape.header.assign(m_tiff.begin(), m_tiff.begin() + 8);
+        m_spans.push_back({0, 8, 0});
         if (!Directory(0, uint32_t(Get(4, 4)), shape))
             return std::nullopt;
+        for (const Span& o : m_orientations)
+            for (const Span& other : m_spans)
+                shape.orientationPinned |= other.owner != o.owner && other.begin < o.end && o.begin < other.end;
         return shape;
     }
 
@@ -86,6 +103,11 @@ private:
     }
     uint64_t Get(uint64_t at, int n) const { return at + n <= m_tiff.size() ? Read(&m_tiff[at], n) : 0; }
 
+    // Bytes of the block and the entry they belong to (0: the header or a directory's count).
+    struct Span {
+        uint64_t begin, end, owner;
+    };
+
     bool Directory(int kind, uint32_t offset, Shape& shape)
     {
         static constexpr uint8_t kBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
@@ -94,6 +116,7 @@ private:
         const uint64_t entries = Get(offset, 2);
         if (offset + 2 + 12 * entries > m_tiff.size())
             return false;
+        m_spans.push_back({offset, offset + 2u, 0});
         for (uint64_t n = 0; n < entries; ++n) {
             const uint64_t e = offset + 2 + 12 * n;
             const uint32_t tag = uint32_t(Get(e, 2)), format = uint32_t(Get(e + 2, 2));
@@ -105,6 +128,12 @@ private:
                 if (at + bytes > m_tiff.size())
                     return false;
             }
+            m_spans.push_back({e, e + 12, e});
+            if (bytes > 4)
+                m_spans.push_back({at, at + bytes, e});
+            const uint64_t first = format == 3 ? Get(at, 2) : Get(at, 4);
+            if (kind == 0 && tag == 0x0112 && (format == 3 || format == 4) && count > 0 && first >= 2 && first <= 8)
+                m_orientations.push_back({at, at + (format == 3 ? 2 : 4), e});
             Bytes field(m_tiff.begin() + long(e + 2), m_tiff.begin() + long(e + 8));
             field.insert(field.end(), m_tiff.begin() + long(at), m_tiff.begin() + long(at + std::min<uint64_t>(bytes, 4096)));
             shape.fields[{kind, tag}] = field;
@@ -117,6 +146,8 @@ private:
 
     Bytes m_tiff;
     bool m_motorola = false;
+    std::vector<Span> m_spans;
+    std::vector<Span> m_orientations;  // the values of the turning Orientations of the first directory
 };
 
 enum Edit { kNone, kTurnRight, kTurnLeft, kFlip, kMirror, kHalve, kCrop, kPixel, kEdits };
@@ -159,6 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLfImage again;
     lffuzz::Check(again.Decode(out.data(), int64_t(out.size()), 3), "what is written decodes");
     lffuzz::Check(again.GetWidth() == img.GetWidth() && again.GetHeight() == img.GetHeight(), "at the size written");
+    lffuzz::Check(CLfImageJPG::SideDataWritten(img) == again.info.fileSideData,
+                  "the column counts the side data the written file holds");
 
     const Bytes before = ExifBody(data, size);
     const Bytes after = ExifBody(out.data(), out.size());
@@ -169,8 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Walker oldWalker(before);
     const std::optional<Shape> old = oldWalker.Walk();
     if (after.empty()) {
-        // Left out: only where the pixels were edited and it could not follow them.
-        lffuzz::Check(!old || edit != kNone, "a plain save writes the camera block it read");
+        // Left out: only where the pixels were edited and it could not follow them, or
+        // where the picture was turned upright at load and the Orientation cannot be set
+        // to 1 without changing another field (the question before the save names it:
+        // the column says what is written, checked above).
+        lffuzz::Check(!old || edit != kNone || (img.info.exifReoriented && old->orientationPinned),
+                      "a plain save writes the camera block it read");
         return 0;
     }
     Walker newWalker(after);

@@ -118,8 +118,8 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
     // A picture written over its own file keeps lossless pixels lossless (TIFF).
     if (m_settings.replace || IsSameFile(item.path, target))
         lfimg::PreferLosslessCompression(image, type);
-    if (!KeepsAllOnReplace(item, target, image))
-        return false;
+    // What the file held, as read: the replacement is judged against it once resized.
+    const lfimg::FileHolding original = lfimg::FileHolding::Of(image);
     if (!measured) {
         // Without a measured size the picture itself gives it.
         size = ComputeNewSize(m_settings, image.info.fullWidth > 0 ? image.info.fullWidth : image.GetWidth(),
@@ -136,6 +136,8 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
                MessageKind::Error);
         return false;
     }
+    if (!KeepsAllOnReplace(item, target, original, image))
+        return false;
     if (m_settings.qualityOn && type == lfimg::kTypeJPG && m_settings.quality < 10)
         image.info.quality = uint8_t(std::clamp(m_settings.quality, 1, 10) * 10);
     if (!image.Save(target.c_str(), type)) {
@@ -148,13 +150,14 @@ bool BatchResizeJob::ResizeOne(const ResizeItem& item) const
     return true;
 }
 
-bool BatchResizeJob::KeepsAllOnReplace(const ResizeItem& item, const std::string& target, const CLfImage& image) const
+bool BatchResizeJob::KeepsAllOnReplace(const ResizeItem& item, const std::string& target,
+                                       const lfimg::FileHolding& original, const CLfImage& resized) const
 {
     // Copies into another folder take what the library writes; an original is replaced
     // only by all it held, smaller.
     if (!m_settings.replace && !IsSameFile(item.path, target))
         return true;
-    const std::string loss = WhatAReplaceWouldLose(image);
+    const std::string loss = WhatAReplaceWouldLose(original, resized);
     if (loss.empty())
         return true;
     Report("' " + item.path + " '\n was not replaced: " + loss + ".", MessageKind::Error);

@@ -6,6 +6,7 @@
 // are shared out over several threads; a cancel stops each of them before its next image.
 
 #include "batch/model/BatchMessages.h"
+#include "image/LfSaveLoss.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,8 +85,10 @@ public:
 private:
     void Report(const std::string& text, MessageKind kind) const;
     void ReportTooLarge(const ResizeItem& item, NewSize size) const;
-    // False, told, when saving image over its original would drop frames or transparency.
-    bool KeepsAllOnReplace(const ResizeItem& item, const std::string& target, const CLfImage& image) const;
+    // False, told, when saving the resized picture over its original would drop something
+    // the original held (frames, transparency, side data).
+    bool KeepsAllOnReplace(const ResizeItem& item, const std::string& target, const lfimg::FileHolding& original,
+                           const CLfImage& resized) const;
 
     std::vector<ResizeItem> m_items;
     ResizeSettings m_settings;

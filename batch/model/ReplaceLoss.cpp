@@ -1,14 +1,12 @@
 #include "batch/model/ReplaceLoss.h"
 
 #include "image/CLfImage.h"
-#include "image/LfSaveLoss.h"
 
 namespace batch {
 
-std::string WhatAReplaceWouldLose(const CLfImage& decoded)
+std::string WhatAReplaceWouldLose(const lfimg::FileHolding& original, const CLfImage& resized)
 {
-    return lfimg::JoinLosses(
-        lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(decoded), decoded, decoded.GetType()));
+    return lfimg::JoinLosses(lfimg::WhatASaveWouldLose(original, resized, original.type));
 }
 
 }  // namespace batch

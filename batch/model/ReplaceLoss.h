@@ -1,7 +1,9 @@
 #pragma once
-// What writing a decoded picture back over its own file would lose besides size (the
-// judgement of lfimg::WhatASaveWouldLose). A resize that replaces originals leaves such a
-// picture as it is.
+// What writing a resized picture back over its own file would lose (the judgement of
+// lfimg::WhatASaveWouldLose): judged on the picture as it will be written, against what the
+// file held as read. A resize that replaces originals leaves such a picture as it is.
+
+#include "image/LfSaveLoss.h"
 
 #include <string>
 
@@ -9,8 +11,9 @@ class CLfImage;
 
 namespace batch {
 
-// The reason the picture cannot be written back whole in its own format ("it has 6
-// frames", "its transparency would be lost"), or "" when a save keeps all of it.
-std::string WhatAReplaceWouldLose(const CLfImage& decoded);
+// The reason the resized picture cannot be written back whole in its original's format
+// ("it has 6 frames", "its EXIF camera data would not be written"), or "" when a save
+// keeps all of it.
+std::string WhatAReplaceWouldLose(const lfimg::FileHolding& original, const CLfImage& resized);
 
 }  // namespace batch

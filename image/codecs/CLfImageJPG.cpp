@@ -7,6 +7,7 @@
 #include "image/CLfMemoryStream.h"
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
+#include "image/codecs/LfMpfIndex.h"
 #include "platform/LargeBlock.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -212,12 +214,17 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         // picture is upright and says so (Orientation 1).
         const bool turned = Orientation(haveExif) != 1;
         info.exifReoriented = turned;
+        // The images after the first go only with the pixels they were made for: read
+        // them only for a picture that can be written back as stored.
+        if (metadata && !turned && info.fullWidth == 0)
+            metadata->TakeEmbeddedImages(stream);
         const bool haveBlock = !m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody;
         // The fingerprint only matters to a block with a thumbnail, which a changed
-        // picture must not keep, or to a damaged one, written back only unchanged, and
-        // to APP13 thumbnails; other pictures skip the pass over the pixels. A reduced
-        // picture is a changed one from the start. A turned one is not (a damaged block
-        // is still written back as read), but the thumbnails show its stored rows.
+        // picture must not keep, or to a damaged one, written back only unchanged, to
+        // APP13 thumbnails and to the images after the first; other pictures skip the pass
+        // over the pixels. A reduced picture is a changed one from the start. A turned
+        // one is not (a damaged block is still written back as read), but the thumbnails
+        // show its stored rows.
         const bool needsPrint = (haveBlock && CLfExifBlock::NeedsPrint(m_exifBody)) ||
                                 (metadata && metadata->NeedsPrint());
         const uint64_t print = needsPrint && info.fullWidth == 0 ? CLfExifBlock::PixelPrint(*this)
@@ -227,7 +234,8 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         if (metadata) {
             if (std::vector<uint8_t> profile = metadata->TakeProfile(); !profile.empty())
                 info.colourProfile = std::make_shared<const CLfColourProfile>(std::move(profile));
-            metadata->SetDecodedPrint(turned ? CLfExifBlock::kNoPrint : print);
+            metadata->SetDecodedPrint(print);
+            metadata->SetTurnedAtLoad(turned);
             info.jpegMetadata = std::move(metadata);
         }
         info.fileSideData = held;
@@ -454,49 +462,52 @@ bool CLfImageJPG::Encode(CLfStream* stream)
     return lfcodec::GuardEncode(*this, stream, [&] { return EncodeChecked(stream); });
 }
 
-lfimg::SideDataCount CLfImageJPG::SideDataWritten(const CLfImage& image)
-{
-    lfimg::SideDataCount written;
-    if (image.info.exif)
-        written.Add(lfimg::kSideExif);
-    if (const CLfJpegMetadata* metadata = image.info.jpegMetadata.get()) {
-        const CLfJpegMetadata::Segments& kept = metadata->Kept();
-        if (!kept.xmp.empty())
-            written.Add(lfimg::kSideXmp);
-        written.Add(lfimg::kSideIptc, uint32_t(kept.app13.size()));
-        written.Add(lfimg::kSideComment, uint32_t(kept.comments.size()));
-    }
-    // The picture's profile, whichever file it came from; one of other colours than
-    // those written is left out (EncodeChecked).
-    if (CLfColourProfile::For(image, image.GetNumColors() != 0 ? 1 : 3))
-        written.Add(lfimg::kSideIcc);
-    return written;
-}
-
-bool CLfImageJPG::EncodeChecked(CLfStream* stream)
+CLfImageJPG::SideSegments CLfImageJPG::SideSegmentsOf(const CLfImage& image)
 {
     // The fingerprint of the pixels, taken once and only when a kept block needs it.
     std::optional<uint64_t> print;
     auto changedSince = [&](uint64_t decoded) {
         if (!print)
-            print = CLfExifBlock::PixelPrint(*this);
+            print = CLfExifBlock::PixelPrint(image);
         return *print != decoded;
     };
-    std::vector<uint8_t> exif;
-    if (info.exif) {
+    const uint32_t width = uint32_t(image.GetWidth());
+    const uint32_t height = uint32_t(image.GetHeight());
+    SideSegments side;
+    if (const CLfExifBlock* exif = image.info.exif.get()) {
         // A changed picture leaves out the old thumbnail (and a damaged block).
-        const bool changed = CLfExifBlock::NeedsPrint(info.exif->Body()) && changedSince(info.exif->DecodedPrint());
+        const bool changed = CLfExifBlock::NeedsPrint(exif->Body()) && changedSince(exif->DecodedPrint());
         // The resolution goes into the block as into the JFIF header, or into neither.
-        const bool dpi = ValidDpi(info.xDpi) != 0 && ValidDpi(info.yDpi) != 0;
-        exif = info.exif->ForWrite(uint32_t(header.biWidth), uint32_t(header.biHeight), info.exifReoriented, changed,
-                                   dpi ? uint32_t(info.xDpi) : 0, dpi ? uint32_t(info.yDpi) : 0);
+        const bool dpi = ValidDpi(image.info.xDpi) != 0 && ValidDpi(image.info.yDpi) != 0;
+        side.exif = exif->ForWrite(width, height, image.info.exifReoriented, changed,
+                                   dpi ? uint32_t(image.info.xDpi) : 0, dpi ? uint32_t(image.info.yDpi) : 0);
+        if (side.exif.size() > CLfExifBlock::kMaxBody)
+            side.exif.clear();
     }
-    CLfJpegMetadata::Segments segments;
-    if (info.jpegMetadata) {
-        const bool changed = info.jpegMetadata->NeedsPrint() && changedSince(info.jpegMetadata->DecodedPrint());
-        segments = info.jpegMetadata->ForWrite(info.exifReoriented, changed, uint32_t(header.biWidth),
-                                               uint32_t(header.biHeight));
+    if (const CLfJpegMetadata* metadata = image.info.jpegMetadata.get()) {
+        const bool changed = metadata->NeedsPrint() && changedSince(metadata->DecodedPrint());
+        side.segments = metadata->ForWrite(image.info.exifReoriented, changed, width, height);
     }
+    // The picture's profile, whichever file it came from; one of other colours than those
+    // written is left out.
+    if (const CLfColourProfile* profile = CLfColourProfile::For(image, image.GetNumColors() != 0 ? 1 : 3))
+        side.segments.icc = profile->Bytes();
+    else
+        side.segments.icc.clear();
+    return side;
+}
+
+lfimg::SideDataCount CLfImageJPG::SideDataWritten(const CLfImage& image)
+{
+    const SideSegments side = SideSegmentsOf(image);
+    lfimg::SideDataCount written = CLfJpegMetadata::Items(side.segments);
+    if (!side.exif.empty())
+        written.Add(lfimg::kSideExif);
+    return written;
+}
+
+bool CLfImageJPG::EncodeChecked(CLfStream* stream)
+{
     bool grey = false;
     if (header.biClrUsed != 0) {
         // A grey palette is written as one component only at 8 bits, where every
@@ -510,15 +521,39 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
         SetLastError("JPEG can save only RGB or GreyScale images");
         return false;
     }
-    if (const CLfColourProfile* profile = CLfColourProfile::For(*this, grey ? 1 : 3))
-        segments.icc = profile->Bytes();
-    else
-        segments.icc.clear();
-    return EncodeFrame(stream, grey, exif.data(), exif.size(), segments);
+    const SideSegments side = SideSegmentsOf(*this);
+    if (!side.segments.mpf.empty())
+        return EncodeWithImages(stream, grey, side);
+    return EncodeFrame(stream, grey, side);
 }
 
-bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize,
-                              const CLfJpegMetadata::Segments& segments)
+bool CLfImageJPG::EncodeWithImages(CLfStream* stream, bool grey, const SideSegments& side)
+{
+    CLfMemoryStream first;
+    if (!EncodeFrame(&first, grey, side))
+        return false;
+    const int64_t firstSize = first.Size();
+    std::vector<uint8_t> head(first.GetBuffer(), first.GetBuffer() + firstSize);
+    std::vector<uint32_t> sizes;
+    for (const std::vector<uint8_t>& image : side.segments.embedded)
+        sizes.push_back(uint32_t(image.size()));
+    const std::optional<lfmpf::Found> index = lfmpf::FindIndex(head);
+    if (!index || !lfmpf::PointAt(std::span(head).subspan(index->at, index->size), index->at + 4,
+                                  uint64_t(firstSize), sizes)) {
+        SetLastError("the multi-picture index could not be written");
+        return false;
+    }
+    bool ok = stream->Write(head.data(), 1, head.size()) == head.size();
+    for (const std::vector<uint8_t>& image : side.segments.embedded)
+        ok = ok && stream->Write(image.data(), 1, image.size()) == image.size();
+    if (!ok || !stream->Flush() || stream->Error() != 0) {
+        SetLastError("the file could not be written");
+        return false;
+    }
+    return true;
+}
+
+bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const SideSegments& side)
 {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -573,17 +608,25 @@ bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif,
         cinfo.Y_density = 1;
     }
     jpeg_start_compress(&cinfo, TRUE);
-    if (exifSize > 0 && exifSize <= CLfExifBlock::kMaxBody)
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, static_cast<unsigned int>(exifSize));
+    const CLfJpegMetadata::Segments& segments = side.segments;
+    auto writeBody = [&](int marker, const std::vector<uint8_t>& body) {
+        jpeg_write_marker(&cinfo, marker, body.data(), static_cast<unsigned int>(body.size()));
+    };
+    if (!side.exif.empty())
+        writeBody(JPEG_APP0 + 1, side.exif);
     // Each body was read from one segment, so each fits one again.
     if (!segments.xmp.empty())
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, segments.xmp.data(), static_cast<unsigned int>(segments.xmp.size()));
+        writeBody(JPEG_APP0 + 1, segments.xmp);
+    for (const std::vector<uint8_t>& body : segments.xmpExtension)
+        writeBody(JPEG_APP0 + 1, body);
     if (!segments.icc.empty())
         jpeg_write_icc_profile(&cinfo, segments.icc.data(), static_cast<unsigned int>(segments.icc.size()));
+    if (!segments.mpf.empty())
+        writeBody(JPEG_APP0 + 2, segments.mpf);
     for (const std::vector<uint8_t>& body : segments.app13)
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 13, body.data(), static_cast<unsigned int>(body.size()));
+        writeBody(JPEG_APP0 + 13, body);
     for (const std::vector<uint8_t>& body : segments.comments)
-        jpeg_write_marker(&cinfo, JPEG_COM, body.data(), static_cast<unsigned int>(body.size()));
+        writeBody(JPEG_COM, body);
 
     const uint32_t rowBytes = info.rowBytes;
     JSAMPARRAY sample = nullptr;

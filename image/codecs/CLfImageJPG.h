@@ -26,16 +26,27 @@ public:
     ~CLfImageJPG() override = default;
 
     // Grey files give 8 bits with a grey palette; colour and CMYK files 24 bits. The
-    // file's EXIF block stays with the picture (info.exif), its XMP, IPTC and ICC
-    // profile too (info.jpegMetadata). The size gate applies to
-    // the picture as decoded: reduced by info.neededSide, or by info.fitSizeGate.
+    // file's EXIF block stays with the picture (info.exif), its XMP (with its extension),
+    // IPTC, ICC profile and comments too (info.jpegMetadata), and, for a picture decoded
+    // whole and as stored, the images its multi-picture index lists after the first. The
+    // size gate applies to the picture as decoded: reduced by info.neededSide, or by
+    // info.fitSizeGate.
     bool Decode(CLfStream* stream);
     // 8-bit grey-palette images as one-component JPEG, 24-bit images as RGB, at
     // info.quality with the LfJpegOption bits of info.codecOption; other palette
     // images are refused. A picture read with an EXIF block gets it back, its size and
-    // orientation fields brought in line with the pixels written, and its XMP, IPTC and
-    // ICC profile with it.
+    // orientation fields brought in line with the pixels written, and the other segments
+    // with it; the images after the first follow its end, the index pointed at them,
+    // while the pixels are as read.
     bool Encode(CLfStream* stream);
+    // What a JPEG written from image carries beside its pixels: the camera block's body
+    // (empty: none) and the other segments. The one decision: Encode writes it and
+    // SideDataWritten counts it.
+    struct SideSegments {
+        std::vector<uint8_t> exif;
+        CLfJpegMetadata::Segments segments;
+    };
+    static SideSegments SideSegmentsOf(const CLfImage& image);
     // The side data Encode writes from image: what it keeps of a JPEG's segments.
     static lfimg::SideDataCount SideDataWritten(const CLfImage& image);
     // Scans the stream's segments into exifInfo and seeks back; true when an EXIF
@@ -51,10 +62,11 @@ private:
     // destructor lives in them. whole holds the stream's bytes when the file was read
     // whole, else nothing.
     bool DecodeRows(CLfStream* stream, const struct LfJpgBytes& whole, bool haveExif);
-    // exif: the APP1 body to write after the JFIF header (exifSize 0: none); segments:
-    // the XMP, ICC profile and APP13 segments to write after it.
-    bool EncodeFrame(CLfStream* stream, bool grey, const uint8_t* exif, size_t exifSize,
-                     const CLfJpegMetadata::Segments& segments);
+    // side: the camera block and the segments to write after the JFIF header. A
+    // multi-picture index with its images is written by EncodeWithImages.
+    bool EncodeFrame(CLfStream* stream, bool grey, const SideSegments& side);
+    // The picture into memory first, then its index pointed at the images that follow it.
+    bool EncodeWithImages(CLfStream* stream, bool grey, const SideSegments& side);
     bool EncodeChecked(CLfStream* stream);
     void TakeResolution(bool haveExif, int densityUnit, int xDensity, int yDensity);
     // Picks libjpeg's output scale: reduced as neededSide allows, then further while the

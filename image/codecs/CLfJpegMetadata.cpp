@@ -1,6 +1,7 @@
 #include "image/codecs/CLfJpegMetadata.h"
 
 #include "image/CLfStream.h"
+#include "image/codecs/LfMpfIndex.h"
 #include "image/codecs/LfXmpFields.h"
 
 #include <algorithm>
@@ -23,6 +24,9 @@ constexpr char kExifSignature[] = "Exif\0";     // with its NUL: "Exif\0\0"
 constexpr char kIccSignature[] = "ICC_PROFILE";  // with its NUL: 12 bytes
 constexpr size_t kIccHeader = 14;                 // signature, chunk number, chunk count
 constexpr char kIrbSignature[] = "Photoshop 3.0";  // with its NUL: 14 bytes
+// An APP13 segment of colour-management settings: no resource block, nothing of the pixels.
+constexpr char kColourNoteSignature[] = "Adobe_CM";  // without its NUL: 8 bytes
+constexpr size_t kXmpKeySize = 32;
 constexpr uint16_t kIrbThumbnailOld = 0x0409;
 constexpr uint16_t kIrbThumbnail = 0x040C;
 
@@ -30,6 +34,24 @@ bool StartsWith(const std::vector<uint8_t>& body, const char* signature, size_t 
 {
     return body.size() >= length && std::memcmp(body.data(), signature, length) == 0;
 }
+
+// The key of an XMP extension segment: the 32 characters after its signature (fewer in a
+// segment cut short, which then counts as an extension of its own).
+std::string ExtensionKey(const std::vector<uint8_t>& body)
+{
+    const size_t from = std::min(body.size(), sizeof CLfJpegMetadata::kXmpExtensionSignature);
+    const size_t to = std::min(body.size(), from + kXmpKeySize);
+    return std::string(body.begin() + long(from), body.begin() + long(to));
+}
+
+bool IsColourNote(const std::vector<uint8_t>& body)
+{
+    return StartsWith(body, kColourNoteSignature, sizeof kColourNoteSignature - 1);
+}
+
+// The number of items the images of a multi-picture index make: each image after the
+// first, or the index alone when it lists none (or cannot be walked).
+uint32_t ImageItems(size_t listed) { return listed > 1 ? uint32_t(std::min<size_t>(listed - 1, UINT32_MAX)) : 1; }
 
 uint32_t Big(const uint8_t* p, int bytes)
 {
@@ -75,6 +97,25 @@ std::optional<std::vector<uint8_t>> WithoutThumbnails(const std::vector<uint8_t>
 
 }  // namespace
 
+lfimg::SideDataCount CLfJpegMetadata::Items(const Segments& segments)
+{
+    lfimg::SideDataCount items;
+    if (!segments.xmp.empty())
+        items.Add(lfimg::kSideXmp);
+    std::vector<std::string> keys;
+    for (const std::vector<uint8_t>& body : segments.xmpExtension)
+        if (const std::string key = ExtensionKey(body); std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    items.Add(lfimg::kSideXmp, uint32_t(keys.size()));
+    if (!segments.icc.empty())
+        items.Add(lfimg::kSideIcc);
+    items.Add(lfimg::kSideIptc, uint32_t(segments.app13.size()));
+    items.Add(lfimg::kSideComment, uint32_t(segments.comments.size()));
+    if (!segments.mpf.empty())
+        items.Add(lfimg::kSideImages, ImageItems(segments.embedded.size() + 1));
+    return items;
+}
+
 std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg::SideDataCount* held)
 {
     if (held)
@@ -88,6 +129,13 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
     std::array<std::vector<uint8_t>, 256> chunks;
     int chunkCount = 0;
     bool chunksAgree = true;
+    // XMP extensions by key: the keys met, the key of each body kept, and the keys of
+    // which a body did not fit (none of their bodies is kept).
+    std::vector<std::string> extensionKeys, keptKeys, cutKeys;
+    size_t extensionBytes = 0;
+    // The first multi-picture index, and where its TIFF header lies in the stream.
+    std::vector<uint8_t> index;
+    int64_t indexTiffAt = -1;
     if (stream->GetC() == 0xFF && stream->GetC() == 0xD8) {
         for (;;) {
             int marker = stream->GetC();
@@ -122,12 +170,39 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
             if (marker == kApp1) {
                 if (StartsWith(body, kExifSignature, sizeof kExifSignature))
                     seen.Add(lfimg::kSideExif);
+                if (StartsWith(body, kXmpExtensionSignature, sizeof kXmpExtensionSignature)) {
+                    std::string key = ExtensionKey(body);
+                    if (std::find(extensionKeys.begin(), extensionKeys.end(), key) == extensionKeys.end()) {
+                        extensionKeys.push_back(key);
+                        seen.Add(lfimg::kSideXmp);
+                    }
+                    if (body.size() > kMaxXmpExtensionBytes - extensionBytes) {
+                        cutKeys.push_back(std::move(key));
+                        continue;
+                    }
+                    extensionBytes += body.size();
+                    found.xmpExtension.push_back(std::move(body));
+                    keptKeys.push_back(std::move(key));
+                    continue;
+                }
                 if (!StartsWith(body, kXmpSignature, sizeof kXmpSignature))
                     continue;
                 seen.Add(lfimg::kSideXmp);
                 if (found.xmp.empty())
                     found.xmp = std::move(body);
             } else if (marker == kApp2) {
+                if (lfmpf::IsIndex(body)) {
+                    // A second index in one head lists nothing a reader follows; it is
+                    // not kept, but the file held it.
+                    const int64_t end = stream->Tell();
+                    if (!index.empty() || end < 0) {
+                        seen.Add(lfimg::kSideImages);
+                        continue;
+                    }
+                    indexTiffAt = end - int64_t(length) + 4;
+                    index = std::move(body);
+                    continue;
+                }
                 if (!StartsWith(body, kIccSignature, sizeof kIccSignature) || body.size() < kIccHeader)
                     continue;
                 // The chunks of one profile are one item.
@@ -148,8 +223,11 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
         }
     }
     stream->Seek(start, CLfStream::kSeekSet);
-    if (held)
-        *held = seen;
+
+    // An extension is kept only whole.
+    for (size_t i = found.xmpExtension.size(); i-- > 0;)
+        if (std::find(cutKeys.begin(), cutKeys.end(), keptKeys[i]) != cutKeys.end())
+            found.xmpExtension.erase(found.xmpExtension.begin() + long(i));
 
     // A profile is kept only whole: every chunk from 1 to the count, none disagreeing.
     bool whole = chunksAgree && chunkCount > 0;
@@ -157,16 +235,67 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
         whole = !chunks[size_t(n)].empty();
     for (int n = 1; whole && n <= chunkCount; ++n)
         found.icc.insert(found.icc.end(), chunks[size_t(n)].begin(), chunks[size_t(n)].end());
-    if (found.xmp.empty() && found.icc.empty() && found.app13.empty() && found.comments.empty())
+
+    std::vector<Place> places;
+    bool indexWalked = false;
+    if (!index.empty()) {
+        const std::optional<std::vector<lfmpf::Entry>> entries = lfmpf::Entries(index);
+        seen.Add(lfimg::kSideImages, ImageItems(entries ? entries->size() : 0));
+        indexWalked = entries.has_value();
+        for (size_t i = 1; entries && i < entries->size(); ++i)
+            places.push_back({uint64_t(indexTiffAt) + (*entries)[i].offset, (*entries)[i].size});
+    }
+    if (held)
+        *held = seen;
+    if (found.xmp.empty() && found.icc.empty() && found.app13.empty() && found.comments.empty() &&
+        found.xmpExtension.empty() && index.empty())
         return nullptr;
-    return std::make_unique<CLfJpegMetadata>(std::move(found));
+    auto metadata = std::make_unique<CLfJpegMetadata>(std::move(found));
+    metadata->m_index = std::move(index);
+    metadata->m_indexWalked = indexWalked;
+    metadata->m_places = std::move(places);
+    return metadata;
+}
+
+void CLfJpegMetadata::TakeEmbeddedImages(CLfStream* stream)
+{
+    if (!stream || m_index.empty() || !m_indexWalked)
+        return;
+    const int64_t back = stream->Tell();
+    const int64_t size = stream->Size();
+    std::vector<std::vector<uint8_t>> images;
+    uint64_t total = 0;
+    bool ok = back >= 0 && size >= 0;
+    for (const Place& place : m_places) {
+        total += place.size;
+        if (!ok || place.size == 0 || total > kMaxEmbeddedBytes || place.at > uint64_t(size) ||
+            place.size > uint64_t(size) - place.at || !stream->Seek(int64_t(place.at), CLfStream::kSeekSet)) {
+            ok = false;
+            break;
+        }
+        std::vector<uint8_t> image(place.size);
+        if (stream->Read(image.data(), 1, image.size()) != image.size()) {
+            ok = false;
+            break;
+        }
+        images.push_back(std::move(image));
+    }
+    stream->Seek(back, CLfStream::kSeekSet);
+    if (!ok)
+        return;
+    m_segments.mpf = std::move(m_index);
+    m_segments.embedded = std::move(images);
+    m_index.clear();
+    m_places.clear();
 }
 
 bool CLfJpegMetadata::NeedsPrint() const
 {
+    if (!m_segments.mpf.empty())
+        return true;
     for (const std::vector<uint8_t>& body : m_segments.app13) {
         bool thumbnail = false;
-        if (!WithoutThumbnails(body, thumbnail) || thumbnail)
+        if (!IsColourNote(body) && (!WithoutThumbnails(body, thumbnail) || thumbnail))
             return true;
     }
     return false;
@@ -186,16 +315,27 @@ CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixels
         if (packet.size() <= kMaxSegmentBody)
             out.xmp.assign(packet.begin(), packet.end());
     }
+    // The extension is named by the digest of its own bytes, which stay as read: it still
+    // belongs to the main packet whatever that says of the pixels.
+    out.xmpExtension = m_segments.xmpExtension;
     out.icc = m_segments.icc;
     out.comments = m_segments.comments;
+    // What shows the stored rows goes once the pixels changed or were turned at load.
+    const bool storedRowsShown = !pixelsChanged && !m_turnedAtLoad;
     for (const std::vector<uint8_t>& body : m_segments.app13) {
-        if (!pixelsChanged) {
+        if (storedRowsShown || IsColourNote(body)) {
             out.app13.push_back(body);
             continue;
         }
         bool thumbnail = false;
         if (std::optional<std::vector<uint8_t>> kept = WithoutThumbnails(body, thumbnail))
             out.app13.push_back(std::move(*kept));
+        else if (!pixelsChanged)
+            out.app13.push_back(body);  // nothing in it can be told apart: as read
+    }
+    if (storedRowsShown) {
+        out.mpf = m_segments.mpf;
+        out.embedded = m_segments.embedded;
     }
     return out;
 }

@@ -1,17 +1,18 @@
 #pragma once
 // What a JPEG says about its picture beside the EXIF block, kept with the decoded
-// picture so that a JPEG written from it says it again: the XMP packet (APP1), the
-// IPTC and other resources of APP13 and the comments (COM). The ICC profile (APP2, in
-// numbered chunks) is read here and handed to the picture (TakeProfile), which every
-// writer takes it from.
-// Secondary images (extended XMP, multi-picture data) describe pixels a written file
-// no longer holds and are not kept.
+// picture so that a JPEG written from it says it again: the XMP packet (APP1) and its
+// extension (the APP1 segments that carry an XMP packet too long for one), the IPTC and
+// other resources of APP13, the comments (COM), and the multi-picture index (APP2) with
+// the images stored after the first one's end, which go only with the pixels they were
+// made for. The ICC profile (APP2, in numbered chunks) is read here and handed to the
+// picture (TakeProfile), which every writer takes it from.
 
 #include "image/LfSideData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CLfStream;
@@ -20,12 +21,20 @@ class CLfJpegMetadata {
 public:
     // The namespace line that opens an XMP segment's body.
     static constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";
+    // The one that opens a segment of an XMP packet's extension; a 32-character key of the
+    // extension (the digest its main packet names) follows it.
+    static constexpr char kXmpExtensionSignature[] = "http://ns.adobe.com/xmp/extension/";
     // APP13 segments kept at most (each at most 64 KiB).
     static constexpr size_t kMaxApp13 = 64;
     // The longest body one segment holds (its 16-bit length counts itself).
     static constexpr size_t kMaxSegmentBody = 65533;
     // Comment segments kept at most (each at most 64 KiB).
     static constexpr size_t kMaxComments = 64;
+    // Bytes of XMP extension segments kept at most; an extension that does not fit is
+    // not kept at all (the file's record still counts it).
+    static constexpr size_t kMaxXmpExtensionBytes = size_t(32) << 20;
+    // Bytes of images after the first kept at most; past it none is kept.
+    static constexpr size_t kMaxEmbeddedBytes = size_t(64) << 20;
 
     // What a JPEG written from the picture carries: segment bodies as written.
     struct Segments {
@@ -33,12 +42,24 @@ public:
         std::vector<uint8_t> icc;                 // the whole profile; empty: none or handed over
         std::vector<std::vector<uint8_t>> app13;  // APP13 bodies
         std::vector<std::vector<uint8_t>> comments;  // COM bodies, in the file's order
+        std::vector<std::vector<uint8_t>> xmpExtension;  // APP1 bodies, signature first, as read
+        // The multi-picture index's APP2 body, with its entries as read (the writer points
+        // them at the images it writes); empty: none. embedded: the images it lists after
+        // the first, in its order, each a whole file's bytes.
+        std::vector<uint8_t> mpf;
+        std::vector<std::vector<uint8_t>> embedded;
     };
+
+    // The items of side data a JPEG carrying segments holds (the camera block apart):
+    // counted as the walk of Read counts a file's.
+    static lfimg::SideDataCount Items(const Segments& segments);
 
     // Reads the segments from the start of the stream (SOI) to the start of scan and
     // seeks back to where it began. Null when the file holds none of them. held, when
     // given, receives every item of side data the walk met, kept or not (EXIF blocks, XMP
-    // packets, APP13 segments, the ICC profile, comments).
+    // packets and extensions, APP13 segments, the ICC profile, comments, the images a
+    // multi-picture index lists after the first). The images themselves are read by
+    // TakeEmbeddedImages.
     static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream, lfimg::SideDataCount* held = nullptr);
 
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
@@ -47,19 +68,43 @@ public:
     // The profile read, handed over to the picture (CLfImageInfo::colourProfile).
     std::vector<uint8_t> TakeProfile() { return std::move(m_segments.icc); }
 
-    // Whether some segment describes the pixels as read (an APP13 thumbnail, or an APP13
-    // segment that cannot be walked), so a write needs to know if they changed.
+    // Reads the images the file's multi-picture index lists after the first from stream
+    // (the one Read walked) and keeps them with the index; only a picture decoded whole
+    // and as stored can be written back with them. Nothing is kept when one of them lies
+    // outside the stream, or all of them pass kMaxEmbeddedBytes. Seeks back to where it began.
+    void TakeEmbeddedImages(CLfStream* stream);
+
+    // Whether some segment describes the pixels as read (an APP13 thumbnail, an APP13
+    // segment that cannot be walked, the images of a multi-picture index), so a write
+    // needs to know if they changed.
     bool NeedsPrint() const;
     void SetDecodedPrint(uint64_t print) { m_print = print; }
     uint64_t DecodedPrint() const { return m_print; }
+    // The picture was turned upright from its stored rows as it was decoded: the APP13
+    // thumbnails and the images after the first show those rows.
+    void SetTurnedAtLoad(bool turned) { m_turnedAtLoad = turned; }
 
-    // The segments to write for a picture of width x height: the XMP's pixel size set
-    // to it, and with reoriented its Orientation set to 1 (the pixels stand as
-    // stored); with pixelsChanged, APP13 thumbnails left out (and APP13 segments that
-    // cannot be walked, which might hold one).
+    // The segments to write for a picture of width x height: the XMP's pixel size set to
+    // it, and with reoriented its Orientation set to 1 (the pixels stand as stored); the
+    // XMP extension, the colour-management note of APP13 and the comments as read. With
+    // pixelsChanged, or once turned at load, APP13 thumbnails and the multi-picture index
+    // with its images are left out; with pixelsChanged also the APP13 segments that cannot
+    // be walked (which might hold a thumbnail).
     Segments ForWrite(bool reoriented, bool pixelsChanged, uint32_t width, uint32_t height) const;
 
 private:
+    // Where one image after the first lies in the stream read.
+    struct Place {
+        uint64_t at = 0;
+        uint32_t size = 0;
+    };
+
     Segments m_segments;
     uint64_t m_print = 0;
+    bool m_turnedAtLoad = false;
+    // The multi-picture index as read, until its images are taken; indexWalked: its
+    // entries could be read (places then lists the images after the first).
+    std::vector<uint8_t> m_index;
+    bool m_indexWalked = false;
+    std::vector<Place> m_places;
 };

@@ -11,12 +11,14 @@
 #include "image/CLfImage.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/JpegItemFixtures.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,18 @@ void ExpectCameraKept(const std::string& path, uint32_t width, uint32_t height, 
     EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
     EXPECT_TRUE(side.HasKeyword());
     EXPECT_EQ(side.icc, lftest::TestProfile());
+}
+
+// Red text of the given height in pixels, fully visible.
+GraphicTextSettings RedText(const char* text, const char* height)
+{
+    GraphicTextSettings settings;
+    settings.text = text;
+    settings.unit = "Pixels";
+    settings.heightText = height;
+    settings.colour = RGB(255, 0, 0);
+    settings.visibility = 100;
+    return settings;
 }
 
 std::vector<std::string> Messages(const std::vector<std::pair<std::string, MessageKind>>& list)
@@ -109,12 +123,7 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
     const std::string source = (dir / "photo.jpg").string();
     // Stored sideways (Orientation 6): upright, 200 x 100.
     ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200, 6, true));
-    GraphicTextSettings settings;
-    settings.text = "TTTTTTTT";
-    settings.unit = "Pixels";
-    settings.heightText = "20";
-    settings.colour = RGB(255, 0, 0);
-    settings.visibility = 100;
+    const GraphicTextSettings settings = RedText("TTTTTTTT", "20");
     const std::string output = (dir / "watermark").string();
     GraphicTextJob job(settings, TextPosition{}, 50, output, {{source, true}}, source);
     FakeRasterizer rasterizer;
@@ -131,4 +140,100 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
     ASSERT_GT(box.BoxWidth(), 0);
     EXPECT_GT(box.BoxWidth(), 3 * box.BoxHeight() / 2) << box.left << "," << box.top << " - " << box.right << ","
                                                        << box.bottom;
+}
+
+namespace {
+
+constexpr char kCamera[] = "its EXIF camera data would not be written";
+constexpr char kImages[] = "its embedded images would not be written";
+constexpr char kIptc[] = "its IPTC would not be written";
+
+// JPEGs that a resize or a text can write back only in part, with what each road names.
+struct Original {
+    const char* name;
+    lftest::ItemBytes jpeg;
+    bool measured;           // the list knows its size: a resize decodes it reduced
+    const char* resizeLoss;  // null: replaced
+    const char* textLoss;
+};
+
+std::vector<Original> Originals()
+{
+    using namespace lftest;
+    const ItemBytes sideways = MakeCameraExif(false, 6, 64, 48).app1;
+    const ItemBytes damaged = WithSegments(PlainJpeg(64, 48), {MakeDamagedCameraExif(false, 1).App1()});
+    return {
+        {"extended-xmp.jpg", ExtendedXmpJpeg(), false, nullptr, nullptr},
+        {"embedded.jpg", WithEmbeddedImages(PlainJpeg(64, 48), {PlainJpeg(16, 12, 30)}), false, kImages, kImages},
+        {"damaged.jpg", damaged, false, kCamera, kCamera},
+        {"damaged-measured.jpg", damaged, true, kCamera, kCamera},
+        {"text-orientation.jpg", WithSegments(PlainJpeg(64, 48), {OddOrientationExif(true)}), false, nullptr, nullptr},
+        {"colour-note.jpg", WithSegments(PlainJpeg(64, 48), {ColourNoteSegment()}), false, nullptr, nullptr},
+        {"cut-photoshop.jpg", WithSegments(PlainJpeg(64, 48), {sideways, CutPhotoshopSegment()}), false, kIptc, kIptc},
+    };
+}
+
+void WriteBytes(const fs::path& path, const lftest::ItemBytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A replaced original holds every item it held; one left alone is byte for byte as it was
+// and was told with its reason.
+void ExpectReplacedWholeOrTold(const fs::path& path, const Original& o, const char* loss,
+                               const std::vector<std::string>& told)
+{
+    SCOPED_TRACE(o.name);
+    const lftest::ItemBytes now = lftest::FileBytes(path.string());
+    const std::string message = "' " + path.string() + " '\n was not replaced: " + (loss ? loss : "") + ".";
+    const bool wasTold = std::find(told.begin(), told.end(), message) != told.end();
+    if (loss) {
+        EXPECT_TRUE(now == o.jpeg) << "left as it was";
+        EXPECT_TRUE(wasTold) << testing::PrintToString(told);
+        return;
+    }
+    EXPECT_FALSE(now == o.jpeg) << "replaced";
+    EXPECT_EQ(lftest::UnnamedLosses(lftest::ItemsOf(o.jpeg), lftest::ItemsOf(now), ""), "");
+    EXPECT_EQ(lftest::XmpExtensionsOf(now), lftest::XmpExtensionsOf(o.jpeg));
+}
+
+}  // namespace
+
+// Over the originals, Batch Resize's "Replace original" and the text job write back every
+// item a JPEG held, or leave the file as it was and say which kind they would lose: the
+// judgement is of the picture as it will be written, resized or with its text.
+TEST(BatchJpegExif, OriginalsAreReplacedOnlyWithEveryItemTheyHeld)
+{
+    const std::vector<Original> originals = Originals();
+    lftest::TempDir dir;
+    std::vector<ResizeItem> resizeItems;
+    std::vector<GraphicTextJobItem> textItems;
+    fs::create_directories(dir / "resize");
+    fs::create_directories(dir / "text");
+    for (const Original& o : originals) {
+        WriteBytes(dir / "resize" / o.name, o.jpeg);
+        WriteBytes(dir / "text" / o.name, o.jpeg);
+        resizeItems.push_back({(dir / "resize" / o.name).string(), o.name, o.measured ? 64 : 0, o.measured ? 48 : 0, true});
+        textItems.push_back({(dir / "text" / o.name).string(), true});
+    }
+    ResizeSettings settings;
+    settings.mode = kResizePercentage;
+    settings.percentage = 50;
+    settings.replace = true;
+    std::vector<std::string> resizeTold;
+    BatchResizeJob resize(resizeItems, settings,
+                          [&](const std::string& text, MessageKind) { resizeTold.push_back(text); });
+    std::atomic<bool> cancel{false};
+    resize.Run(cancel, 2, nullptr);
+
+    GraphicTextJob job(RedText("T", "10"), TextPosition{}, 50, (dir / "text").string(), textItems, "");
+    FakeRasterizer rasterizer;
+    std::atomic<bool> stop{false};
+    const GraphicTextJobResult result = job.Run(rasterizer, stop);
+
+    for (const Original& o : originals) {
+        ExpectReplacedWholeOrTold(dir / "resize" / o.name, o, o.resizeLoss, resizeTold);
+        ExpectReplacedWholeOrTold(dir / "text" / o.name, o, o.textLoss, result.messages);
+    }
 }

@@ -7,6 +7,7 @@
 #include "tests/editor/ScriptedPrompts.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/JpegItemFixtures.h"
 #include "editor/model/MessageText.h"
 #include "tests/image/PictureTestUtil.h"
 #include "tests/support/AsOrdinaryUser.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -1055,6 +1057,57 @@ TEST_F(CPixoroDocModelTest, APlainSaveKeepsEveryKindOfPngTransparency)
         EXPECT_EQ(lftest::MagickRgba(path), before);
     }
     EXPECT_TRUE(prompts.lossQuestions.empty()) << "nothing is lost, nothing asked";
+}
+
+// Ctrl+S over a JPEG writes back every item of side data it held (an XMP extension, the
+// images after the first) or asks first, naming what the edit would drop: a damaged
+// camera block or those images once the pixels changed. Nothing is written unanswered.
+TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+        bool crop;
+        const char* told;  // null: saved without a question
+    };
+    const std::vector<uint8_t> embedded =
+        lftest::WithEmbeddedImages(lftest::PlainJpeg(64, 48), {lftest::PlainJpeg(16, 12, 30)});
+    const std::vector<uint8_t> damaged =
+        lftest::WithSegments(lftest::PlainJpeg(64, 48), {lftest::MakeDamagedCameraExif(false, 1).App1()});
+    const Case cases[] = {
+        {"extended.jpg", lftest::ExtendedXmpJpeg(), true, nullptr},
+        {"embedded.jpg", embedded, false, nullptr},
+        {"embedded-cropped.jpg", embedded, true, "its embedded images would not be written"},
+        {"damaged.jpg", damaged, false, nullptr},
+        {"damaged-cropped.jpg", damaged, true, "its EXIF camera data would not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.jpeg.data()),
+                                                    std::streamsize(c.jpeg.size()));
+        prompts.lossQuestions.clear();
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(path));
+        if (c.crop) {
+            fresh.SubmitUndo();
+            ASSERT_TRUE(fresh.GetImage()->Crop(0, 0, 40, 30));
+        }
+        const bool saved = fresh.DoSave(path, false);
+        const std::vector<uint8_t> now = lftest::ReadBytes(path);
+        if (c.told) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(prompts.lossQuestions.size(), 1u);
+            EXPECT_NE(testing::PrintToString(prompts.lossQuestions).find(c.told), std::string::npos);
+            EXPECT_TRUE(now == c.jpeg) << "nothing written without an answer";
+            continue;
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(prompts.lossQuestions.empty()) << testing::PrintToString(prompts.lossQuestions);
+        EXPECT_EQ(lftest::UnnamedLosses(lftest::ItemsOf(c.jpeg), lftest::ItemsOf(now), ""), "");
+        EXPECT_EQ(lftest::XmpExtensionsOf(now), lftest::XmpExtensionsOf(c.jpeg));
+        EXPECT_EQ(lftest::EmbeddedImagesOf(now), lftest::EmbeddedImagesOf(c.jpeg));
+    }
 }
 
 // Where the written file would hold less than the one it replaces, the editor says what

@@ -3,6 +3,7 @@
 #include "image/CLfImage.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/JpegItemFixtures.h"
 #include "tests/image/OverWhiteTestUtil.h"
 #include "tests/support/TestEnv.h"
 
@@ -156,6 +157,25 @@ TEST(CUploadCopies, NoPlaceOrCameraDataGoesWithTheCopy)
         // The user's own file keeps them.
         EXPECT_FALSE(lftest::ExifBodyOf(lftest::FileBytes(source)).empty());
     }
+}
+
+// Nor the extension of an XMP packet (a long description, an author) or the images
+// stored after the first (a depth map), which a save over the user's own file keeps.
+TEST(CUploadCopies, NoXmpExtensionOrLaterImagesGoWithTheCopy)
+{
+    lftest::TempDir dir;
+    const std::string source = (dir / "phone.jpg").string();
+    const std::vector<uint8_t> jpeg =
+        lftest::WithEmbeddedImages(lftest::ExtendedXmpJpeg(2000), {lftest::PlainJpeg(16, 12, 30)});
+    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                  std::streamsize(jpeg.size()));
+    CUploadCopies copies;
+    const auto file = copies.Make(source, 0);
+    ASSERT_TRUE(file);
+    const std::vector<uint8_t> bytes = lftest::FileBytes(file->path);
+    EXPECT_TRUE(lftest::ItemsOf(bytes).Empty());
+    EXPECT_FALSE(lftest::EmbeddedImagesOf(bytes));
+    EXPECT_EQ(lftest::ItemsOf(lftest::FileBytes(source)).Kinds(), lfimg::kSideXmp | lfimg::kSideImages);
 }
 
 // The same for PNGs, whichever way a tool put the data in: an eXIf chunk (exiftool),

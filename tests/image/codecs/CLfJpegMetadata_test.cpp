@@ -1,6 +1,7 @@
 #include "image/codecs/CLfJpegMetadata.h"
 
 #include "image/CLfMemoryStream.h"
+#include "tests/image/JpegItemFixtures.h"
 #include "tests/image/JpegSegments.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,8 @@ TEST(CLfJpegMetadata, TheProfileIsKeptOnlyWhole)
     }
 }
 
-// The first XMP packet is kept, extended XMP (secondary data) is not; APP13 segments are
-// kept as read up to their limit; the walk stops at the scan or at a broken segment and
+// The first XMP packet is kept, a segment whose signature only begins like an XMP
+// extension's is not; APP13 segments are kept as read up to their limit; the walk stops at the scan or at a broken segment and
 // reads nothing past the data.
 TEST(CLfJpegMetadata, SegmentsAreReadWithinTheirBounds)
 {
@@ -150,7 +151,9 @@ TEST(CLfJpegMetadata, ForWriteLeavesOutWhatNoLongerDescribesThePixels)
     // The element form of the Orientation, and values that are no orientation.
     const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
                                "<tiff:Orientation>6</tiff:Orientation><tiff:Orientation>16</tiff:Orientation>";
-    const CLfJpegMetadata element(CLfJpegMetadata::Segments{Bytes(packet.begin(), packet.end()), {}, {}, {}});
+    CLfJpegMetadata::Segments onlyXmp;
+    onlyXmp.xmp.assign(packet.begin(), packet.end());
+    const CLfJpegMetadata element(onlyXmp);
     const CLfJpegMetadata::Segments out = element.ForWrite(true, true, 64, 48);
     EXPECT_EQ(std::string(out.xmp.begin(), out.xmp.end()),
               std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
@@ -222,4 +225,128 @@ TEST(CLfJpegMetadata, TheWalkRecordsEveryKindItMeets)
         EXPECT_EQ(held.Kinds(), c.held);
         EXPECT_EQ(metadata != nullptr, c.kept);
     }
+}
+
+namespace {
+
+struct ReadBack {
+    std::unique_ptr<CLfJpegMetadata> metadata;
+    lfimg::SideDataCount held;
+};
+
+// Reads a whole file's segments, then the images after the first when takeImages.
+ReadBack ReadAll(const Bytes& file, bool takeImages = true)
+{
+    CLfMemoryStream stream(file.data(), int64_t(file.size()));
+    ReadBack read;
+    read.metadata = CLfJpegMetadata::Read(&stream, &read.held);
+    if (read.metadata && takeImages) {
+        stream.Seek(7, CLfStream::kSeekSet);
+        read.metadata->TakeEmbeddedImages(&stream);
+        EXPECT_EQ(stream.Tell(), 7) << "back where it was";
+    }
+    return read;
+}
+
+}  // namespace
+
+// An XMP extension is one item per key, however many segments carry it; it is kept whole
+// or not at all, within its bound, and goes to every write as read.
+TEST(CLfJpegMetadata, AnXmpExtensionIsKeptWholeAndCountedByKey)
+{
+    const std::string otherKey(32, 'E');
+    const Bytes two = lftest::XmpExtensionSegments(std::string(100000, 'a'));
+    const Bytes one = lftest::XmpExtensionSegments(std::string(300, 'b'), 65400, otherKey);
+    const ReadBack read = ReadAll(FileWith({lftest::XmpSegment(), two, one}));
+    ASSERT_TRUE(read.metadata);
+    EXPECT_EQ(read.held.Of(lfimg::kSideXmp), 3u);
+    ASSERT_EQ(read.metadata->Kept().xmpExtension.size(), 3u);
+    EXPECT_EQ(lftest::XmpExtensionsOf(FileWith({two, one})), read.metadata->Kept().xmpExtension);
+    EXPECT_EQ(CLfJpegMetadata::Items(read.metadata->Kept()), read.held);
+    EXPECT_FALSE(read.metadata->NeedsPrint()) << "it describes no pixels";
+    for (bool changed : {false, true})
+        EXPECT_EQ(read.metadata->ForWrite(changed, changed, 10, 10).xmpExtension, read.metadata->Kept().xmpExtension);
+
+    // Past the bound: the extension that does not fit is counted and left out whole; the
+    // one before it stays.
+    const Bytes huge = lftest::XmpExtensionSegments(std::string(CLfJpegMetadata::kMaxXmpExtensionBytes, 'c'));
+    const ReadBack bounded = ReadAll(FileWith({one, huge}));
+    ASSERT_TRUE(bounded.metadata);
+    EXPECT_EQ(bounded.held.Of(lfimg::kSideXmp), 2u);
+    EXPECT_EQ(bounded.metadata->Kept().xmpExtension, lftest::XmpExtensionsOf(FileWith({one})));
+    EXPECT_EQ(CLfJpegMetadata::Items(bounded.metadata->Kept()).Of(lfimg::kSideXmp), 1u);
+}
+
+// The images a multi-picture index lists after the first are read where it says and kept
+// with it, only whole: an index that cannot be walked, an image outside the file, images
+// past their bound, or a picture that is not written back as stored keep none, and the
+// record still counts them.
+TEST(CLfJpegMetadata, TheImagesAfterTheFirstAreKeptOnlyWhole)
+{
+    const Bytes first = lftest::PlainJpeg(32, 24);
+    const std::vector<Bytes> images = {lftest::PlainJpeg(16, 8, 40), lftest::PlainJpeg(8, 8, 90)};
+    const Bytes good = lftest::WithEmbeddedImages(first, images, true);
+    Bytes outside = good;
+    outside.resize(outside.size() - 10);
+    Bytes disagreeing = good;  // NumberOfImages says 3 for a list of 3 entries... made 4
+    const size_t countAt = 20 + 4 + 4 + 8 + 2 + 12 + 8;  // the second entry's value, big-endian
+    ASSERT_EQ(disagreeing[countAt + 3], 3);
+    disagreeing[countAt + 3] = 4;
+    const Bytes huge(CLfJpegMetadata::kMaxEmbeddedBytes, 0x5A);
+    const Bytes pastBound = lftest::WithEmbeddedImages(first, {images[0], huge});
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        bool takeImages;
+        uint32_t held;
+        bool kept;
+    } cases[] = {
+        {"whole", &good, true, 2, true},
+        {"an image outside the file", &outside, true, 2, false},
+        {"an image count that disagrees", &disagreeing, true, 1, false},
+        {"images past the bound", &pastBound, true, 2, false},
+        {"not taken", &good, false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadBack read = ReadAll(*c.file, c.takeImages);
+        ASSERT_TRUE(read.metadata);
+        EXPECT_EQ(read.held.Of(lfimg::kSideImages), c.held);
+        const CLfJpegMetadata::Segments& kept = read.metadata->Kept();
+        EXPECT_EQ(!kept.mpf.empty(), c.kept);
+        EXPECT_EQ(read.metadata->NeedsPrint(), c.kept);
+        if (!c.kept) {
+            EXPECT_TRUE(kept.embedded.empty());
+            EXPECT_EQ(CLfJpegMetadata::Items(kept).Of(lfimg::kSideImages), 0u);
+            continue;
+        }
+        EXPECT_EQ(kept.embedded, images);
+        EXPECT_EQ(CLfJpegMetadata::Items(kept), read.held);
+        // Only with the pixels as stored.
+        CLfJpegMetadata& metadata = *read.metadata;
+        EXPECT_EQ(metadata.ForWrite(false, false, 32, 24).embedded, images);
+        EXPECT_TRUE(metadata.ForWrite(false, true, 32, 24).mpf.empty());
+        metadata.SetTurnedAtLoad(true);
+        EXPECT_TRUE(metadata.ForWrite(false, false, 24, 32).mpf.empty());
+    }
+}
+
+// A colour-management APP13 segment describes no pixels: it goes to every write. A
+// Photoshop block cut short goes back as read while the pixels are, a photo turned
+// upright as it was read included, and is left out once they changed.
+TEST(CLfJpegMetadata, App13SegmentsGoAsFarAsTheyCan)
+{
+    const Bytes note = lftest::ColourNoteSegment();
+    const Bytes cut = lftest::CutPhotoshopSegment();
+    const ReadBack read = ReadAll(FileWith({note, cut}));
+    ASSERT_TRUE(read.metadata);
+    EXPECT_TRUE(read.metadata->NeedsPrint()) << "the cut block might hold a thumbnail";
+    const Bytes noteBody(note.begin() + 4, note.end()), cutBody(cut.begin() + 4, cut.end());
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned at load" : "as stored");
+        read.metadata->SetTurnedAtLoad(turned);
+        EXPECT_EQ(read.metadata->ForWrite(turned, false, 8, 8).app13, (std::vector<Bytes>{noteBody, cutBody}));
+        EXPECT_EQ(read.metadata->ForWrite(turned, true, 8, 8).app13, std::vector<Bytes>{noteBody});
+    }
+    EXPECT_FALSE(ReadAll(FileWith({note})).metadata->NeedsPrint());
 }

@@ -1,0 +1,127 @@
+// A JPEG written over the file it was read from holds every item of side data the file
+// held, or the question asked before names the kind it leaves out: the writer's own
+// account (the codec table's column) is what the written file is found to hold.
+#include "image/codecs/CLfImageJPG.h"
+
+#include "image/LfSaveLoss.h"
+#include "tests/image/CodecTestUtil.h"
+#include "tests/image/JpegItemFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using lftest::Bytes;
+
+namespace {
+
+constexpr char kCamera[] = "its EXIF camera data would not be written";
+constexpr char kImages[] = "its embedded images would not be written";
+constexpr char kIptc[] = "its IPTC would not be written";
+
+Bytes Sideways() { return lftest::MakeCameraExif(false, 6, 64, 48).app1; }
+
+struct Fixture {
+    const char* name;
+    Bytes jpeg;
+    // What the question names for a save as read, after a turn, after a crop.
+    const char* named[3];
+};
+
+std::vector<Fixture> Fixtures()
+{
+    using namespace lftest;
+    const Bytes second = PlainJpeg(16, 12, 30);
+    return {
+        {"extended XMP", ExtendedXmpJpeg(), {"", "", ""}},
+        {"an image after the first", WithEmbeddedImages(PlainJpeg(64, 48), {second}), {"", kImages, kImages}},
+        {"two images after the first, big-endian index",
+         WithEmbeddedImages(PlainJpeg(64, 48), {second, PlainJpeg(8, 8, 200)}, true),
+         {"", kImages, kImages}},
+        {"an image after a sideways first", WithEmbeddedImages(WithSegments(PlainJpeg(64, 48), {Sideways()}), {second}),
+         {kImages, kImages, kImages}},
+        {"damaged camera block", WithSegments(PlainJpeg(64, 48), {MakeDamagedCameraExif(false, 1).App1()}),
+         {"", kCamera, kCamera}},
+        {"damaged sideways camera block", WithSegments(PlainJpeg(64, 48), {MakeDamagedCameraExif(true, 6).App1()}),
+         {"", kCamera, kCamera}},
+        {"Orientation as text", WithSegments(PlainJpeg(64, 48), {OddOrientationExif(true)}), {"", kCamera, ""}},
+        {"Orientation as a fraction", WithSegments(PlainJpeg(64, 48), {OddOrientationExif(false)}), {"", kCamera, ""}},
+        {"colour-management APP13", WithSegments(PlainJpeg(64, 48), {ColourNoteSegment(), IptcSegment(true)}),
+         {"", "", ""}},
+        {"cut Photoshop block, sideways", WithSegments(PlainJpeg(64, 48), {Sideways(), CutPhotoshopSegment()}),
+         {"", kIptc, kIptc}},
+    };
+}
+
+struct Edit {
+    const char* name;
+    bool (*apply)(CLfImage&);
+};
+
+const Edit kEdits[] = {
+    {"saved as read", [](CLfImage&) { return true; }},
+    {"turned right", [](CLfImage& p) { return p.RotateRight(); }},
+    {"cropped", [](CLfImage& p) { return p.Crop(0, 0, p.GetWidth() / 2, p.GetHeight() / 2); }},
+};
+
+}  // namespace
+
+TEST(CLfImageJPGItems, EveryItemIsWrittenOrNamedFirst)
+{
+    for (const Fixture& f : Fixtures()) {
+        const lfimg::SideDataCount held = lftest::ItemsOf(f.jpeg);
+        ASSERT_FALSE(held.Empty()) << f.name;
+        for (size_t e = 0; e < std::size(kEdits); ++e) {
+            SCOPED_TRACE(std::string(f.name) + ", " + kEdits[e].name);
+            CLfImage picture;
+            ASSERT_TRUE(picture.Decode(f.jpeg.data(), int64_t(f.jpeg.size()), lfimg::kTypeJPG))
+                << picture.GetLastError();
+            EXPECT_EQ(picture.info.fileSideData, held) << "the record counts what the file holds";
+            const lfimg::FileHolding file = lfimg::FileHolding::Of(picture);
+            ASSERT_TRUE(kEdits[e].apply(picture));
+
+            const std::string reasons = lfimg::JoinLosses(lfimg::WhatASaveWouldLose(file, picture, lfimg::kTypeJPG));
+            EXPECT_EQ(reasons, f.named[e]);
+            Bytes written;
+            std::string error;
+            ASSERT_TRUE(lftest::EncodeTo<CLfImageJPG>(picture, written, &error)) << error;
+            const lfimg::SideDataCount found = lftest::ItemsOf(written);
+            EXPECT_EQ(CLfImageJPG::SideDataWritten(picture), found) << "the column says what is written";
+            EXPECT_EQ(lftest::UnnamedLosses(held, found, reasons), "");
+
+            // What is kept is kept byte for byte, and the images are where the index says.
+            EXPECT_EQ(lftest::XmpExtensionsOf(written), lftest::XmpExtensionsOf(f.jpeg));
+            if (found.Of(lfimg::kSideImages) > 0) {
+                EXPECT_EQ(lftest::EmbeddedImagesOf(written), lftest::EmbeddedImagesOf(f.jpeg));
+            }
+            if (found.Of(lfimg::kSideIptc) == held.Of(lfimg::kSideIptc) && e == 0) {
+                EXPECT_EQ(lftest::BodiesOf(written, 0xED), lftest::BodiesOf(f.jpeg, 0xED));
+            }
+            CLfImage again;
+            ASSERT_TRUE(again.Decode(written.data(), int64_t(written.size()), lfimg::kTypeJPG));
+            EXPECT_EQ(again.GetWidth(), picture.GetWidth());
+            EXPECT_EQ(again.GetHeight(), picture.GetHeight());
+        }
+    }
+}
+
+// A file with images after the first is written whole or reported as failed: a stream
+// that takes only part of it, anywhere, fails the save.
+TEST(CLfImageJPGItems, AShortWriteOfImagesAfterTheFirstFails)
+{
+    const Bytes jpeg = lftest::WithEmbeddedImages(lftest::PlainJpeg(64, 48), {lftest::PlainJpeg(16, 12, 30)});
+    CLfImage picture;
+    ASSERT_TRUE(picture.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+    Bytes whole;
+    ASSERT_TRUE(lftest::EncodeTo<CLfImageJPG>(picture, whole));
+    ASSERT_EQ(lftest::EmbeddedImagesOf(whole), lftest::EmbeddedImagesOf(jpeg));
+    for (size_t limit : {size_t(0), size_t(100), whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(limit);
+        CLfImageJPG codec;
+        codec.Ghost(&picture);
+        lftest::ShortWriteStream stream(limit);
+        EXPECT_FALSE(codec.Encode(&stream));
+        EXPECT_STRNE(codec.GetLastError(), "");
+    }
+}
