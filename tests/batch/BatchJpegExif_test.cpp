@@ -91,31 +91,40 @@ TEST(BatchJpegExif, ResizeKeepsTheCameraDataIntoAFolderAndInPlace)
     }
 }
 
-TEST(BatchJpegExif, ResizeOfAPhotoOverTheSizeGate)
+// The photo as the list measured it (decoded reduced for its new size), or not measured
+// (decoded reduced to pass the gate, then resized): a test each, as each decodes tens of
+// megapixels.
+class BatchJpegOverTheGate : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BatchJpegOverTheGate, ResizeOfAPhotoOverTheSizeGate)
 {
     const std::string large = std::string(LF_TEST_DATA_DIR) + "/image/jpeg/photo_12000x8000.jpg";
     struct Case {
         const char* name;
         int width, height;  // the measured size; 0 when the list did not measure it
-    } cases[] = {{"measured", 12000, 8000}, {"not measured", 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        lftest::TempDir out;
-        ResizeSettings settings;
-        settings.mode = kResizePercentage;
-        settings.percentage = 25;
-        settings.outputFolder = out.str();
-        std::vector<std::pair<std::string, MessageKind>> messages;
-        BatchResizeJob job({{large, "photo_12000x8000.jpg", c.width, c.height, true}}, settings,
-                           [&](const std::string& text, MessageKind kind) { messages.emplace_back(text, kind); });
-        std::atomic<bool> cancel{false};
-        EXPECT_EQ(job.Run(cancel, 1, nullptr).saved, 1) << testing::PrintToString(Messages(messages));
-        CLfImage resized;
-        ASSERT_TRUE(resized.Load((out / "photo_12000x8000.jpg").c_str(), lfimg::kTypeJPG));
-        EXPECT_EQ(resized.GetWidth(), 3000);
-        EXPECT_EQ(resized.GetHeight(), 2000);
-    }
+    };
+    const Case c = GetParam() ? Case{"measured", 12000, 8000} : Case{"not measured", 0, 0};
+    SCOPED_TRACE(c.name);
+    lftest::TempDir out;
+    ResizeSettings settings;
+    settings.mode = kResizePercentage;
+    settings.percentage = 25;
+    settings.outputFolder = out.str();
+    std::vector<std::pair<std::string, MessageKind>> messages;
+    BatchResizeJob job({{large, "photo_12000x8000.jpg", c.width, c.height, true}}, settings,
+                       [&](const std::string& text, MessageKind kind) { messages.emplace_back(text, kind); });
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(job.Run(cancel, 1, nullptr).saved, 1) << testing::PrintToString(Messages(messages));
+    CLfImage resized;
+    ASSERT_TRUE(resized.Load((out / "photo_12000x8000.jpg").c_str(), lfimg::kTypeJPG));
+    EXPECT_EQ(resized.GetWidth(), 3000);
+    EXPECT_EQ(resized.GetHeight(), 2000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BatchJpegOverTheGate, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Measured" : "NotMeasured");
+                         });
 
 TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
 {

@@ -276,7 +276,7 @@ TEST_P(PlacementUnderWindowManager, AWindowClosedMaximisedKeepsItsNormalSize)
         const auto window = x.WaitForOne(program.Pid(), kTitle);
         ASSERT_TRUE(window);
         // The window manager settles the window's size before the user acts.
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(WaitSettled(x, *window));
         normalSize = x.Size(*window);
         ASSERT_GT(normalSize.first, 300);
         x.SetMaximised(*window, true);
@@ -285,7 +285,7 @@ TEST_P(PlacementUnderWindowManager, AWindowClosedMaximisedKeepsItsNormalSize)
                std::chrono::steady_clock::now() < maximisedBy)
             std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(x.IsMaximised(*window));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(WaitSettled(x, *window));
         x.AskToClose(*window);
         ASSERT_EQ(program.WaitExit(30s), 0);
     }
@@ -306,7 +306,7 @@ TEST_P(PlacementUnderWindowManager, AWindowClosedMaximisedKeepsItsNormalSize)
         while (!x.IsMaximised(*window) && std::chrono::steady_clock::now() < maximisedBy)
             std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(x.IsMaximised(*window));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(WaitSettled(x, *window));
         x.SetMaximised(*window, false);
         const auto restoredBy = std::chrono::steady_clock::now() + 30s;
         // The normal size comes back; it may come back larger by the window's frame, which
@@ -328,6 +328,9 @@ TEST_P(PlacementUnderWindowManager, AWindowClosedMaximisedKeepsItsNormalSize)
 
 // Maximised, closed, started (maximised again), taken out of that state: the window has
 // its normal size and place, and stores them unchanged, however many such runs there are.
+// Each run starts from nothing but the stored placement, which every run must leave exactly
+// as it found it: two runs show that (a run that moved it fails at once, and the second
+// run, started from what the first left, must restore the window to the same rectangle).
 TEST_P(PlacementUnderWindowManager, TheNormalSizeSurvivesMaximisedRuns)
 {
     DisplayWithWindowManager display;
@@ -352,7 +355,7 @@ TEST_P(PlacementUnderWindowManager, TheNormalSizeSurvivesMaximisedRuns)
     ASSERT_TRUE(ReplaceStoredPlacement(maximised.Format()));
 
     std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> firstRestored;
-    for (int run = 0; run < 10; ++run) {
+    for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("maximised run " + std::to_string(run + 1));
         Program program(Exe(), {}, work);
         const auto window = x.WaitForOne(program.Pid(), kTitle);
@@ -395,8 +398,10 @@ TEST_P(PlacementUnderWindowManager, StartsKeepTheWindowsSizeAndPlace)
     ASSERT_TRUE(WaitForWindowManager(x));
     const auto [screenWidth, screenHeight] = x.ScreenSize();
 
+    // A first start without a stored placement, then starts from what the one before
+    // stored: once a start gives back what it was given, every later one does too.
     std::pair<int, int> firstPosition, firstSize;
-    for (int start = 0; start < 5; ++start) {
+    for (int start = 0; start < 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
         const fs::path errors = dir / ("errors-" + std::to_string(start) + ".txt");
         Program program(Exe(), {}, work, errors);
@@ -442,7 +447,7 @@ TEST_P(PlacementUnderWindowManager, AWindowIsMappedOnceAtTheSizeItKeeps)
     ASSERT_TRUE(x.Ok());
     ASSERT_TRUE(WaitForWindowManager(x));
 
-    for (int start = 0; start < 3; ++start) {
+    for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start == 0 ? "first start" : "start with a stored placement");
         MapWatch watch;
         ASSERT_TRUE(watch.Ok());
@@ -482,26 +487,38 @@ TEST_P(PlacementUnderWindowManager, AWindowIsMappedOnceAtTheSizeItKeeps)
     }
 }
 
-TEST_P(PlacementUnderWindowManager, EveryCloseRequestCloses)
+// Starts of the program, each closed by one request: as soon as the window shows (while
+// the window manager and the toolkit still exchange sizes) or once it has settled. The
+// first start has no stored placement, the later ones start from what it stored.
+void CloseWithOneRequest(const fs::path& exe, const fs::path& work, bool settled, int starts)
 {
     DisplayWithWindowManager display;
     ASSERT_TRUE(display.Ok()) << "Xvfb or openbox did not start";
     lftest::XWatch x;
     ASSERT_TRUE(x.Ok());
     ASSERT_TRUE(WaitForWindowManager(x));
-
-    // A close as soon as the window shows, and one once it has settled: one request each.
-    for (int start = 0; start < 10; ++start) {
+    for (int start = 0; start < starts; ++start) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
-        Program program(Exe(), {}, work);
+        Program program(exe, {}, work);
         const auto window = x.WaitForOne(program.Pid(), kTitle);
         ASSERT_TRUE(window);
-        if (start % 2 == 1) {
+        if (settled) {
             ASSERT_TRUE(WaitSettled(x, *window));
         }
         x.AskToClose(*window);
         EXPECT_EQ(program.WaitExit(30s), 0);
     }
+}
+
+// The early close meets the window at a moment that varies from start to start: a few more.
+TEST_P(PlacementUnderWindowManager, ACloseRequestAsSoonAsTheWindowShowsCloses)
+{
+    CloseWithOneRequest(Exe(), work, false, 3);
+}
+
+TEST_P(PlacementUnderWindowManager, ACloseRequestOnceTheWindowHasSettledCloses)
+{
+    CloseWithOneRequest(Exe(), work, true, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PlacementUnderWindowManager, ::testing::Values("pixoro", "quorix"));

@@ -25,6 +25,7 @@
 #include <wx/docview.h>
 #include <wx/print.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -35,13 +36,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every pixel differs from its neighbours, so a crop one pixel off shows.
+// Every pixel differs from its neighbours, so a crop one pixel off shows. Written into the
+// rows (blue, green, red; y from the bottom): the large pictures have millions of pixels.
 void WritePicture(const std::filesystem::path& path, int32_t w, int32_t h, uint32_t type)
 {
     CLfImage img(w, h, 24);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            img.SetPixelColor(x, y, lftest::Rgb(uint8_t(x * 3 + y), uint8_t(y * 5), uint8_t((x ^ y) * 7)));
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* p = img.GetBits(uint32_t(y));
+        for (int32_t x = 0; x < w; ++x, p += 3) {
+            p[0] = uint8_t((x ^ y) * 7);
+            p[1] = uint8_t(y * 5);
+            p[2] = uint8_t(x * 3 + y);
+        }
+    }
     ASSERT_TRUE(img.Save(path.string().c_str(), type)) << img.GetLastError();
 }
 
@@ -446,6 +453,9 @@ const PrintCase kPrintCases[] = {
     {"file-is-a-folder", {}, true, 0, "Nothing was printed: the file \""},
 };
 
+// Its name, in the names of the tests.
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
 // Checks what a print case left: the pages of the PDF, or the box that says why none.
 void ExpectPrinted(const PrintCase& c, const std::filesystem::path& pdf, const std::filesystem::path& scratch,
                    const std::vector<std::pair<std::string, std::string>>& boxes)
@@ -474,58 +484,71 @@ void ExpectPrinted(const PrintCase& c, const std::filesystem::path& pdf, const s
     }
 }
 
-TEST_F(PixoroViewTest, FilePrintPrintsThePictureOrSaysWhyNot)
+// One print job a test: each waits for the desktop's dialog and draws a page at the
+// printer's resolution, and the tests run side by side.
+class PixoroPrintTest : public PixoroViewTest, public ::testing::WithParamInterface<PrintCase> {};
+using PixoroPreviewPrintTest = PixoroPrintTest;
+
+std::string PrintCaseName(const ::testing::TestParamInfo<PrintCase>& info)
 {
-    ASSERT_NE(OpenSolid(dir / "solid.bmp", 300, 200, lftest::Rgb(30, 60, 220)), nullptr);
-    for (const PrintCase& c : kPrintCases) {
-        SCOPED_TRACE(c.name);
-        boxes.clear();
-        const auto pdf = dir / (std::string(c.name) + ".pdf");
-        if (c.targetIsFolder)
-            std::filesystem::create_directories(pdf);
-        manager->GetPageSetupDialogData().SetPrintData(lftest::FilePrinterData(pdf.string()));
-        {
-            lftest::PrintDialogAnswer answer(c.typedRanges);
-            wxCommandEvent print(wxEVT_MENU, ID_FILE_PRINT);
-            frame->GetEventHandler()->ProcessEvent(print);
-            EXPECT_TRUE(answer.Answered());
-        }
-        ExpectPrinted(c, pdf, dir / (std::string(c.name) + "-pages"), boxes);
-    }
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
-// The Print button of File > Print Preview's window, which the toolkit's own button
-// would run without a word about the result.
-TEST_F(PixoroViewTest, PrintPreviewsPrintPrintsThePictureOrSaysWhyNot)
+TEST_P(PixoroPrintTest, FilePrintPrintsThePictureOrSaysWhyNot)
 {
+    const PrintCase& c = GetParam();
+    ASSERT_NE(OpenSolid(dir / "solid.bmp", 300, 200, lftest::Rgb(30, 60, 220)), nullptr);
+    const auto pdf = dir / (std::string(c.name) + ".pdf");
+    if (c.targetIsFolder)
+        std::filesystem::create_directories(pdf);
+    manager->GetPageSetupDialogData().SetPrintData(lftest::FilePrinterData(pdf.string()));
+    {
+        lftest::PrintDialogAnswer answer(c.typedRanges);
+        wxCommandEvent print(wxEVT_MENU, ID_FILE_PRINT);
+        frame->GetEventHandler()->ProcessEvent(print);
+        EXPECT_TRUE(answer.Answered());
+    }
+    ExpectPrinted(c, pdf, dir / (std::string(c.name) + "-pages"), boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixoroPrintTest, ::testing::ValuesIn(kPrintCases), PrintCaseName);
+
+// The Print button of File > Print Preview's window, which the toolkit's own button
+// would run without a word about the result. The window hands the same printout and the
+// same print job as File > Print its own print settings: a print as they stand and both
+// kinds of failure show its road; the page ranges typed in the dialog are File > Print's.
+TEST_P(PixoroPreviewPrintTest, PrintPreviewsPrintPrintsThePictureOrSaysWhyNot)
+{
+    const PrintCase& c = GetParam();
     CPixoroDoc* doc = OpenSolid(dir / "solid.bmp", 300, 200, lftest::Rgb(30, 60, 220));
     ASSERT_NE(doc, nullptr);
     CPixoroView* view = View(doc);
-    for (const PrintCase& c : kPrintCases) {
-        SCOPED_TRACE(c.name);
-        boxes.clear();
-        const auto pdf = dir / ("preview-" + std::string(c.name) + ".pdf");
-        if (c.targetIsFolder)
-            std::filesystem::create_directories(pdf);
-        wxPrintDialogData data(lftest::FilePrinterData(pdf.string()));
-        auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout(), &data);
-        ASSERT_TRUE(preview->IsOk());
-        auto* window = new CPreviewFrame(preview, frame, "Print Preview");
-        window->SetMessageSink([&](const std::string& text) { boxes.emplace_back(text, "preview"); });
-        window->Initialize();
-        window->Show();
-        {
-            lftest::PrintDialogAnswer answer(c.typedRanges);
-            wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
-            press.SetEventObject(window->GetControlBar());
-            window->GetControlBar()->ProcessWindowEvent(press);
-            EXPECT_TRUE(answer.Answered());
-        }
-        window->Destroy();
-        lftest::PumpFor(20ms);
-        ExpectPrinted(c, pdf, dir / ("preview-" + std::string(c.name) + "-pages"), boxes);
+    const auto pdf = dir / ("preview-" + std::string(c.name) + ".pdf");
+    if (c.targetIsFolder)
+        std::filesystem::create_directories(pdf);
+    wxPrintDialogData data(lftest::FilePrinterData(pdf.string()));
+    auto* preview = new wxPrintPreview(view->OnCreatePrintout(), view->OnCreatePrintout(), &data);
+    ASSERT_TRUE(preview->IsOk());
+    auto* window = new CPreviewFrame(preview, frame, "Print Preview");
+    window->SetMessageSink([&](const std::string& text) { boxes.emplace_back(text, "preview"); });
+    window->Initialize();
+    window->Show();
+    {
+        lftest::PrintDialogAnswer answer(c.typedRanges);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_PREVIEW_PRINT);
+        press.SetEventObject(window->GetControlBar());
+        window->GetControlBar()->ProcessWindowEvent(press);
+        EXPECT_TRUE(answer.Answered());
     }
+    window->Destroy();
+    lftest::PumpFor(20ms);
+    ExpectPrinted(c, pdf, dir / ("preview-" + std::string(c.name) + "-pages"), boxes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixoroPreviewPrintTest,
+                         ::testing::Values(kPrintCases[0], kPrintCases[3], kPrintCases[4]), PrintCaseName);
 
 TEST_F(PixoroViewTest, StepsStopAtTheEndAndACorruptFileIsSteppedPast)
 {

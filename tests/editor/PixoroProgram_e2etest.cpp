@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -101,21 +102,31 @@ TEST_F(PixoroProgramTest, WithoutAParameterItOpensEmptyAndLeavesTheWorkingFolder
 
 // A missing file, a FIFO named like a picture (which would wait for a writer for ever),
 // a folder with or without the slash a shell's completion adds, and a picture under a
-// name the editor does not open each get a box and end the program with a failure.
-TEST_F(PixoroProgramTest, AMissingFileAFifoOrAFolderShowsTheBoxAndEndsTheProgramWithAFailure)
+// name the editor does not open each get a box and end the program with a failure. One
+// start of the program a test, so that they run side by side.
+class PixoroRefusedFileTest : public PixoroProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PixoroRefusedFileTest, AMissingFileAFifoOrAFolderShowsTheBoxAndEndsTheProgramWithAFailure)
 {
     ASSERT_EQ(::mkfifo((work / "fifo.jpg").c_str(), 0600), 0);
     fs::create_directory(work / "folder.jpg");
     Picture("noext", lfimg::kTypeJPG);
-    for (const char* name : {"missing.jpg", "fifo.jpg", "folder.jpg", "folder.jpg/", "noext"}) {
-        SCOPED_TRACE(name);
-        Program pixoro(Pixoro(), {(work / name).string()}, work);
-        CloseBox(pixoro, std::nullopt);
-        const auto status = pixoro.WaitExit(30s);
-        ASSERT_TRUE(status) << "still running";
-        EXPECT_NE(*status, 0);
-    }
+    Program pixoro(Pixoro(), {(work / GetParam()).string()}, work);
+    CloseBox(pixoro, std::nullopt);
+    const auto status = pixoro.WaitExit(30s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_NE(*status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, PixoroRefusedFileTest,
+                         ::testing::Values("missing.jpg", "fifo.jpg", "folder.jpg", "folder.jpg/", "noext"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_F(PixoroProgramTest, ALowerCaseGifIsRefusedWithABoxAndTheEditorOpensEmpty)
 {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,12 +172,12 @@ inline uint32_t Rgba(const CLfImage& img, int x, int y)
 inline Bytes TopDownPixels(const CLfImage& img, int channels)
 {
     const int w = img.GetWidth(), h = img.GetHeight();
-    Bytes out;
-    out.reserve(size_t(w) * size_t(h) * size_t(channels));
+    Bytes out(size_t(w) * size_t(h) * size_t(channels));
+    uint8_t* to = out.data();
     for (int top = 0; top < h; ++top) {
         for (int x = 0; x < w; ++x) {
             const uint32_t p = Rgba(img, x, h - 1 - top);
-            for (int shift = 24; shift > 24 - 8 * channels; shift -= 8) out.push_back(uint8_t(p >> shift));
+            for (int shift = 24; shift > 24 - 8 * channels; shift -= 8) *to++ = uint8_t(p >> shift);
         }
     }
     return out;
@@ -204,6 +205,36 @@ inline ::testing::AssertionResult SamePicture(const CLfImage& a, const CLfImage&
             if (Rgba(a, x, y) != Rgba(b, x, y) && ((Rgba(a, x, y) & 0xFF) != 0 || (Rgba(b, x, y) & 0xFF) != 0))
                 return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") from the bottom: " << std::hex
                                                      << Rgba(a, x, y) << " and " << Rgba(b, x, y);
+    return ::testing::AssertionSuccess();
+}
+
+// Same size, depth, palette and alpha plane, and the same bytes in every row's pixels: for
+// two pictures of 8 bits a pixel or more held the same way, exactly what a comparison
+// pixel by pixel says, at the cost of a comparison of memory (pictures of many megapixels).
+inline ::testing::AssertionResult SameStoredPixels(const CLfImage& a, const CLfImage& b)
+{
+    if (!a.IsValid() || !b.IsValid())
+        return ::testing::AssertionFailure() << "an image is empty";
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBpp() != b.GetBpp())
+        return ::testing::AssertionFailure() << a.GetWidth() << "x" << a.GetHeight() << "x" << a.GetBpp() << " and "
+                                             << b.GetWidth() << "x" << b.GetHeight() << "x" << b.GetBpp();
+    if (a.GetBpp() % 8 != 0)
+        return ::testing::AssertionFailure() << "rows of " << a.GetBpp() << " bits a pixel end in padding bits";
+    if (a.GetNumColors() != b.GetNumColors())
+        return ::testing::AssertionFailure() << "palettes of " << a.GetNumColors() << " and " << b.GetNumColors();
+    for (uint32_t i = 0; i < a.GetNumColors(); ++i) {
+        const RGBQUAD p = a.GetPaletteColor(i), q = b.GetPaletteColor(i);
+        if (p.rgbRed != q.rgbRed || p.rgbGreen != q.rgbGreen || p.rgbBlue != q.rgbBlue)
+            return ::testing::AssertionFailure() << "palette entry " << i;
+    }
+    const size_t w = size_t(a.GetWidth()), h = size_t(a.GetHeight()), rowBytes = w * a.GetBpp() / 8;
+    for (size_t y = 0; y < h; ++y)
+        if (std::memcmp(a.GetBits(uint32_t(y)), b.GetBits(uint32_t(y)), rowBytes) != 0)
+            return ::testing::AssertionFailure() << "row " << y << " from the bottom";
+    if ((a.alpha != nullptr) != (b.alpha != nullptr))
+        return ::testing::AssertionFailure() << "one has an alpha plane";
+    if (a.alpha && std::memcmp(a.alpha, b.alpha, w * h) != 0)
+        return ::testing::AssertionFailure() << "alpha planes";
     return ::testing::AssertionSuccess();
 }
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -86,13 +87,22 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In blocks: a character at a time takes seconds for the files of many megabytes in
+    // the sanitizer build.
+    std::vector<uint8_t> bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        const size_t had = bytes.size();
+        bytes.resize(had + size_t(in.gcount()));
+        std::memcpy(bytes.data() + had, block, size_t(in.gcount()));
+    }
+    return bytes;
 }
 
 std::string ReadText(const std::filesystem::path& file)
 {
-    auto bytes = ReadBytes(file);
-    return {bytes.begin(), bytes.end()};
+    const auto bytes = ReadBytes(file);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)

@@ -863,31 +863,47 @@ TEST(CLfImageJPG, LargePicturesDecodeExactlyAsOneDecompressorDoes)
     const Case cases[] = {
         {"4:2:0", 3, 2, 2, 0, 1.0},        {"4:2:2", 3, 2, 1, 0, 1.0},
         {"4:4:4", 3, 1, 1, 0, 1.0},        {"grey", 1, 1, 1, 0, 1.0},
-        {"restarts", 3, 2, 2, 1, 1.0},     {"cut in the last band", 3, 2, 2, 0, 0.97},
-        {"cut in the first band", 3, 2, 2, 0, 0.2},
+        {"restarts", 3, 2, 2, 1, 1.0},     {"cut near the end", 3, 2, 2, 0, 0.97},
+        {"cut near the start", 3, 2, 2, 0, 0.2},
     };
+    auto cut = [](Bytes jpeg, double share) {
+        jpeg.resize(size_t(double(jpeg.size()) * share));
+        return jpeg;
+    };
+    // The bands themselves: how the rows are cut in bands and each band decoded does not
+    // depend on the picture's size (only the codec's choice of the bands does), so a
+    // picture of some sixty row groups, whose height is no multiple of a row group, gives
+    // even the smallest of seven bands rows of its own.
+    constexpr int kWidth = 613, kHeight = 1001;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Over eight million pixels, and a height that is no multiple of a row group.
-        Bytes jpeg = LibjpegEncode(3001, 2777, c.components, c.hSamp, c.vSamp, c.restartRows);
-        jpeg.resize(size_t(double(jpeg.size()) * c.cut));
+        const Bytes jpeg = cut(LibjpegEncode(kWidth, kHeight, c.components, c.hSamp, c.vSamp, c.restartRows), c.cut);
         const std::vector<Bytes> expected = LibjpegRows(jpeg);
-
         for (unsigned bands : {2u, 4u, 7u}) {
             CLfImage banded;
-            ASSERT_TRUE(banded.Create(3001, 2777, c.components == 1 ? 8 : 24, 0));
+            ASSERT_TRUE(banded.Create(kWidth, kHeight, c.components == 1 ? 8 : 24, 0));
             const LfSharedInt go = 0;
             const LfJpgBandTarget target{jpeg.data(), jpeg.size(), banded.GetBits(0), banded.GetRowBytes(),
-                                         3001,        2777,        c.components,       &go};
+                                         kWidth,      kHeight,     c.components,       &go};
             const bool whole = c.cut == 1.0;
             EXPECT_EQ(LfJpgDecodeBands(target, bands, uint32_t(c.vSamp) * 8), whole) << bands;
             if (whole) {
                 EXPECT_EQ(FirstDifferentRow(banded, expected), -1) << bands;
             }
         }
+    }
+    // The codec takes the bands for pictures of over eight million pixels: whole, in colour
+    // and in grey, and cut in its last band and in its first, where it gives up the bands.
+    const Bytes colour = LibjpegEncode(3001, 2777, 3, 2, 2, 0);
+    const std::pair<const char*, Bytes> files[] = {{"large 4:2:0", colour},
+                                                   {"large grey", LibjpegEncode(3001, 2777, 1, 1, 1, 0)},
+                                                   {"large, cut in the last band", cut(colour, 0.97)},
+                                                   {"large, cut in the first band", cut(colour, 0.2)}};
+    for (const auto& [name, jpeg] : files) {
+        SCOPED_TRACE(name);
         const auto decoded = Decode(jpeg);
         ASSERT_TRUE(decoded->IsValid()) << decoded->GetLastError();
-        EXPECT_EQ(FirstDifferentRow(*decoded, expected), -1);
+        EXPECT_EQ(FirstDifferentRow(*decoded, LibjpegRows(jpeg)), -1);
     }
 }
 
@@ -927,9 +943,7 @@ TEST(CLfImageJPG, EveryDecodeRoadTurnsThePictureAsTheTurnOfItsRows)
             ASSERT_TRUE(turned.Decode(tagged.data(), int64_t(tagged.size()), lfimg::kTypeJPG));
             CLfImage expected(plain);
             ASSERT_TRUE(lfimg::ApplyOrientation(expected, o));
-            ASSERT_EQ(turned.GetWidth(), expected.GetWidth());
-            ASSERT_EQ(turned.GetHeight(), expected.GetHeight());
-            EXPECT_EQ(lftest::TopDownPixels(turned, 3), lftest::TopDownPixels(expected, 3));
+            EXPECT_TRUE(lftest::SameStoredPixels(turned, expected));
             const bool quarter = o >= 5;
             EXPECT_EQ(turned.info.fullWidth, plain.info.fullWidth == 0 ? 0 : quarter ? plain.info.fullHeight : plain.info.fullWidth);
             EXPECT_EQ(turned.info.fullHeight, plain.info.fullHeight == 0 ? 0 : quarter ? plain.info.fullWidth : plain.info.fullHeight);

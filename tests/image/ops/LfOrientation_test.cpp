@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -49,6 +50,31 @@ CLfImage Numbered(int w, int h, uint32_t bpp, bool alpha)
     return img;
 }
 
+// The upright picture made from the stored one by the tag's definitions, copying bytes
+// (8 bits a pixel or more, no alpha plane): for the pictures large enough to be turned on
+// several threads, whose millions of pixels read one by one would take long.
+CLfImage TurnedByTheDefinitions(const CLfImage& stored, int orientation)
+{
+    const int w = stored.GetWidth(), h = stored.GetHeight();
+    const bool quarter = orientation >= 5 && orientation <= 8;
+    const int ow = quarter ? h : w, oh = quarter ? w : h;
+    CLfImage out(ow, oh, stored.GetBpp());
+    for (uint32_t i = 0; i < stored.GetNumColors(); ++i) {
+        const RGBQUAD p = stored.GetPaletteColor(i);
+        out.SetPaletteColor(uint8_t(i), p.rgbRed, p.rgbGreen, p.rgbBlue);
+    }
+    const size_t bytes = stored.GetBpp() / 8;
+    for (int y = 0; y < oh; ++y) {
+        uint8_t* to = out.GetBits(uint32_t(oh - 1 - y));  // rows are stored from the bottom
+        for (int x = 0; x < ow; ++x) {
+            int sx = 0, sy = 0;
+            StoredAt(orientation, w, h, x, y, sx, sy);
+            std::memcpy(to + size_t(x) * bytes, stored.GetBits(uint32_t(h - 1 - sy)) + size_t(sx) * bytes, bytes);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // Every orientation at every depth, with and without an alpha plane, small and large
@@ -77,6 +103,10 @@ TEST(LfOrientation, EveryPixelLandsWhereTheTagSays)
             EXPECT_EQ(img.info.xDpi, quarter ? 72 : 300);
             EXPECT_EQ(img.info.yDpi, quarter ? 300 : 72);
             EXPECT_EQ(img.alpha != nullptr, c.alpha);
+            if (c.w * c.h >= 1'000'000) {
+                EXPECT_TRUE(lftest::SameStoredPixels(img, TurnedByTheDefinitions(stored, o)));
+                continue;
+            }
             const int w = int(img.GetWidth()), h = int(img.GetHeight());
             int wrong = 0;
             for (int y = 0; y < h; ++y)
