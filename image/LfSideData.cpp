@@ -27,6 +27,16 @@ std::string JoinNames(const std::vector<std::string>& names)
     return joined;
 }
 
+// The index key of a named item: its group and name, which hold no NUL.
+std::string NamedKey(std::string_view group, std::string_view name)
+{
+    std::string key;
+    key.reserve(group.size() + 1 + name.size());
+    key.append(group).push_back('\0');
+    key.append(name);
+    return key;
+}
+
 }  // namespace
 
 SideDataCount SideDataCount::OneOfEach(SideDataSet kinds)
@@ -84,7 +94,56 @@ std::string DescribeSideDataLoss(const SideDataCount& held, const SideDataCount&
             name += " (" + std::to_string(had - kept) + " of " + std::to_string(had) + ")";
         names.push_back(std::move(name));
     }
+    // Named items by group, each group once in the order its first item was met.
+    std::vector<std::string> groups;
+    std::vector<std::vector<std::string>> groupNames;
+    for (const SideDataCount::Named& item : held.NamedItems()) {
+        const uint32_t kept = written.OfNamed(item.group, item.name);
+        if (kept >= item.items)
+            continue;
+        size_t g = 0;
+        while (g < groups.size() && groups[g] != item.group)
+            ++g;
+        if (g == groups.size()) {
+            groups.push_back(item.group);
+            groupNames.emplace_back();
+        }
+        std::string name = item.name;
+        if (kept > 0)
+            name += " (" + std::to_string(item.items - kept) + " of " + std::to_string(item.items) + ")";
+        groupNames[g].push_back(std::move(name));
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        // A file may hold thousands of private names: a sentence names the first ones and
+        // counts the rest, so none goes unmentioned.
+        constexpr size_t kListed = 12;
+        std::vector<std::string>& list = groupNames[g];
+        std::string text = groups[g] + " ";
+        for (size_t i = 0; i < list.size() && i < kListed; ++i)
+            text += (i > 0 ? ", " : "") + list[i];
+        if (list.size() > kListed)
+            text += " and " + std::to_string(list.size() - kListed) + " more";
+        names.push_back(std::move(text));
+    }
     return JoinNames(names);
+}
+
+void SideDataCount::AddNamed(std::string_view group, std::string_view name, uint32_t items)
+{
+    std::string key = NamedKey(group, name);
+    auto found = m_namedIndex.find(key);
+    if (found == m_namedIndex.end()) {
+        found = m_namedIndex.emplace(std::move(key), m_named.size()).first;
+        m_named.push_back({std::string(group), std::string(name), 0});
+    }
+    uint32_t& n = m_named[found->second].items;
+    n = items > std::numeric_limits<uint32_t>::max() - n ? std::numeric_limits<uint32_t>::max() : n + items;
+}
+
+uint32_t SideDataCount::OfNamed(std::string_view group, std::string_view name) const
+{
+    const auto found = m_namedIndex.find(NamedKey(group, name));
+    return found == m_namedIndex.end() ? 0 : m_named[found->second].items;
 }
 
 SideDataCount SideDataCarried(const CLfImage& image, uint32_t type)

@@ -7,7 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CLfImage;
 
@@ -40,12 +43,33 @@ public:
     uint32_t Of(SideDataSet kind) const;
     // The kinds with at least one item.
     SideDataSet Kinds() const;
-    bool Empty() const { return Kinds() == 0; }
+    // No item of any kind, named or not.
+    bool Empty() const { return Kinds() == 0 && m_named.empty(); }
+
+    // Items the library has no kind for, by the name the file gives them: a PNG chunk's
+    // type ("prVW"), a JPEG segment ("APP12 Ducky"), a TIFF tag ("GeoKeyDirectory"). The
+    // group names such items for a sentence ("chunks", "segments", "tags"). A reader counts
+    // every item it meets whatever it knows of it, so nothing a file holds goes unnamed.
+    void AddNamed(std::string_view group, std::string_view name, uint32_t items = 1);
+    uint32_t OfNamed(std::string_view group, std::string_view name) const;
+
+    struct Named {
+        std::string group;
+        std::string name;
+        uint32_t items = 0;
+        bool operator==(const Named&) const = default;
+    };
+    // In the order first met.
+    const std::vector<Named>& NamedItems() const { return m_named; }
 
     bool operator==(const SideDataCount&) const = default;
 
 private:
     std::array<uint32_t, kSideKinds> m_items{};
+    std::vector<Named> m_named;
+    // group + '\0' + name -> index into m_named, so a file of many names costs no more
+    // than its items.
+    std::map<std::string, size_t, std::less<>> m_namedIndex;
 };
 
 // The kinds named for a sentence: "EXIF camera data, XMP and ICC colour profile"; empty
@@ -54,7 +78,8 @@ std::string DescribeSideData(SideDataSet kinds);
 
 // The items of held that written leaves out, named for a sentence: a kind none of whose
 // items is written by its name ("XMP"), a kind of which some are written with the count
-// ("text fields (44 of 300)"); empty when written holds every item of held.
+// ("text fields (44 of 300)"), then named items by group in the order met ("chunks prVW,
+// mkBS (2 of 3)"); empty when written holds every item of held.
 std::string DescribeSideDataLoss(const SideDataCount& held, const SideDataCount& written);
 
 // What the writer of format type writes of the side data the picture carries (the codec

@@ -83,6 +83,62 @@ TEST(LfSaveLoss, EachDroppedItemIsNamedNotOnlyEachDroppedKind)
     EXPECT_EQ(saturated.Of(lfimg::kSideText | lfimg::kSideXmp), 0u) << "one kind at a time";
 }
 
+// Items the library has no kind for are named by the file's own names, group by group in
+// the order met, and counted per name like the kinds.
+TEST(LfSaveLoss, ItemsWithoutAKindAreNamedByTheirOwnNames)
+{
+    lfimg::SideDataCount held;
+    held.Add(lfimg::kSideXmp);
+    held.AddNamed("chunks", "prVW");
+    held.AddNamed("chunks", "mkBS");
+    held.AddNamed("chunks", "sPLT", 3);
+    held.AddNamed("tags", "GeoKeyDirectory");
+    EXPECT_FALSE(held.Empty());
+    EXPECT_EQ(held.Kinds(), lfimg::kSideXmp) << "named items belong to no kind";
+    EXPECT_EQ(held.OfNamed("chunks", "sPLT"), 3u);
+    EXPECT_EQ(held.OfNamed("tags", "sPLT"), 0u) << "a name counts within its group";
+
+    struct Case {
+        const char* what;
+        std::function<void(lfimg::SideDataCount&)> writes;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"nothing", [](lfimg::SideDataCount&) {}, "XMP, chunks prVW, mkBS, sPLT and tags GeoKeyDirectory"},
+        {"all", [&](lfimg::SideDataCount& w) { w = held; }, ""},
+        {"one of three sPLT and mkBS",
+         [&](lfimg::SideDataCount& w) {
+             w = lfimg::SideDataCount::OneOfEach(lfimg::kSideXmp);
+             w.AddNamed("chunks", "sPLT");
+             w.AddNamed("chunks", "mkBS");
+             w.AddNamed("tags", "GeoKeyDirectory");
+         },
+         "chunks prVW, sPLT (2 of 3)"},
+        {"a kind kept, the names not",
+         [](lfimg::SideDataCount& w) { w = lfimg::SideDataCount::OneOfEach(lfimg::kSideXmp); },
+         "chunks prVW, mkBS, sPLT and tags GeoKeyDirectory"},
+    };
+    for (const Case& c : cases) {
+        lfimg::SideDataCount written;
+        c.writes(written);
+        EXPECT_EQ(lfimg::DescribeSideDataLoss(held, written), c.named) << c.what;
+    }
+
+    // Thousands of private names: the sentence lists the first ones and counts the rest.
+    lfimg::SideDataCount many;
+    for (int i = 0; i < 3000; ++i)
+        many.AddNamed("chunks", "p" + std::to_string(i));
+    EXPECT_EQ(many.NamedItems().size(), 3000u);
+    const std::string named = lfimg::DescribeSideDataLoss(many, {});
+    EXPECT_EQ(named.rfind("chunks p0, p1, ", 0), 0u) << named;
+    EXPECT_NE(named.find("p11 and 2988 more"), std::string::npos) << named;
+
+    lfimg::SideDataCount saturated;
+    saturated.AddNamed("segments", "APP12 Ducky", UINT32_MAX);
+    saturated.AddNamed("segments", "APP12 Ducky");
+    EXPECT_EQ(saturated.OfNamed("segments", "APP12 Ducky"), UINT32_MAX);
+}
+
 TEST(LfSaveLoss, WhatASaveOverTheFileWouldLose)
 {
     struct Case {
