@@ -25,13 +25,14 @@ run_packages=(fonts-dejavu-core xvfb xauth)
 run_packages+=(xdg-utils file)
 # The tests and benchmarks alone: the test and benchmark libraries (and the GIF library
 # the GIF benchmark compares against), tools that make
-# or read fixtures (JPEG-2000, ImageMagick, Ghostscript for printed pages), a window
+# or read fixtures (JPEG-2000, ImageMagick, Ghostscript for printed pages, pngcheck and
+# Pillow for written PNGs and upright pictures), a window
 # manager, the socket tests' peers (HTTP proxy, two SOCKS servers, a TLS server), the
 # namespaces of the silent-name-server test and GLib's launcher (gio), which reads the
 # editor's desktop entry in the set-up test.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
-  libopenjp2-tools imagemagick ghostscript openbox
+  libopenjp2-tools imagemagick ghostscript openbox pngcheck python3-pil
   tinyproxy dante-server microsocks openssl
   iproute2 util-linux libglib2.0-bin
 )
