@@ -45,9 +45,12 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 "$work/show-time" "$pixoro" "$picture" >/dev/null; djpeg_ms >/dev/null
 if [ -n "$other" ]; then "$work/show-time" "$other" "$picture" >/dev/null; fi
 : >"$work/pixoro.txt"; : >"$work/djpeg.txt"; : >"$work/other.txt"
+# The two builds take turns at going first in a round: the first start of a round is
+# measured slower on a loaded machine.
 for i in $(seq 1 "$runs"); do
+  if [ -n "$other" ] && [ $((i % 2)) -eq 0 ]; then "$work/show-time" "$other" "$picture" >>"$work/other.txt"; fi
   "$work/show-time" "$pixoro" "$picture" >>"$work/pixoro.txt"
-  if [ -n "$other" ]; then "$work/show-time" "$other" "$picture" >>"$work/other.txt"; fi
+  if [ -n "$other" ] && [ $((i % 2)) -eq 1 ]; then "$work/show-time" "$other" "$picture" >>"$work/other.txt"; fi
   djpeg_ms >>"$work/djpeg.txt"
 done
 p=$(median <"$work/pixoro.txt"); d=$(median <"$work/djpeg.txt")
