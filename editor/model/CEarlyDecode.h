@@ -23,6 +23,8 @@ public:
     bool Started() const { return m_worker.joinable(); }
     // True once the worker has finished (then Take does not wait).
     bool Done() const { return m_done.load(std::memory_order_acquire); }
+    // True while the decode of path is there to be taken (started, not taken yet).
+    bool Holds(const std::string& path) const { return m_worker.joinable() && path == m_path; }
     // Called by Take, on the taking thread, when it would have to wait for the worker:
     // what can be done meanwhile, returning when Done() (or earlier).
     void SetWhileWaiting(std::function<void()> whileWaiting) { m_whileWaiting = std::move(whileWaiting); }

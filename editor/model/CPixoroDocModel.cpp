@@ -58,8 +58,9 @@ std::string ReasonText(int error)
     return text;
 }
 
-// ClassifyOpen's answer with the errno of an unreadable file.
-CPixoroDocModel::OpenProblem Classify(const std::string& path, int& error)
+// ClassifyOpen's answer with the errno of an unreadable file. Without tryOpen, only what
+// the name tells: the file itself is not opened to see that this user may read it.
+CPixoroDocModel::OpenProblem Classify(const std::string& path, int& error, bool tryOpen = true)
 {
     using Problem = CPixoroDocModel::OpenProblem;
     error = 0;
@@ -78,6 +79,8 @@ CPixoroDocModel::OpenProblem Classify(const std::string& path, int& error)
         error = statError;
         return Problem::Unreadable;
     }
+    if (!tryOpen)
+        return Problem::None;
     // Opened as the decoder opens it, without waiting: a FIFO is the decoder's to refuse.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -96,19 +99,28 @@ CPixoroDocModel::OpenProblem CPixoroDocModel::ClassifyOpen(const std::string& pa
     return Classify(path, error);
 }
 
-std::string CPixoroDocModel::OpenRefusal(const std::string& path)
+namespace {
+
+// The message for Classify's answer; empty when the file may be tried.
+std::string RefusalText(const std::string& path, bool tryOpen)
 {
+    using Problem = CPixoroDocModel::OpenProblem;
     int error = 0;
-    switch (Classify(path, error)) {
-    case OpenProblem::None: return {};
-    case OpenProblem::Folder: return estr::kNotFoundBefore + WithoutTrailingSlashes(path) + estr::kIsFolderAfter;
-    case OpenProblem::NotPictureName: return estr::kNotFoundBefore + path + estr::kNotPictureNameAfter;
-    case OpenProblem::Missing: return estr::kNotFoundBefore + path + estr::kNotFoundAfter;
-    case OpenProblem::Unreadable:
-        return estr::kNotFoundBefore + path + estr::kCannotReadAfter + ReasonText(error) + ".";
+    switch (Classify(path, error, tryOpen)) {
+    case Problem::None: return {};
+    case Problem::Folder: return estr::kNotFoundBefore + WithoutTrailingSlashes(path) + estr::kIsFolderAfter;
+    case Problem::NotPictureName: return estr::kNotFoundBefore + path + estr::kNotPictureNameAfter;
+    case Problem::Missing: return estr::kNotFoundBefore + path + estr::kNotFoundAfter;
+    case Problem::Unreadable: return estr::kNotFoundBefore + path + estr::kCannotReadAfter + ReasonText(error) + ".";
     }
     return {};
 }
+
+}  // namespace
+
+std::string CPixoroDocModel::OpenRefusal(const std::string& path) { return RefusalText(path, true); }
+
+std::string CPixoroDocModel::NameRefusal(const std::string& path) { return RefusalText(path, false); }
 
 CPixoroDocModel::OpenRead::OpenRead() = default;
 CPixoroDocModel::OpenRead::~OpenRead() = default;
@@ -118,11 +130,15 @@ CPixoroDocModel::OpenRead& CPixoroDocModel::OpenRead::operator=(OpenRead&&) noex
 CPixoroDocModel::OpenRead CPixoroDocModel::ReadForOpen(const std::string& path, CPixoroState& state)
 {
     OpenRead read;
-    if (std::string refusal = OpenRefusal(path); !refusal.empty()) {
+    const auto refused = [&read](std::string refusal) {
         read.message = std::move(refusal);
         read.icon = DocPrompts::Icon::Information;
-        return read;
-    }
+        return std::move(read);
+    };
+    // What the name tells (a folder, no picture's extension, no file there) is told at
+    // once, with nothing decoded nor waited for.
+    if (std::string refusal = NameRefusal(path); !refusal.empty())
+        return refused(std::move(refusal));
     const auto type = ImageFileTypes::OpenTypeFromExtension(ImageFileTypes::GetFileExtension(path));
     // The command line's image may have been decoded while the windows were being made.
     // A picture too large to hold whole is not blamed on the file: the message says so.
@@ -135,8 +151,13 @@ CPixoroDocModel::OpenRead CPixoroDocModel::ReadForOpen(const std::string& path, 
     } else {
         read.image = LoadImage(path, *type, &failure);
     }
-    if (!read.image)
-        read.message = failure.empty() ? std::string(estr::kNotValidOnOpen) : failure;
+    if (read.image)
+        return read;
+    // Only a file that did not decode is opened once more, for the system's reason when
+    // this user may not read it; a picture that opens is opened once.
+    if (std::string refusal = OpenRefusal(path); !refusal.empty())
+        return refused(std::move(refusal));
+    read.message = failure.empty() ? std::string(estr::kNotValidOnOpen) : failure;
     return read;
 }
 

@@ -42,6 +42,10 @@ public:
     // The message for ClassifyOpen's answer, naming the path and, for an unreadable file,
     // the system's reason; empty when the file may be tried.
     static std::string OpenRefusal(const std::string& path);
+    // What the name alone tells, as OpenRefusal but without opening the file: a folder, no
+    // extension the editor opens, no file there (or a folder on the way this user may not
+    // enter). Empty otherwise.
+    static std::string NameRefusal(const std::string& path);
 
     // A file read for opening: its image, or the message that says why it does not open.
     struct OpenRead {
@@ -55,7 +59,9 @@ public:
     };
     // Reads path as the open road does (the command line's early decode taken when it is
     // of path), touching no document: the window layer reads first, so that a file that
-    // does not open leaves the picture shown, its edits and its title as they were.
+    // does not open leaves the picture shown, its edits and its title as they were. A
+    // picture that decodes is opened once: only a file that does not is opened again, for
+    // the system's reason when this user may not read it.
     static OpenRead ReadForOpen(const std::string& path, CPixoroState& state);
 
     // Opens path into this (new) document: lists its folder, reads the parameter file,

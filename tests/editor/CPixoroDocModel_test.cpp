@@ -1,5 +1,6 @@
 #include "editor/model/CPixoroDocModel.h"
 
+#include "editor/model/CEarlyDecode.h"
 #include "editor/model/CPixoroState.h"
 #include "image/CLfColourProfile.h"
 #include "image/CLfImage.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 using Answer = DocPrompts::Answer;
@@ -160,8 +163,9 @@ TEST_F(CPixoroDocModelTest, RefusedOpensSayWhyAndLeaveTheCurrentPath)
 }
 
 // A file the user may not read, or one in a folder the user may not enter, is said to be
-// unreadable with the system's reason, before any decoding: not "not valid", not "not
-// found". Root reads past modes, so the check runs as an ordinary user.
+// unreadable with the system's reason: not "not valid", not "not found". A folder on the
+// way is told by the name alone, a file of its own by the open that fails. Root reads
+// past modes, so the check runs as an ordinary user.
 TEST_F(CPixoroDocModelTest, AFileTheUserMayNotReadIsToldWithTheReason)
 {
     fs::permissions(dir.path(), fs::perms::all);
@@ -183,6 +187,8 @@ TEST_F(CPixoroDocModelTest, AFileTheUserMayNotReadIsToldWithTheReason)
             RecordingDoc fresh(state, prompts);
             if (fresh.OpenDocument(path) || prompts.messages.size() != 1 || prompts.messages[0].first != told)
                 result |= 4;
+            if (CPixoroDocModel::NameRefusal(path) != (name[0] == 'p' ? told : std::string()))
+                result |= 32;
         }
         // Stepping onto it says the same and keeps the image shown.
         RecordingDoc stepping(state, prompts);
@@ -198,10 +204,81 @@ TEST_F(CPixoroDocModelTest, AFileTheUserMayNotReadIsToldWithTheReason)
     if (!status)
         GTEST_SKIP() << "needs root to act as an ordinary user";
     EXPECT_EQ(*status, 0) << "1: not classed unreadable, 2: refusal text, 4: open road's message, 8: no a.jpg, "
-                             "16: step road";
+                             "16: step road, 32: what the name tells";
     // Its owner, who may read it, is not refused.
     fs::permissions(dir / "locked.jpg", fs::perms::owner_read);
     EXPECT_EQ(CPixoroDocModel::ClassifyOpen(Path("locked.jpg")), CPixoroDocModel::OpenProblem::None);
+}
+
+// How many times the file at path is opened, by anyone, from the counter's making on.
+class OpenCount {
+public:
+    explicit OpenCount(const std::string& path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            // Closes too: two opens in a row with nothing between would be one event.
+            m_watch = ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCount()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+    bool Ok() const { return m_fd >= 0 && m_watch >= 0; }
+    // The opens so far; the events are queued as the opens happen.
+    int Opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return m_opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+    int m_opens = 0;
+};
+
+// A picture that opens is opened as often as its decoder opens it: nothing else opens it
+// to see that it may be read, and the command line's picture, decoded meanwhile, is not
+// opened again.
+TEST_F(CPixoroDocModelTest, APictureThatOpensIsOpenedOnlyByItsDecoder)
+{
+    const std::string path = Path("a.jpg");
+    int decoderOpens = 0;
+    {
+        OpenCount count(path);
+        ASSERT_TRUE(count.Ok());
+        ASSERT_TRUE(CLfImage(path.c_str(), lfimg::kTypeJPG).IsValid());
+        decoderOpens = count.Opens();
+        ASSERT_GE(decoderOpens, 1);
+    }
+    {
+        OpenCount count(path);
+        const CPixoroDocModel::OpenRead read = CPixoroDocModel::ReadForOpen(path, state);
+        ASSERT_NE(read.image, nullptr);
+        EXPECT_EQ(read.image->GetWidth(), 40);
+        EXPECT_EQ(count.Opens(), decoderOpens);
+    }
+    CEarlyDecode early(path);
+    while (!early.Done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.m_pEarlyDecode = &early;
+    {
+        OpenCount count(path);
+        ASSERT_TRUE(doc.OpenDocument(path));
+        EXPECT_EQ(doc.GetImage()->GetWidth(), 40);
+        EXPECT_EQ(count.Opens(), 0) << "the picture decoded meanwhile was opened again";
+    }
+    state.m_pEarlyDecode = nullptr;
 }
 
 TEST(CPixoroDocModelOpen, EveryReasonAPathCannotOpenIsClassed)
@@ -222,6 +299,9 @@ TEST(CPixoroDocModelOpen, EveryReasonAPathCannotOpenIsClassed)
         SCOPED_TRACE(name);
         EXPECT_EQ(CPixoroDocModel::ClassifyOpen((dir / name).string()), problem);
         EXPECT_EQ(CPixoroDocModel::OpenRefusal((dir / name).string()).empty(), problem == Problem::None);
+        EXPECT_EQ(CPixoroDocModel::NameRefusal((dir / name).string()),
+                  CPixoroDocModel::OpenRefusal((dir / name).string()))
+            << "the name alone tells every reason but a file this user may not read";
     }
 }
 

@@ -1,3 +1,4 @@
+#include "editor/model/CEarlyDecode.h"
 #include "editor/ui/CJpegOptionsDlg.h"
 #include "editor/ui/CMainFrame.h"
 #include "editor/ui/CPixoroDoc.h"
@@ -9,6 +10,7 @@
 #include "resources/editor/EditorIds.h"
 #include "tests/editor/EditorFrameFixture.h"
 #include "tests/editor/ScriptedPrompts.h"
+#include "tests/editor/SlowDecodePicture.h"
 #include "tests/image/PictureTestUtil.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TestEnv.h"
@@ -22,6 +24,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -183,6 +186,74 @@ TEST_F(CPixoroDocTest, ANameThatIsNoPictureToOpenKeepsTheShownPictureAndSaysWhy)
         EXPECT_EQ(frame->GetTitle(), title);
         EXPECT_EQ(Pane(1), "Image Size : 10w x 10h ");
         EXPECT_EQ(state.m_strCurrentPath, shown);
+    }
+}
+
+// The command line's picture decodes on a worker from the program's start: its window is
+// made while it decodes, and only then does the open wait for the picture.
+TEST_F(CPixoroDocTest, TheCommandLinesPictureGetsItsWindowWhileItIsStillDecoding)
+{
+    const std::string path = (dir / "large.jpg").string();
+    ASSERT_TRUE(lftest::WriteSlowDecodeJpeg(path));
+    CEarlyDecode early(path);
+    state.m_pEarlyDecode = &early;
+    bool waited = false;
+    wxDocument* documentWhileWaiting = nullptr;
+    wxWindow* windowWhileWaiting = nullptr;
+    early.SetWhileWaiting([&] {
+        waited = true;
+        if (!manager->GetDocuments().empty()) {
+            documentWhileWaiting = dynamic_cast<wxDocument*>(manager->GetDocuments().GetFirst()->GetData());
+            if (documentWhileWaiting && documentWhileWaiting->GetFirstView())
+                windowWhileWaiting = documentWhileWaiting->GetFirstView()->GetFrame();
+        }
+        while (!early.Done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    wxDocument* doc = manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    state.m_pEarlyDecode = nullptr;
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(waited) << "decoded before the open began: the order cannot be seen";
+    EXPECT_EQ(documentWhileWaiting, doc) << "the decode was waited for before the document was made";
+    ASSERT_NE(doc->GetFirstView(), nullptr);
+    EXPECT_NE(windowWhileWaiting, nullptr);
+    EXPECT_EQ(windowWhileWaiting, doc->GetFirstView()->GetFrame());
+    EXPECT_EQ(frame->GetTitle(), "Lanternfolio Photo Editor [ large.jpg ]");
+    EXPECT_EQ(Pane(1), "Image Size : 4000w x 3000h ");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The command line's picture that does not open, while nothing is shown yet: told as any
+// open tells it, and no document or window is left.
+TEST_F(CPixoroDocTest, TheCommandLinesPictureThatDoesNotOpenIsToldAndLeavesNoWindow)
+{
+    lftest::WriteText(dir / "junk.jpg", "text under a picture's name");
+    std::filesystem::create_directory(dir / "folder.jpg");
+    const struct {
+        const char* name;
+        const char* told;
+    } cases[] = {
+        {"junk.jpg", "ERROR:It is not a valid PIXORO File."},
+        {"missing.jpg", "Was not found"},
+        {"folder.jpg", "Is a folder, not a picture."},
+    };
+    auto* parent = dynamic_cast<wxMDIParentFrame*>(frame);
+    ASSERT_NE(parent, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        const std::string path = (dir / c.name).string();
+        CEarlyDecode early(path);
+        ASSERT_TRUE(early.Started());
+        state.m_pEarlyDecode = &early;
+        EXPECT_EQ(manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+        state.m_pEarlyDecode = nullptr;
+        lftest::PumpFor(std::chrono::milliseconds(30));
+        ASSERT_EQ(prompts.messages.size(), 1u) << "nothing said why";
+        EXPECT_NE(prompts.messages[0].first.find(c.told), std::string::npos) << prompts.messages[0].first;
+        EXPECT_TRUE(manager->GetDocuments().empty());
+        EXPECT_EQ(parent->GetActiveChild(), nullptr) << "a window is left for a file that did not open";
+        EXPECT_EQ(frame->GetTitle(), "Lanternfolio Photo Editor");
     }
 }
 

@@ -2,6 +2,7 @@
 // folders of its own; its windows are watched through the X server.
 #include "image/CLfImage.h"
 #include "image/codecs/CLfImageJPG.h"
+#include "tests/editor/SlowDecodePicture.h"
 #include "tests/image/PictureTestUtil.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ProgramUnderX.h"
@@ -63,20 +64,7 @@ TEST_F(PixoroProgramTest, OpensTheImageOfItsCommandLineWithItsNameInTheTitle)
 // waits for the picture and ends the editor normally, storing its placement.
 TEST_F(PixoroProgramTest, AWindowClosedWhileItsPictureIsDecodingEndsNormallyOnceItIsOpen)
 {
-    // Grainy and progressive (decoded in one piece, scan by scan): its decode outlasts the
-    // making of the windows, also in the slower test builds.
-    CLfImage picture(4000, 3000, 24, lfimg::kTypeJPG);
-    uint32_t grain = 12345;
-    for (int y = 0; y < picture.GetHeight(); ++y) {
-        uint8_t* row = picture.GetBits(uint32_t(y));
-        for (int x = 0; x < picture.GetWidth() * 3; ++x) {
-            grain = grain * 1103515245u + 12345u;
-            row[x] = uint8_t(x / 24 + y / 16 + (grain >> 26));
-        }
-    }
-    picture.info.codecOption = kJpegProgressive;
-    picture.info.quality = 90;
-    ASSERT_TRUE(picture.Save((work / "large.jpg").c_str(), lfimg::kTypeJPG));
+    ASSERT_TRUE(lftest::WriteSlowDecodeJpeg((work / "large.jpg").string()));
     Program pixoro(Pixoro(), {"large.jpg"}, work);
     // The first window of the program, whatever its title: the picture may not be there.
     const auto window = x.WaitForOne(pixoro.Pid(), "");
