@@ -4,7 +4,8 @@
 // tile) stored at its coder's best ratio (deflate at its highest level, PackBits in
 // runs of 128), so a small file holds gigabytes of samples. The grey level is the
 // same along a band of rows (a strip, or a row of tiles) and changes from band to
-// band; ManySamplesGrey tells it.
+// band; ManySamplesGrey tells it. SharedStripsPage makes the same page with every
+// strip pointing at the same stored bytes.
 
 #include <tiffio.h>
 #include <unistd.h>
@@ -130,6 +131,68 @@ inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width
             file.clear();
     }
     return file;
+}
+
+// A grey page of `samples` samples a pixel (all but the grey one declared unspecified
+// extras), one row a strip, whose strips all point at the same stored row: one
+// `compression` block of a row of grey 90 and zero extras (deflate at its highest
+// level; for other coders the same bytes, which are never decoded). A small file
+// that decodes to height times its row. Little-endian classic TIFF written here.
+inline std::vector<uint8_t> SharedStripsPage(uint16_t compression, uint32_t width, uint32_t height, uint16_t samples)
+{
+    std::vector<uint8_t> raw(size_t(width) * samples, 0);
+    for (size_t i = 0; i < raw.size(); i += samples)
+        raw[i] = 90;
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> block(size);
+    compress2(block.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
+    block.resize(size);
+
+    std::vector<uint8_t> f = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    const auto put16 = [&f](uint32_t v) { f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    const auto put32 = [&f](uint32_t v) {
+        f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
+    const auto here = [&f] { return uint32_t(f.size()); };
+    const uint32_t data = here();
+    f.insert(f.end(), block.begin(), block.end());
+    const uint32_t extras = here();
+    for (uint32_t i = 1; i < samples; ++i)
+        put16(EXTRASAMPLE_UNSPECIFIED);
+    const uint32_t offsets = here();
+    for (uint32_t i = 0; i < height; ++i)
+        put32(data);
+    const uint32_t counts = here();
+    for (uint32_t i = 0; i < height; ++i)
+        put32(uint32_t(block.size()));
+    if (f.size() % 2)
+        f.push_back(0);
+    const uint32_t ifd = here();
+    for (int i = 0; i < 4; ++i)
+        f[4 + i] = uint8_t(ifd >> (8 * i));
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;  // a short value sits in the low half
+    };
+    std::vector<Entry> entries = {{TIFFTAG_IMAGEWIDTH, 4, 1, width},
+                                  {TIFFTAG_IMAGELENGTH, 4, 1, height},
+                                  {TIFFTAG_BITSPERSAMPLE, 3, 1, 8},
+                                  {TIFFTAG_COMPRESSION, 3, 1, compression},
+                                  {TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_MINISBLACK},
+                                  {TIFFTAG_STRIPOFFSETS, 4, height, height == 1 ? data : offsets},
+                                  {TIFFTAG_SAMPLESPERPIXEL, 3, 1, samples},
+                                  {TIFFTAG_ROWSPERSTRIP, 4, 1, 1},
+                                  {TIFFTAG_STRIPBYTECOUNTS, 4, height, height == 1 ? uint32_t(block.size()) : counts}};
+    if (samples > 1)
+        entries.push_back({TIFFTAG_EXTRASAMPLES, 3, uint32_t(samples - 1),
+                           samples == 2 ? uint32_t(EXTRASAMPLE_UNSPECIFIED) : samples == 3 ? 0u : extras});
+    put16(uint32_t(entries.size()));
+    for (const Entry& e : entries) {
+        put16(e.tag), put16(e.type), put32(e.count);
+        put32(e.value);
+    }
+    put32(0);
+    return f;
 }
 
 }  // namespace lftest
