@@ -461,6 +461,32 @@ void SwapRgbRow(const uint8_t* src, uint32_t width, uint8_t* out, uint8_t* alpha
     }
 }
 
+// The high byte of the sample at p: 8 bits, or 16 in the machine's order.
+template <unsigned Bytes>
+inline uint8_t HighByteAt(const uint8_t* p)
+{
+    if constexpr (Bytes == 1) {
+        return p[0];
+    } else {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return static_cast<uint8_t>(v >> 8);
+    }
+}
+
+// Grey levels `stride` samples apart into 8-bit indices, the high byte of 16-bit ones
+// with `flip` applied (0x80 for signed samples); the sample after each into alpha
+// when there is a plane.
+template <unsigned Bytes>
+void GreyRow(const uint8_t* src, uint32_t width, unsigned stride, uint8_t flip, uint8_t* out, uint8_t* alpha)
+{
+    const size_t step = size_t{stride} * Bytes;
+    for (uint32_t x = 0; x < width; ++x, src += step) {
+        out[x] = HighByteAt<Bytes>(src) ^ flip;
+        if (alpha) alpha[x] = HighByteAt<Bytes>(src + Bytes) ^ flip;
+    }
+}
+
 inline uint8_t Unpremultiply(uint8_t c, uint8_t a)
 {
     if (a == 0) return 0;
@@ -473,6 +499,9 @@ inline uint8_t InkToLight(uint8_t ink, uint8_t black)
 {
     return static_cast<uint8_t>((255u - black) * (255u - ink) / 255u);
 }
+
+// A strip of samples the picture does not show is read a row at a time past this.
+constexpr uint64_t kRowWiseStripBytes = 8000000;
 
 // Delivers the rows of a page top-down, one plane at a time: a strip (or a row of
 // tiles) is decoded once and then served row by row.
@@ -501,10 +530,11 @@ public:
         } else {
             m_bandRows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
             m_stripSize = static_cast<uint64_t>(TIFFStripSize64(tif));
-            // Strips whose rows hold samples the picture does not show are read a row at
-            // a time, so that one row of them is held instead of a strip (a strip of a
-            // few rows of 65,535 samples is tens of megabytes to fill).
-            if (!separate && usedSamples < t.samples && m_bandRows > 1) {
+            // Large strips whose rows hold samples the picture does not show are read a
+            // row at a time, so that one row of them is held instead of a strip (a strip
+            // of a few rows of 65,535 samples is tens of megabytes to fill). Smaller ones
+            // are read whole, which libtiff does faster.
+            if (!separate && usedSamples < t.samples && m_bandRows > 1 && m_stripSize > kRowWiseStripBytes) {
                 m_rowWise = true;
                 m_bandRows = 1;
                 m_stripSize = static_cast<uint64_t>(TIFFScanlineSize64(tif));
@@ -845,6 +875,11 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         };
         const bool directCopy = kind == Kind::Index && samples == 1 && depth <= 8 && bits == depth && !signBit;
         const bool rgb8 = kind == Kind::Rgb && bits == 8 && !separate && samples >= (hasAlpha ? 4 : 3) && !signBit;
+        // The common grey page and the multi-band raster: levels side by side, read
+        // straight into indices.
+        const bool grey = !directCopy && kind == Kind::Index && !separate && depth == 8 &&
+                          (bits == 8 || (bits == 16 && !palette));
+        const auto greyFlip = static_cast<uint8_t>(signBit ? 0x80 : 0);
 
         for (uint32_t r = 0; r < height; ++r) {
             if (info.escape) throw TiffError{"Cancelled"};
@@ -855,6 +890,11 @@ bool CLfImageTIF::Decode(CLfStream* stream)
 
             if (directCopy) {
                 std::memcpy(out, planes[0], static_cast<size_t>(std::min<uint64_t>(rows.LineSize(), page.GetRowBytes())));
+            } else if (grey) {
+                if (bits == 8)
+                    GreyRow<1>(planes[0], width, samples, greyFlip, out, a);
+                else
+                    GreyRow<2>(planes[0], width, samples, greyFlip, out, a);
             } else if (kind == Kind::Index) {
                 for (uint32_t x = 0; x < width; ++x) {
                     const uint32_t v = sample(x, 0);
@@ -904,7 +944,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                     out[3 * x + 2] = c.rgbRed;
                 }
             }
-            if (a && !rgb8) {
+            if (a && !rgb8 && !grey) {
                 for (uint32_t x = 0; x < width; ++x) a[x] = To8(sample(x, colourSamples), bits);
                 if (premultiplied && depth == 24 && kind != Kind::Cmyk) {
                     for (uint32_t x = 0; x < width; ++x)
