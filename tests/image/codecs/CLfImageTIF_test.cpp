@@ -1089,9 +1089,21 @@ TEST(CLfImageTIF, SignedSamplesShowAsTheirUnsignedTwins)
     PageLayout rgba16Planes = grey16;
     rgba16Planes.samples = 4, rgba16Planes.photometric = PHOTOMETRIC_RGB, rgba16Planes.planar = PLANARCONFIG_SEPARATE;
     rgba16Planes.extra = {EXTRASAMPLE_UNASSALPHA};
-    const Case cases[] = {{"grey 16", grey16},          {"grey 16 in tiles", grey16Tiles}, {"grey 8", grey8},
-                          {"grey 4", grey4},            {"grey 32", grey32},               {"grey and alpha 8", greyAlpha8},
-                          {"RGB 8", rgb8},              {"RGBA 16 in planes", rgba16Planes}};
+    // A mask after the alpha: only the samples looked at are kept of each tile.
+    PageLayout greyAlphaMask16 = grey16;
+    greyAlphaMask16.samples = 3, greyAlphaMask16.extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+    PageLayout greyAlphaMask16Tiles = greyAlphaMask16;
+    greyAlphaMask16Tiles.tileWidth = greyAlphaMask16Tiles.tileLength = 16;
+    const Case cases[] = {{"grey 16", grey16},
+                          {"grey 16 in tiles", grey16Tiles},
+                          {"grey 8", grey8},
+                          {"grey 4", grey4},
+                          {"grey 32", grey32},
+                          {"grey and alpha 8", greyAlpha8},
+                          {"grey, alpha and a mask 16", greyAlphaMask16},
+                          {"grey, alpha and a mask 16 in tiles", greyAlphaMask16Tiles},
+                          {"RGB 8", rgb8},
+                          {"RGBA 16 in planes", rgba16Planes}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto unsignedSample = ramp(c.layout.bits);
@@ -1109,7 +1121,20 @@ TEST(CLfImageTIF, SignedSamplesShowAsTheirUnsignedTwins)
         EXPECT_EQ(tif.alpha != nullptr, twin.alpha != nullptr);
         const std::vector<uint8_t> want = Rgba(twin);
         EXPECT_EQ(CountDiffs(Rgba(tif), want, 0), 0u);
-        // Not a twin that merely matches itself: the ramp spans dark and light.
+        // The twin is its samples scaled to 8 bits: the full range of 4, the high byte
+        // of wider ones.
+        const unsigned bits = c.layout.bits;
+        const auto level = [bits](uint32_t v) { return uint8_t(bits == 4 ? v * 255 / 15 : v >> (bits - 8)); };
+        const bool rgb = c.layout.photometric == PHOTOMETRIC_RGB;
+        const bool alpha = c.layout.samples > (rgb ? 3 : 1);
+        EXPECT_EQ(CountDiffs(want, Picture(c.layout.width, c.layout.height, [&](uint32_t x, uint32_t y) {
+                                 const auto at = [&](uint16_t s) { return level(unsignedSample(x, y, s)); };
+                                 const uint8_t a = alpha ? at(rgb ? 3 : 1) : 255;
+                                 return rgb ? std::array<uint8_t, 4>{at(0), at(1), at(2), a} : Grey(at(0), a);
+                             }),
+                             0),
+                  0u);
+        // The ramp spans dark and light.
         EXPECT_NE(std::count(want.begin(), want.end(), want[0]), ptrdiff_t(want.size()));
     }
 
