@@ -1,7 +1,9 @@
 // TIFF decode of a 12-megapixel LZW-compressed RGB page, beside libtiff's own
 // RGBA reader over the same bytes and the same stream procedures: ours should
-// cost no more. A small fax page whose declared sample count must not weigh, and
-// pages that really store 65,535 samples a pixel beside their one-sample twins.
+// cost no more. A small fax page whose declared sample count must not weigh; pages
+// that really store many samples a pixel, read whole, beside libtiff's own reading
+// of their rows and their one-sample twins; a page that declares more than it
+// stores, refused, beside its twin; signed samples beside unsigned ones.
 #include "image/codecs/CLfImageTIF.h"
 #include "bench/BenchPictures.h"
 #include "image/CLfMemoryStream.h"
@@ -12,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -45,6 +49,88 @@ void DecodeEveryIteration(benchmark::State& state, const std::vector<uint8_t>& b
         benchmark::DoNotOptimize(tif.dib);
     }
     state.counters["bytes"] = double(bytes.size());
+}
+
+// libtiff alone decoding every row of the file, as the decoder's floor.
+void LibtiffScanlines(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
+    for (auto _ : state) {
+        CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+        const std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TiffOpenStream(&stream, "r"), &TIFFClose);
+        uint32_t height = 0;
+        if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height)) {
+            state.SkipWithError("libtiff cannot open the page");
+            break;
+        }
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize64(tif.get())));
+        for (uint32_t y = 0; y < height; ++y)
+            if (TIFFReadScanline(tif.get(), row.data(), y, 0) < 0) {
+                state.SkipWithError("libtiff cannot read a row");
+                return;
+            }
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
+// Pages made once, by their first three arguments.
+using PagesMade = std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<uint8_t>>;
+
+// The page of the first three arguments, made once, decoded at every iteration, or
+// its rows read by libtiff alone when range(3) is set.
+void DecodeOrReadRows(benchmark::State& state, PagesMade& pages, const std::function<std::vector<uint8_t>()>& make)
+{
+    std::vector<uint8_t>& bytes = pages[{state.range(0), state.range(1), state.range(2)}];
+    if (bytes.empty())
+        bytes = make();
+    if (bytes.empty()) {
+        state.SkipWithError("the page could not be made");
+        return;
+    }
+    if (state.range(3))
+        LibtiffScanlines(state, bytes);
+    else
+        DecodeEveryIteration(state, bytes);
+}
+
+// A grey page of `bands` samples a pixel of `bits` (8 or 16), the first grey and the
+// others unspecified extras (as GIS tools write multi-band rasters), in strips of 16
+// rows of `compression`, with different content in every band; its samples signed
+// when sampleFormat says so.
+std::vector<uint8_t> BandedPage(uint32_t width, uint32_t height, uint16_t bands, uint16_t bits, uint16_t compression,
+                                uint16_t sampleFormat = SAMPLEFORMAT_UINT)
+{
+    return lftest::TiffBytesWrittenBy([&](TIFF* tif) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, bands);
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+        if (bands > 1) {
+            const std::vector<uint16_t> extra(bands - 1u, EXTRASAMPLE_UNSPECIFIED);
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(bands - 1), extra.data());
+        }
+        std::vector<uint8_t> row(size_t(width) * bands * (bits / 8));
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x)
+                for (uint32_t b = 0; b < bands; ++b) {
+                    const uint32_t v = ((x * (b + 1) + y * 3 + b * 17) % 251 + ((x / 64 + y / 64) & 1) * 4) * 257 + (x & 0xFF);
+                    const size_t at = (size_t(x) * bands + b) * (bits / 8);
+                    if (bits == 8) {
+                        row[at] = uint8_t(v >> 8);
+                    } else {
+                        const auto v16 = uint16_t(v);
+                        std::memcpy(&row[at], &v16, 2);
+                    }
+                }
+            if (TIFFWriteScanline(tif, row.data(), y, 0) < 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace
@@ -154,25 +240,79 @@ BENCHMARK(BM_TiffDeclaredSamplesTwins)
 // others declared as extra samples) in strips of 3 rows, each at its coder's best
 // ratio (range(0): deflate at 1,000:1, PackBits at 64:1), range(2) rows high: about
 // 4.4 MB of file either way, 4.5 GB (deflate) or 290 MB (PackBits) of samples of
-// which the picture shows one in 65,535. Beside it its twin of one sample a pixel.
-// Goal: within 2 s and one row of memory (21 MB), however much the file holds; the
-// work beyond the picture is bounded, so the page is cut, not read whole. (Fresh
-// memory is slow to touch on some virtual machines: 63 MB took a second on one.)
+// which the picture shows one in 65,535. Beside it its twin of one sample a pixel,
+// and libtiff alone reading its rows (range(3) set). The page is valid and read
+// whole: goal, within 10% of libtiff's own reading and one row of memory (21 MB).
+// (Fresh memory is slow to touch on some virtual machines: 63 MB took a second on
+// one.)
 static void BM_TiffManySamplesPage(benchmark::State& state)
 {
-    static std::map<std::tuple<int64_t, int64_t, int64_t>, std::vector<uint8_t>> files;
-    std::vector<uint8_t>& bytes = files[{state.range(0), state.range(1), state.range(2)}];
-    if (bytes.empty())
-        bytes = lftest::ManySamplesPage(uint16_t(state.range(0)), 320, uint32_t(state.range(2)), uint16_t(state.range(1)), 3);
-    if (bytes.empty()) {
-        state.SkipWithError("the page could not be made");
-        return;
-    }
-    DecodeEveryIteration(state, bytes);
+    static PagesMade pages;
+    DecodeOrReadRows(state, pages, [&] {
+        return lftest::ManySamplesPage(uint16_t(state.range(0)), 320, uint32_t(state.range(2)), uint16_t(state.range(1)), 3);
+    });
 }
 BENCHMARK(BM_TiffManySamplesPage)
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 216})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 1, 216})
-    ->Args({COMPRESSION_PACKBITS, 65535, 15})
-    ->Args({COMPRESSION_PACKBITS, 1, 15})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 216, 0})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 216, 1})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 1, 216, 0})
+    ->Args({COMPRESSION_PACKBITS, 65535, 15, 0})
+    ->Args({COMPRESSION_PACKBITS, 65535, 15, 1})
+    ->Args({COMPRESSION_PACKBITS, 1, 15, 0})
     ->Unit(benchmark::kMillisecond);
+
+// Many-band rasters as GIS tools write them, deflate strips of 16 rows with content
+// in every band: 3,500 x 3,500 of 32 bands of 8 bits (392 MB of samples) and 5,000 x
+// 5,000 of 8 bands of 16 bits (400 MB), range(0) x range(0) pixels, range(1) bands
+// of range(2) bits. Beside each its twin of one band and libtiff alone reading its
+// rows (range(3) set). Read whole; goal: within 10% of libtiff's own reading.
+static void BM_TiffManyBandPage(benchmark::State& state)
+{
+    static PagesMade pages;
+    DecodeOrReadRows(state, pages, [&] {
+        return BandedPage(uint32_t(state.range(0)), uint32_t(state.range(0)), uint16_t(state.range(1)),
+                          uint16_t(state.range(2)), COMPRESSION_ADOBE_DEFLATE);
+    });
+}
+BENCHMARK(BM_TiffManyBandPage)
+    ->Args({3500, 32, 8, 0})
+    ->Args({3500, 32, 8, 1})
+    ->Args({3500, 1, 8, 0})
+    ->Args({5000, 8, 16, 0})
+    ->Args({5000, 8, 16, 1})
+    ->Args({5000, 1, 16, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A page of 64 x 4,096 whose strips all point at one stored row of range(0) samples
+// (deflate): with 65,535 samples it decodes to 17 GB from 168 KB and is refused,
+// before any buffer, on what the file stores; with 1 it is its twin, read whole.
+// Goal: the refusal within the twin's time + 100 ms.
+static void BM_TiffSharedStripsPage(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = lftest::SharedStripsPage(COMPRESSION_ADOBE_DEFLATE, 64, 4096, uint16_t(state.range(0)));
+    for (auto _ : state) {
+        CLfImageTIF tif;
+        CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+        if (tif.Decode(&stream) != (state.range(0) == 1)) {
+            state.SkipWithError("the twin is refused or the page read");
+            break;
+        }
+        benchmark::DoNotOptimize(tif.dib);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_TiffSharedStripsPage)->Arg(1)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// A 4000 x 3000 grey page of 16-bit samples, uncompressed, signed (range(0) set) and
+// unsigned: goal, the signed page within 10% of its unsigned twin.
+static void BM_TiffSignedGrey16(benchmark::State& state)
+{
+    static std::map<int64_t, std::vector<uint8_t>> files;
+    std::vector<uint8_t>& bytes = files[state.range(0)];
+    if (bytes.empty())
+        bytes = BandedPage(kWidth, kHeight, 1, 16, COMPRESSION_NONE,
+                           state.range(0) ? SAMPLEFORMAT_INT : SAMPLEFORMAT_UINT);
+    DecodeEveryIteration(state, bytes);
+}
+BENCHMARK(BM_TiffSignedGrey16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

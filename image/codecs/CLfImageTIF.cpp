@@ -249,9 +249,10 @@ void CheckSampleCount(TIFF* tif, const PageTags& t)
 // bound is known. Each is the coder's own limit, so that no valid page is refused:
 // PackBits makes at most 128 bytes of 2, deflate about 1,032 of 1, an LZW code of at
 // most 12 bits at most the 4,096 bytes its table holds, a ZSTD block of 128 KiB can
-// be stored in 4 bytes (a run), and an LZMA range coder spends at least 0.3 bits on
-// its longest match (273 bytes), about 7,100:1. The other coders (JPEG, the log
-// coders, WebP, LERC, JBIG) are left to the work allowance.
+// be stored in 4 bytes (a run), an LZMA range coder spends at least 0.3 bits on its
+// longest match (273 bytes), about 7,100:1, and a JPEG block of 64 samples of up to
+// 16 bits takes at least one bit. The other coders (the log coders, WebP, LERC, JBIG)
+// have no known bound.
 uint64_t MostExpansion(uint16_t compression)
 {
     switch (compression) {
@@ -260,10 +261,29 @@ uint64_t MostExpansion(uint16_t compression)
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1032;
     case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_JPEG: return 1024;
     case COMPRESSION_ZSTD: return 32768;
     case COMPRESSION_LZMA: return 16384;
     default: return 0;
     }
+}
+
+uint16_t CompressionOf(TIFF* tif)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    return compression;
+}
+
+uint64_t FileSize(TIFF* tif) { return static_cast<uint64_t>(TIFFGetSizeProc(tif)(TIFFClientdata(tif))); }
+
+// The bytes the file really holds for strip or tile i: its byte count, cut at the
+// end of the file.
+uint64_t StoredBytes(TIFF* tif, uint32_t i, uint64_t fileSize)
+{
+    const uint64_t offset = TIFFGetStrileOffset(tif, i);
+    if (offset >= fileSize) return 0;
+    return std::min<uint64_t>(TIFFGetStrileByteCount(tif, i), fileSize - offset);
 }
 
 // Honest extra samples can still be a lie: a page of 65,535 samples with an
@@ -275,10 +295,9 @@ uint64_t MostExpansion(uint16_t compression)
 void CheckStoredBytes(TIFF* tif, const PageTags& t)
 {
     if (t.planar == PLANARCONFIG_SEPARATE || t.samples <= ColourSamples(tif, t) + 1u) return;
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const uint64_t ratio = MostExpansion(compression);
+    const uint64_t ratio = MostExpansion(CompressionOf(tif));
     if (ratio == 0) return;
+    const uint64_t fileSize = FileSize(tif);
     const uint32_t count = t.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     const uint64_t whole = t.tiled ? static_cast<uint64_t>(TIFFTileSize64(tif)) : static_cast<uint64_t>(TIFFStripSize64(tif));
     const uint32_t rows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
@@ -286,12 +305,70 @@ void CheckStoredBytes(TIFF* tif, const PageTags& t)
         uint64_t need = whole;
         if (!t.tiled && rows > 0 && i == count - 1 && t.height % rows != 0)
             need = static_cast<uint64_t>(TIFFVStripSize64(tif, t.height % rows));
-        const uint64_t stored = TIFFGetStrileByteCount(tif, i);
+        const uint64_t stored = StoredBytes(tif, i, fileSize);
         if (need / ratio > stored)
             lfcodec::Fail("%u samples a pixel need %llu bytes for %s %u where the file stores %llu: not a valid page",
                           unsigned{t.samples}, static_cast<unsigned long long>(need), t.tiled ? "tile" : "strip", i,
                           static_cast<unsigned long long>(stored));
     }
+}
+
+// Any page may decode the samples its picture shows and as much again, or
+// kWorkBeyondThePicture, whichever is more, whatever its coder: a page's honest
+// extra samples (a second alpha, a mask) fit many times over. The coders decode
+// from about 500 MB a second to several GB, so that is about half a second at most
+// beyond the picture's own cost.
+constexpr uint64_t kWorkBeyondThePicture = 256000000;
+
+// The bytes of the samples the picture shows: `used` samples of `bits` a pixel.
+uint64_t ShownBytes(const PageTags& t, uint16_t used)
+{
+    return (static_cast<uint64_t>(t.width) * used * t.bits + 7) / 8 * t.height;
+}
+
+// The bytes of samples libtiff decodes to read the page: every strip or tile of the
+// planes read (a separate page's unused planes are never decoded). UINT64_MAX when
+// that does not fit in 64 bits.
+uint64_t PageWork(TIFF* tif, const PageTags& t, uint16_t usedSamples)
+{
+    const uint64_t planes = t.planar == PLANARCONFIG_SEPARATE ? std::min(t.samples, usedSamples) : 1;
+    uint64_t blocks = 0, perBlock = 0, work = 0;
+    if (t.tiled) {
+        if (t.tileWidth == 0 || t.tileLength == 0) return 0;  // refused when read
+        const uint64_t across = (uint64_t{t.width} + t.tileWidth - 1) / t.tileWidth;
+        const uint64_t down = (uint64_t{t.height} + t.tileLength - 1) / t.tileLength;
+        blocks = across * down;
+        perBlock = static_cast<uint64_t>(TIFFTileSize64(tif));
+    } else {
+        blocks = t.height;
+        perBlock = static_cast<uint64_t>(TIFFScanlineSize64(tif));
+    }
+    if (!lfimg::CheckedMul(blocks, perBlock, work) || !lfimg::CheckedMul(work, planes, work)) return UINT64_MAX;
+    return work;
+}
+
+// What a page costs to decode follows what the file really stores. A page within
+// its picture's allowance is read whatever it holds; past that, only as much as its
+// coder can make of the whole file (strips sharing their bytes are decoded once for
+// each), and nothing from a coder without a known bound. A page given up fails with
+// its reason before any buffer is sized: it is never read in part.
+void CheckPageWork(TIFF* tif, const PageTags& t, uint16_t usedSamples)
+{
+    const uint64_t work = PageWork(tif, t, usedSamples);
+    const uint64_t shown = ShownBytes(t, usedSamples);
+    if (work <= shown + std::max(shown, kWorkBeyondThePicture)) return;
+    const uint16_t compression = CompressionOf(tif);
+    const uint64_t ratio = MostExpansion(compression);
+    const uint64_t fileSize = FileSize(tif);
+    if (ratio == 0)
+        lfcodec::Fail("%u samples a pixel of %u x %u decode %llu bytes, more than compression %u may without a known "
+                      "ratio: not read",
+                      unsigned{t.samples}, unsigned{t.width}, unsigned{t.height}, static_cast<unsigned long long>(work),
+                      unsigned{compression});
+    if (work / ratio > fileSize)
+        lfcodec::Fail("%u samples a pixel of %u x %u decode %llu bytes where the file stores %llu: not a valid page",
+                      unsigned{t.samples}, unsigned{t.width}, unsigned{t.height}, static_cast<unsigned long long>(work),
+                      static_cast<unsigned long long>(fileSize));
 }
 
 Kind ChooseKind(const PageTags& t)
@@ -384,6 +461,32 @@ void SwapRgbRow(const uint8_t* src, uint32_t width, uint8_t* out, uint8_t* alpha
     }
 }
 
+// The high byte of the sample at p: 8 bits, or 16 in the machine's order.
+template <unsigned Bytes>
+inline uint8_t HighByteAt(const uint8_t* p)
+{
+    if constexpr (Bytes == 1) {
+        return p[0];
+    } else {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return static_cast<uint8_t>(v >> 8);
+    }
+}
+
+// Grey levels `stride` samples apart into 8-bit indices, the high byte of 16-bit ones
+// with `flip` applied (0x80 for signed samples); the sample after each into alpha
+// when there is a plane.
+template <unsigned Bytes>
+void GreyRow(const uint8_t* src, uint32_t width, unsigned stride, uint8_t flip, uint8_t* out, uint8_t* alpha)
+{
+    const size_t step = size_t{stride} * Bytes;
+    for (uint32_t x = 0; x < width; ++x, src += step) {
+        out[x] = HighByteAt<Bytes>(src) ^ flip;
+        if (alpha) alpha[x] = HighByteAt<Bytes>(src + Bytes) ^ flip;
+    }
+}
+
 inline uint8_t Unpremultiply(uint8_t c, uint8_t a)
 {
     if (a == 0) return 0;
@@ -397,38 +500,21 @@ inline uint8_t InkToLight(uint8_t ink, uint8_t black)
     return static_cast<uint8_t>((255u - black) * (255u - ink) / 255u);
 }
 
-// The work a page may cost, in bytes of samples decoded: those the picture shows,
-// and as much again or kWorkBeyondThePicture, whichever is more. A page's honest
-// extra samples (a second alpha, a mask) fit many times over; a page whose picture
-// shows one sample in thousands is read until the allowance is spent and its rows
-// past that stay blank, as a metafile's drawing stops at its budget. The coders
-// decode from about 500 MB a second (LZMA, deflate a row at a time) to several GB
-// (PackBits, deflate a strip at a time), so that is about half a second at most
-// beyond the picture's own cost, whatever the file holds.
-constexpr uint64_t kWorkBeyondThePicture = 256000000;
-
-// The bytes of the samples the picture shows: `used` samples of `bits` a pixel.
-uint64_t ShownBytes(const PageTags& t, uint16_t used)
-{
-    return (static_cast<uint64_t>(t.width) * used * t.bits + 7) / 8 * t.height;
-}
-
-uint64_t WorkAllowance(uint64_t shown) { return shown + std::max(shown, kWorkBeyondThePicture); }
+// A strip of samples the picture does not show is read a row at a time past this.
+constexpr uint64_t kRowWiseStripBytes = 8000000;
 
 // Delivers the rows of a page top-down, one plane at a time: a strip (or a row of
-// tiles) is decoded once and then served row by row, as long as the work allowance
-// lasts.
+// tiles) is decoded once and then served row by row.
 class RowSource {
 public:
-    // usedPlanes: the planes of a separate page that are read (a page may declare
-    // thousands of extra samples that the picture never looks at). allowance: the
-    // bytes of samples that may be decoded.
-    RowSource(TIFF* tif, const PageTags& t, uint16_t usedPlanes, uint64_t allowance)
-        : m_tif(tif), m_tags(t), m_workLeft(allowance)
+    // usedSamples: the samples a pixel that are looked at; a separate page reads only
+    // their planes (a page may declare thousands of extra samples that the picture
+    // never looks at), a contiguous one keeps only them of each tile.
+    RowSource(TIFF* tif, const PageTags& t, uint16_t usedSamples) : m_tif(tif), m_tags(t), m_stride(t.samples)
     {
-        const uint16_t planes = t.planar == PLANARCONFIG_SEPARATE ? std::min(t.samples, usedPlanes) : 1;
-        const uint64_t samplesPerRow = t.planar == PLANARCONFIG_SEPARATE ? 1 : t.samples;
-        m_lineSize = (static_cast<uint64_t>(t.width) * samplesPerRow * t.bits + 7) / 8;
+        const bool separate = t.planar == PLANARCONFIG_SEPARATE;
+        const uint16_t planes = separate ? std::min(t.samples, usedSamples) : 1;
+        if (separate) m_stride = 1;
         if (t.tiled) {
             if (t.tileWidth == 0 || t.tileLength == 0) throw TiffError{"Corrupted tiled TIFF file!"};
             m_bandRows = t.tileLength;
@@ -436,42 +522,40 @@ public:
             m_tileSize = static_cast<uint64_t>(TIFFTileSize64(tif));
             if (m_tileRowSize == 0 || m_tileSize < m_tileRowSize * t.tileLength)
                 throw TiffError{"Corrupted tiled TIFF file!"};
+            // A row of tiles is held as the samples looked at, so that unused ones cost
+            // one tile of memory instead of a row of tiles.
+            if (!separate && usedSamples < t.samples && t.bits % 8 == 0 &&
+                m_tileRowSize == uint64_t{t.tileWidth} * t.samples * (t.bits / 8u))
+                m_stride = usedSamples;
         } else {
             m_bandRows = std::min(t.rowsPerStrip ? t.rowsPerStrip : t.height, t.height);
             m_stripSize = static_cast<uint64_t>(TIFFStripSize64(tif));
-            // Strips whose rows hold samples the picture does not show are read a row at
-            // a time, so that one row of them is held instead of a strip (a strip of a
-            // few rows of 65,535 samples is tens of megabytes to fill).
-            if (t.planar == PLANARCONFIG_CONTIG && usedPlanes < t.samples && m_bandRows > 1) {
+            // Large strips whose rows hold samples the picture does not show are read a
+            // row at a time, so that one row of them is held instead of a strip (a strip
+            // of a few rows of 65,535 samples is tens of megabytes to fill). Smaller ones
+            // are read whole, which libtiff does faster.
+            if (!separate && usedSamples < t.samples && m_bandRows > 1 && m_stripSize > kRowWiseStripBytes) {
                 m_rowWise = true;
                 m_bandRows = 1;
                 m_stripSize = static_cast<uint64_t>(TIFFScanlineSize64(tif));
             }
         }
+        m_lineSize = (static_cast<uint64_t>(t.width) * m_stride * t.bits + 7) / 8;
         const uint64_t bandBytes = Checked(std::max(m_lineSize * m_bandRows, m_stripSize));
         // All bands together stay within what libtiff may allocate for one buffer.
         if (bandBytes * planes > 2 * lfimg::kMaxImageMemory) throw TiffError{"Corrupted TIFF file!"};
-        // A page whose first row alone costs more than the allowance shows nothing: it is
-        // refused before its buffers are filled.
-        if (BandWork(0) * planes > m_workLeft)
-            lfcodec::Fail("%u samples a pixel cost more than a picture of %u x %u may: not read", unsigned{t.samples},
-                          unsigned{t.width}, unsigned{t.height});
         if (t.tiled) m_tile.resize(Checked(m_tileSize));
         m_bands.resize(planes);
         for (auto& band : m_bands) band.bytes.resize(static_cast<size_t>(bandBytes));
     }
 
-    // Row `row` (counted from the top) of plane `plane`; m_lineSize bytes. Null
-    // once decoding its band would spend more than the allowance left.
+    // Row `row` (counted from the top) of plane `plane`; LineSize() bytes.
     const uint8_t* Row(uint32_t row, uint16_t plane)
     {
         Band& band = m_bands[plane];
         const uint32_t index = row / m_bandRows;
         if (band.index != static_cast<int64_t>(index)) {
             band.index = -1;
-            const uint64_t work = BandWork(index * m_bandRows);
-            if (work > m_workLeft) return nullptr;
-            m_workLeft -= work;
             if (m_tags.tiled) {
                 LoadTiles(band, index * m_bandRows, plane);
             } else if (m_rowWise) {
@@ -486,20 +570,15 @@ public:
     }
 
     uint64_t LineSize() const { return m_lineSize; }
+    // Samples a pixel in the rows served: the page's, one for a separate page, or the
+    // samples looked at when only they are kept.
+    uint16_t Stride() const { return m_stride; }
 
 private:
     struct Band {
         std::vector<uint8_t> bytes;
         int64_t index = -1;
     };
-
-    // The bytes libtiff decodes for the band of one plane starting at firstRow: each
-    // tile of a row of tiles whole, a strip's own rows.
-    uint64_t BandWork(uint32_t firstRow) const
-    {
-        if (m_tags.tiled) return m_tileSize * ((static_cast<uint64_t>(m_tags.width) + m_tags.tileWidth - 1) / m_tags.tileWidth);
-        return m_lineSize * std::min(m_bandRows, m_tags.height - firstRow);
-    }
 
     static size_t Checked(uint64_t bytes)
     {
@@ -520,9 +599,13 @@ private:
 
     void LoadTiles(Band& band, uint32_t firstRow, uint16_t plane)
     {
+        const bool kept = m_stride != m_tags.samples && m_tags.planar != PLANARCONFIG_SEPARATE;
+        const uint64_t pixelBytes = uint64_t{m_tags.samples} * (m_tags.bits / 8u);
+        const uint64_t keptBytes = uint64_t{m_stride} * (m_tags.bits / 8u);
+        // Bytes of a tile row in the band.
+        const uint64_t step = kept ? m_tags.tileWidth * keptBytes : m_tileRowSize;
         uint64_t column = 0;
-        for (uint64_t x = 0; x < m_tags.width && column < m_lineSize;
-             x += m_tags.tileWidth, column += m_tileRowSize) {
+        for (uint64_t x = 0; x < m_tags.width && column < m_lineSize; x += m_tags.tileWidth, column += step) {
             // The size is the buffer's: libtiff keeps the tile size of the page as it
             // was declared, and a fax page declaring many samples is read as one.
             const uint32_t tile = TIFFComputeTile(m_tif, static_cast<uint32_t>(x), firstRow, 0, plane);
@@ -530,15 +613,25 @@ private:
                 TIFFReadEncodedTile(m_tif, tile, m_tile.data(), static_cast<tmsize_t>(m_tile.size())) < 0)
                 throw TiffError{"Corrupted tiled TIFF file!"};
             // The last tile column may reach past the image: copy only what fits.
-            const uint64_t bytes = std::min(m_tileRowSize, m_lineSize - column);
-            CLfImageTIF::TileToStrip(band.bytes.data() + column, m_tile.data(), m_bandRows,
-                                     static_cast<uint32_t>(bytes), static_cast<uint32_t>(m_lineSize),
-                                     static_cast<uint32_t>(m_tileRowSize));
+            const uint64_t bytes = std::min(step, m_lineSize - column);
+            if (!kept) {
+                CLfImageTIF::TileToStrip(band.bytes.data() + column, m_tile.data(), m_bandRows,
+                                         static_cast<uint32_t>(bytes), static_cast<uint32_t>(m_lineSize),
+                                         static_cast<uint32_t>(m_tileRowSize));
+                continue;
+            }
+            for (uint32_t r = 0; r < m_bandRows; ++r) {
+                uint8_t* out = band.bytes.data() + r * m_lineSize + column;
+                const uint8_t* in = m_tile.data() + r * m_tileRowSize;
+                for (uint64_t done = 0; done < bytes; done += keptBytes, out += keptBytes, in += pixelBytes)
+                    std::memcpy(out, in, static_cast<size_t>(keptBytes));
+            }
         }
     }
 
     TIFF* m_tif;
     const PageTags& m_tags;
+    uint16_t m_stride;
     uint64_t m_lineSize = 0;
     uint32_t m_bandRows = 1;
     bool m_rowWise = false;
@@ -547,7 +640,6 @@ private:
     uint64_t m_tileSize = 0;
     std::vector<uint8_t> m_tile;
     std::vector<Band> m_bands;
-    uint64_t m_workLeft;
 };
 
 // Resolution in dots per inch from the page's tags, to the nearest whole dot (89.99
@@ -634,6 +726,21 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         const Kind kind = ChooseKind(t);
         const uint32_t width = t.width, height = t.height;
 
+        // Samples that make the colour; the one after them is read as alpha.
+        const uint16_t colourSamples = kind == Kind::Index ? 1 : kind == Kind::Cmyk ? 4 : 3;
+        const bool hasAlpha = kind == Kind::Library
+                                  ? t.extraCount > 0 && (t.extraType == EXTRASAMPLE_ASSOCALPHA ||
+                                                         t.extraType == EXTRASAMPLE_UNASSALPHA)
+                                  : t.samples > colourSamples;
+        const bool premultiplied = t.extraCount > 0 && t.extraType == EXTRASAMPLE_ASSOCALPHA;
+        // Index pages read their first sample and the alpha after it; colour pages
+        // their colour samples and the alpha after those; libtiff's reader the colour
+        // the photometric names and an alpha.
+        const uint16_t ownColour = kind == Kind::Library ? ColourSamples(tif.get(), t) : colourSamples;
+        const auto usedSamples = static_cast<uint16_t>(
+            std::min<uint32_t>(t.samples, ownColour + (kind == Kind::Library ? t.samples > ownColour : hasAlpha)));
+        CheckPageWork(tif.get(), t, usedSamples);
+
         if (info.escape) throw TiffError{"Cancelled"};
         if (width == 0 || height == 0 || t.samples == 0) throw TiffError{"CLfImageTIF can't create image"};
 
@@ -668,14 +775,6 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                 }
             }
         }
-        // Samples that make the colour; the one after them is read as alpha.
-        const uint16_t colourSamples = kind == Kind::Index ? 1 : kind == Kind::Cmyk ? 4 : 3;
-        const bool hasAlpha = kind == Kind::Library
-                                  ? t.extraCount > 0 && (t.extraType == EXTRASAMPLE_ASSOCALPHA ||
-                                                         t.extraType == EXTRASAMPLE_UNASSALPHA)
-                                  : t.samples > colourSamples;
-        const bool premultiplied = t.extraCount > 0 && t.extraType == EXTRASAMPLE_ASSOCALPHA;
-
         CLfImage page(lfimg::kTypeTIF);
         if (!page.Create(width, height, depth, lfimg::kTypeTIF)) {
             SetLastError(page.GetLastError());
@@ -759,33 +858,43 @@ bool CLfImageTIF::Decode(CLfStream* stream)
             page.info.lastColorValid = false;
         }
 
-        // Index pages read their first sample and the alpha after it; colour pages
-        // their colour samples and the alpha after those.
-        const uint16_t usedSamples = static_cast<uint16_t>(colourSamples + (hasAlpha ? 1 : 0));
-        RowSource rows(tif.get(), t, usedSamples, WorkAllowance(ShownBytes(t, usedSamples)));
+        RowSource rows(tif.get(), t, usedSamples);
         const bool separate = t.planar == PLANARCONFIG_SEPARATE;
         const unsigned bits = t.bits;
-        const uint16_t samples = t.samples;
+        const uint16_t samples = rows.Stride();
+        // Signed samples count from their lowest value: flipping the sign bit makes
+        // them the unsigned levels of the same order (the most negative is black).
+        // CIELab's a and b are signed whatever the page says; an index is never.
+        const uint32_t signBit =
+            t.sampleFormat == SAMPLEFORMAT_INT && bits > 1 && kind != Kind::Lab && !palette ? 1u << (bits - 1) : 0u;
         // Rows of every plane read for the current image row; a contiguous page has one.
-        std::vector<const uint8_t*> planes(separate ? std::min(samples, usedSamples) : 1);
+        std::vector<const uint8_t*> planes(separate ? std::min(t.samples, usedSamples) : 1);
         const auto sample = [&](uint32_t x, unsigned k) {
-            return separate ? SampleAt(planes[k], x, bits) : SampleAt(planes[0], static_cast<size_t>(x) * samples + k, bits);
+            return signBit ^ (separate ? SampleAt(planes[k], x, bits)
+                                       : SampleAt(planes[0], static_cast<size_t>(x) * samples + k, bits));
         };
-        const bool directCopy = kind == Kind::Index && samples == 1 && depth <= 8 && bits == depth;
-        const bool rgb8 = kind == Kind::Rgb && bits == 8 && !separate && samples >= (hasAlpha ? 4 : 3);
+        const bool directCopy = kind == Kind::Index && samples == 1 && depth <= 8 && bits == depth && !signBit;
+        const bool rgb8 = kind == Kind::Rgb && bits == 8 && !separate && samples >= (hasAlpha ? 4 : 3) && !signBit;
+        // The common grey page and the multi-band raster: levels side by side, read
+        // straight into indices.
+        const bool grey = !directCopy && kind == Kind::Index && !separate && depth == 8 &&
+                          (bits == 8 || (bits == 16 && !palette));
+        const auto greyFlip = static_cast<uint8_t>(signBit ? 0x80 : 0);
 
         for (uint32_t r = 0; r < height; ++r) {
             if (info.escape) throw TiffError{"Cancelled"};
-            bool spent = false;
-            for (uint16_t k = 0; k < planes.size() && !spent; ++k) spent = !(planes[k] = rows.Row(r, k));
-            // The allowance is spent: the rows read so far are the picture, the rest stays blank.
-            if (spent) break;
+            for (uint16_t k = 0; k < planes.size(); ++k) planes[k] = rows.Row(r, k);
             const uint32_t y = height - 1 - r;
             uint8_t* out = page.GetBits(y);
             uint8_t* a = hasAlpha ? page.alpha + static_cast<size_t>(y) * width : nullptr;
 
             if (directCopy) {
                 std::memcpy(out, planes[0], static_cast<size_t>(std::min<uint64_t>(rows.LineSize(), page.GetRowBytes())));
+            } else if (grey) {
+                if (bits == 8)
+                    GreyRow<1>(planes[0], width, samples, greyFlip, out, a);
+                else
+                    GreyRow<2>(planes[0], width, samples, greyFlip, out, a);
             } else if (kind == Kind::Index) {
                 for (uint32_t x = 0; x < width; ++x) {
                     const uint32_t v = sample(x, 0);
@@ -835,7 +944,7 @@ bool CLfImageTIF::Decode(CLfStream* stream)
                     out[3 * x + 2] = c.rgbRed;
                 }
             }
-            if (a && !rgb8) {
+            if (a && !rgb8 && !grey) {
                 for (uint32_t x = 0; x < width; ++x) a[x] = To8(sample(x, colourSamples), bits);
                 if (premultiplied && depth == 24 && kind != Kind::Cmyk) {
                     for (uint32_t x = 0; x < width; ++x)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,8 @@ void PutBits(std::vector<uint8_t>& row, uint64_t index, unsigned bits, uint32_t 
     } else if (bits == 16) {
         const auto w = static_cast<uint16_t>(v);
         std::memcpy(&row[2 * index], &w, 2);
+    } else if (bits == 32) {
+        std::memcpy(&row[4 * index], &v, 4);
     } else {
         for (unsigned i = 0; i < bits; ++i) {
             const uint64_t bit = index * bits + i;
@@ -1053,84 +1056,191 @@ TEST(CLfImageTIF, InkPagesKeepTheirAlpha)
               0u);
 }
 
+// Signed samples (SampleFormat 2) count up from their most negative value: a signed
+// page shows as its unsigned twin whose every sample is 2^(bits-1) higher does,
+// for every depth, with alpha, in strips, tiles and planes (an elevation raster's
+// no-data corner of -32,768 is black, its land near 0 mid-grey).
+TEST(CLfImageTIF, SignedSamplesShowAsTheirUnsignedTwins)
+{
+    const auto ramp = [](uint32_t bits) {
+        return [bits](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+            const uint64_t levels = uint64_t{1} << bits;
+            return uint32_t((uint64_t(x) * 37 + y * 11 + s * 101) * (levels / 64 ? levels / 64 : 1) % levels);
+        };
+    };
+    struct Case {
+        const char* name;
+        PageLayout layout;
+    };
+    PageLayout grey16;
+    grey16.bits = 16, grey16.width = 40, grey16.height = 9;
+    PageLayout grey16Tiles = grey16;
+    grey16Tiles.tileWidth = grey16Tiles.tileLength = 16;
+    PageLayout grey8 = grey16;
+    grey8.bits = 8;
+    PageLayout grey4 = grey16;
+    grey4.bits = 4;
+    PageLayout grey32 = grey16;
+    grey32.bits = 32;
+    PageLayout greyAlpha8 = grey8;
+    greyAlpha8.samples = 2, greyAlpha8.extra = {EXTRASAMPLE_UNASSALPHA};
+    PageLayout rgb8 = grey8;
+    rgb8.samples = 3, rgb8.photometric = PHOTOMETRIC_RGB;
+    PageLayout rgba16Planes = grey16;
+    rgba16Planes.samples = 4, rgba16Planes.photometric = PHOTOMETRIC_RGB, rgba16Planes.planar = PLANARCONFIG_SEPARATE;
+    rgba16Planes.extra = {EXTRASAMPLE_UNASSALPHA};
+    // A mask after the alpha: only the samples looked at are kept of each tile.
+    PageLayout greyAlphaMask16 = grey16;
+    greyAlphaMask16.samples = 3, greyAlphaMask16.extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+    PageLayout greyAlphaMask16Tiles = greyAlphaMask16;
+    greyAlphaMask16Tiles.tileWidth = greyAlphaMask16Tiles.tileLength = 16;
+    const Case cases[] = {{"grey 16", grey16},
+                          {"grey 16 in tiles", grey16Tiles},
+                          {"grey 8", grey8},
+                          {"grey 4", grey4},
+                          {"grey 32", grey32},
+                          {"grey and alpha 8", greyAlpha8},
+                          {"grey, alpha and a mask 16", greyAlphaMask16},
+                          {"grey, alpha and a mask 16 in tiles", greyAlphaMask16Tiles},
+                          {"RGB 8", rgb8},
+                          {"RGBA 16 in planes", rgba16Planes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto unsignedSample = ramp(c.layout.bits);
+        const uint32_t signBit = 1u << (c.layout.bits - 1);
+        PageLayout signedLayout = c.layout;
+        signedLayout.tags = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT); };
+        CLfImageTIF twin, tif;
+        ASSERT_TRUE(Decode(twin, WritePage(c.layout, unsignedSample))) << twin.GetLastError();
+        // The same levels stored as two's complement numbers 2^(bits-1) lower.
+        ASSERT_TRUE(Decode(tif, WritePage(signedLayout, [&](uint32_t x, uint32_t y, uint16_t s) {
+                               return unsignedSample(x, y, s) ^ signBit;
+                           })))
+            << tif.GetLastError();
+        EXPECT_EQ(tif.GetBpp(), twin.GetBpp());
+        EXPECT_EQ(tif.alpha != nullptr, twin.alpha != nullptr);
+        const std::vector<uint8_t> want = Rgba(twin);
+        EXPECT_EQ(CountDiffs(Rgba(tif), want, 0), 0u);
+        // The twin is its samples scaled to 8 bits: the full range of 4, the high byte
+        // of wider ones.
+        const unsigned bits = c.layout.bits;
+        const auto level = [bits](uint32_t v) { return uint8_t(bits == 4 ? v * 255 / 15 : v >> (bits - 8)); };
+        const bool rgb = c.layout.photometric == PHOTOMETRIC_RGB;
+        const bool alpha = c.layout.samples > (rgb ? 3 : 1);
+        EXPECT_EQ(CountDiffs(want, Picture(c.layout.width, c.layout.height, [&](uint32_t x, uint32_t y) {
+                                 const auto at = [&](uint16_t s) { return level(unsignedSample(x, y, s)); };
+                                 const uint8_t a = alpha ? at(rgb ? 3 : 1) : 255;
+                                 return rgb ? std::array<uint8_t, 4>{at(0), at(1), at(2), a} : Grey(at(0), a);
+                             }),
+                             0),
+                  0u);
+        // The ramp spans dark and light.
+        EXPECT_NE(std::count(want.begin(), want.end(), want[0]), ptrdiff_t(want.size()));
+    }
+
+    // -32,768, -1, 0 and 32,767 along a row of a 16-bit page.
+    PageLayout levels;
+    levels.bits = 16, levels.height = 1;
+    levels.tags = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT); };
+    CLfImageTIF tif;
+    ASSERT_TRUE(Decode(tif, WritePage(levels, [](uint32_t x, uint32_t, uint16_t) {
+                           const int16_t value[] = {-32768, -1, 0, 32767};
+                           return uint32_t(uint16_t(value[x]));
+                       })))
+        << tif.GetLastError();
+    EXPECT_EQ(Rgba(tif), Picture(4, 1, [](uint32_t x, uint32_t) {
+                  const uint8_t grey[] = {0, 127, 128, 255};
+                  return Grey(grey[x]);
+              }));
+}
+
 // A page that really stores 65,535 samples a pixel, at its coder's best ratio: a
-// few megabytes of file hold half a gigabyte of samples, of which the picture shows
-// one in 65,535. The work follows the picture: the page is read until its allowance
-// is spent and the rest stays blank, at the same row whatever the file's size, while
-// its twin of one sample decodes whole. A strip of several such rows is read a row
-// at a time, so that no more than a row of them is held.
-TEST(CLfImageTIF, PagesOfManySamplesAreCutWhenTheirWorkOutgrowsThePicture)
+// few hundred kilobytes of file hold up to half a gigabyte of samples, of which the
+// picture shows one in 65,535. What the file stores is a valid page: it decodes
+// whole, as its twin of one sample does. A strip of several such rows is read a row
+// at a time and a row of tiles keeps only the samples looked at, so that no more
+// than a row or a tile of them is held.
+TEST(CLfImageTIF, PagesOfManySamplesDecodeWhole)
 {
     constexpr uint32_t height = 128;
     struct Case {
         uint32_t width;
         uint32_t rowsPerStrip;
         uint32_t tileSide;
+        uint32_t height = 128;
+        long peakKb = 0;  // at most this many kilobytes more at the peak, when set
     };
-    // 537 MB of samples in strips, 268 MB in tiles.
-    for (const Case& c : {Case{64, 1, 0}, Case{64, 4, 0}, Case{32, 0, 16}}) {
+    // 537 MB of samples in strips, 268 MB in tiles. A row of four 32 x 32 tiles is
+    // 210 MB of samples, one tile of them 67 MB.
+    for (const Case& c : {Case{64, 1, 0}, Case{64, 4, 0, height, 12 * 1024}, Case{32, 0, 16},
+                          Case{100, 0, 32, 32, 100 * 1024}}) {
         const uint32_t width = c.width;
         const uint32_t band = c.tileSide ? c.tileSide : c.rowsPerStrip;
-        int64_t cutRow = -1;
         for (const uint16_t compression : {COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
             const std::string what = "compression " + std::to_string(compression) + ", " + std::to_string(c.rowsPerStrip) +
-                                     " rows a strip, tiles of " + std::to_string(c.tileSide);
+                                     " rows a strip, tiles of " + std::to_string(c.tileSide) + ", " +
+                                     std::to_string(width) + " x " + std::to_string(c.height);
             // The first row from the top that is not its band's grey.
             const auto firstWrongRow = [&](const CLfImageTIF& tif) {
-                for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t y = 0; y < c.height; ++y)
                     for (uint32_t x = 0; x < width; ++x)
-                        if (tif.GetPixelColor(x, height - 1 - y).rgbRed != lftest::ManySamplesGrey(y / band))
+                        if (tif.GetPixelColor(x, c.height - 1 - y).rgbRed != lftest::ManySamplesGrey(y / band))
                             return int64_t(y);
-                return int64_t(height);
+                return int64_t(c.height);
             };
             CLfImageTIF twin;
-            ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(compression, width, height, 1, band, c.tileSide))) << what;
-            EXPECT_EQ(firstWrongRow(twin), int64_t(height)) << what;
+            ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(compression, width, c.height, 1, band, c.tileSide))) << what;
+            EXPECT_EQ(firstWrongRow(twin), int64_t(c.height)) << what;
 
-            const std::vector<uint8_t> file = lftest::ManySamplesPage(compression, width, height, 65535, band, c.tileSide);
+            const std::vector<uint8_t> file = lftest::ManySamplesPage(compression, width, c.height, 65535, band, c.tileSide);
             ASSERT_FALSE(file.empty()) << what;
             const long before = PeakResidentKb();
             CLfImageTIF tif;
             ASSERT_TRUE(Decode(tif, file)) << what << ": " << tif.GetLastError();
-            if (c.rowsPerStrip > 1) {
-                // A strip is 16.8 MB, a row 4.2 MB.
-                EXPECT_LT(PeakResidentKb() - before, 12 * 1024) << what << ": kilobytes more at the peak";
+            if (c.peakKb) {
+                EXPECT_LT(PeakResidentKb() - before, c.peakKb) << what << ": kilobytes more at the peak";
             }
             ASSERT_EQ(tif.GetWidth(), int64_t(width));
-            ASSERT_EQ(tif.GetHeight(), int64_t(height));
+            ASSERT_EQ(tif.GetHeight(), int64_t(c.height));
             EXPECT_EQ(tif.GetBpp(), 8u) << what;
-            const int64_t cut = firstWrongRow(tif);
-            EXPECT_GT(cut, 0) << what;
-            EXPECT_LT(cut, int64_t(height)) << what << ": the page was read whole";
-            if (c.tileSide) {
-                EXPECT_EQ(cut % band, 0) << what << ": a row of tiles is read whole or not at all";
-            }
-            const auto firstUnread = uint32_t(std::clamp<int64_t>(cut, 0, height));
-            size_t blank = 0;
-            for (uint32_t y = firstUnread; y < height; ++y)
-                for (uint32_t x = 0; x < width; ++x) blank += tif.GetPixelColor(x, height - 1 - y).rgbRed == 0;
-            EXPECT_EQ(blank, size_t(height - firstUnread) * width) << what << ": rows past the cut stay blank";
-            if (cutRow >= 0) {
-                EXPECT_EQ(cut, cutRow) << what << ": the cut follows the picture, not the file's size";
-            }
-            cutRow = cut;
+            EXPECT_EQ(firstWrongRow(tif), int64_t(c.height)) << what << ": the page was not read whole";
+            // The first extra sample is the alpha; the file stores it as zero.
+            ASSERT_NE(tif.alpha, nullptr) << what;
+            EXPECT_EQ(std::count(tif.alpha, tif.alpha + size_t(width) * c.height, uint8_t{0}), ptrdiff_t(width) * c.height)
+                << what;
         }
     }
 }
 
-// A page whose first row of tiles alone decodes to more than its picture may cost
-// (four 32 x 32 tiles of 65,535 samples, 268 MB, for a picture of 100 x 32 grey
-// pixels) is refused before any buffer is sized for it.
-TEST(CLfImageTIF, PagesWhoseFirstRowsCostMoreThanThePictureAreRefusedBeforeAnyBuffer)
+// A page whose strips all point at the same stored row declares far more than the
+// file stores: 4,096 rows of 65,535 samples are 17 GB decoded from 150 KB, though
+// each strip alone is a valid deflate row. Refused with the reason before any buffer
+// is sized, in every coder with a known ratio and in one without (LERC); its twin of
+// one sample, whose work is its picture, decodes.
+TEST(CLfImageTIF, PagesDecodingMoreThanTheFileStoresAreRefusedBeforeAnyBuffer)
 {
-    const std::vector<uint8_t> file = lftest::ManySamplesPage(COMPRESSION_ADOBE_DEFLATE, 100, 32, 65535, 0, 32);
-    ASSERT_FALSE(file.empty());
+    constexpr uint32_t width = 64, height = 4096;
+    CLfImageTIF twin;
+    ASSERT_TRUE(Decode(twin, lftest::SharedStripsPage(COMPRESSION_ADOBE_DEFLATE, width, height, 1)))
+        << twin.GetLastError();
+    EXPECT_EQ(twin.GetPixelColor(5, 7).rgbRed, 90);
+    EXPECT_EQ(twin.GetPixelColor(width - 1, height - 1).rgbRed, 90);
+
+    const std::vector<uint8_t> file = lftest::SharedStripsPage(COMPRESSION_ADOBE_DEFLATE, width, height, 65535);
+    ASSERT_LT(file.size(), 200000u);
     const long before = PeakResidentKb();
     CLfImageTIF tif;
     EXPECT_FALSE(Decode(tif, file));
-    EXPECT_STREQ(tif.GetLastError(), "65535 samples a pixel cost more than a picture of 100 x 32 may: not read");
-    EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << "kilobytes more at the peak";
+    EXPECT_EQ(std::string(tif.GetLastError()), "65535 samples a pixel of 64 x 4096 decode 17179607040 bytes where the file "
+                                               "stores " + std::to_string(file.size()) + ": not a valid page");
+    EXPECT_LT(PeakResidentKb() - before, 16 * 1024) << "kilobytes more at the peak";
     EXPECT_FALSE(tif.IsValid());
+
+    // Without a known ratio, only the picture's allowance.
+    CLfImageTIF lerc;
+    EXPECT_FALSE(Decode(lerc, lftest::SharedStripsPage(COMPRESSION_LERC, width, height, 65535)));
+    EXPECT_STREQ(lerc.GetLastError(), "65535 samples a pixel of 64 x 4096 decode 17179607040 bytes, more than "
+                                      "compression 34887 may without a known ratio: not read");
 }
 
 TEST(CLfImageTIF, EscapeCancelsTheDecode)

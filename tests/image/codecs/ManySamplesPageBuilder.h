@@ -4,7 +4,8 @@
 // tile) stored at its coder's best ratio (deflate at its highest level, PackBits in
 // runs of 128), so a small file holds gigabytes of samples. The grey level is the
 // same along a band of rows (a strip, or a row of tiles) and changes from band to
-// band; ManySamplesGrey tells it.
+// band; ManySamplesGrey tells it. SharedStripsPage makes the same page with every
+// strip pointing at the same stored bytes.
 
 #include <tiffio.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,80 +48,20 @@ inline std::vector<uint8_t> PackBitsOf(const std::vector<uint8_t>& raw)
     return out;
 }
 
-// The bytes of a width x height page in `compression` (deflate or PackBits), in
-// strips of rowsPerStrip rows or, when tileSide is set, square tiles; empty when
-// libtiff refuses to write it.
-inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width, uint32_t height, uint16_t samples,
-                                            uint32_t rowsPerStrip, uint32_t tileSide = 0)
+// The bytes of the file that write() makes on a libtiff handle, written through a
+// scratch file (a memory stream grows a page at a time, and these files are
+// megabytes); empty when the handle cannot be opened or write() fails.
+inline std::vector<uint8_t> TiffBytesWrittenBy(const std::function<bool(TIFF*)>& write)
 {
-    // Through a scratch file: a memory stream grows a page at a time, and these files
-    // are megabytes.
     const std::unique_ptr<FILE, int (*)(FILE*)> scratch(std::tmpfile(), &std::fclose);
     const int descriptor = scratch ? dup(fileno(scratch.get())) : -1;
-    TIFF* tif = descriptor >= 0 ? TIFFFdOpen(descriptor, "many-samples.tif", "w") : nullptr;
+    TIFF* tif = descriptor >= 0 ? TIFFFdOpen(descriptor, "scratch.tif", "w") : nullptr;
     if (!tif) {
         if (descriptor >= 0)
             close(descriptor);
         return {};
     }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-    if (samples > 1) {
-        const std::vector<uint16_t> extra(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extra.data());
-    }
-    if (tileSide) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
-    } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    }
-    // Each block stored: one per grey level and number of rows (the last strip may be short).
-    std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>> stored;
-    std::vector<uint8_t> raw;  // the samples of a block, made once for every grey level
-    const auto block = [&](uint8_t grey, uint32_t columns, uint32_t rows) -> const std::vector<uint8_t>& {
-        std::vector<uint8_t>& bytes = stored[{grey, rows}];
-        if (!bytes.empty())
-            return bytes;
-        if (compression == COMPRESSION_PACKBITS) {
-            // Every pixel alike, and no run crosses into the next one.
-            std::vector<uint8_t> pixel(samples, 0);
-            pixel[0] = grey;
-            const std::vector<uint8_t> packed = PackBitsOf(pixel);
-            for (size_t i = 0; i < size_t(columns) * rows; ++i)
-                bytes.insert(bytes.end(), packed.begin(), packed.end());
-        } else {
-            raw.resize(size_t(columns) * rows * samples);
-            for (size_t i = 0; i < raw.size(); i += samples)
-                raw[i] = grey;
-            uLongf size = compressBound(uLong(raw.size()));
-            bytes.resize(size);
-            compress2(bytes.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
-            bytes.resize(size);
-        }
-        return bytes;
-    };
-    bool written = true;
-    if (tileSide) {
-        const uint32_t across = (width + tileSide - 1) / tileSide;
-        for (uint32_t band = 0; band * tileSide < height && written; ++band)
-            for (uint32_t column = 0; column < across && written; ++column) {
-                const std::vector<uint8_t>& bytes = block(ManySamplesGrey(band), tileSide, tileSide);
-                written = TIFFWriteRawTile(tif, band * across + column, const_cast<uint8_t*>(bytes.data()),
-                                           tmsize_t(bytes.size())) == tmsize_t(bytes.size());
-            }
-    } else {
-        for (uint32_t band = 0; band * rowsPerStrip < height && written; ++band) {
-            const uint32_t rows = std::min(rowsPerStrip, height - band * rowsPerStrip);
-            const std::vector<uint8_t>& bytes = block(ManySamplesGrey(band), width, rows);
-            written = TIFFWriteRawStrip(tif, band, const_cast<uint8_t*>(bytes.data()), tmsize_t(bytes.size())) ==
-                      tmsize_t(bytes.size());
-        }
-    }
+    bool written = write(tif);
     written = TIFFWriteDirectory(tif) && written;
     TIFFClose(tif);
     std::vector<uint8_t> file;
@@ -130,6 +72,137 @@ inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width
             file.clear();
     }
     return file;
+}
+
+// The bytes of a width x height page in `compression` (deflate or PackBits), in
+// strips of rowsPerStrip rows or, when tileSide is set, square tiles; empty when
+// libtiff refuses to write it.
+inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width, uint32_t height, uint16_t samples,
+                                            uint32_t rowsPerStrip, uint32_t tileSide = 0)
+{
+    return TiffBytesWrittenBy([&](TIFF* tif) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        if (samples > 1) {
+            const std::vector<uint16_t> extra(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extra.data());
+        }
+        if (tileSide) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        }
+        // Each block stored: one per grey level and number of rows (the last strip may be short).
+        std::map<std::pair<uint8_t, uint32_t>, std::vector<uint8_t>> stored;
+        std::vector<uint8_t> raw;  // the samples of a block, made once for every grey level
+        const auto block = [&](uint8_t grey, uint32_t columns, uint32_t rows) -> const std::vector<uint8_t>& {
+            std::vector<uint8_t>& bytes = stored[{grey, rows}];
+            if (!bytes.empty())
+                return bytes;
+            if (compression == COMPRESSION_PACKBITS) {
+                // Every pixel alike, and no run crosses into the next one.
+                std::vector<uint8_t> pixel(samples, 0);
+                pixel[0] = grey;
+                const std::vector<uint8_t> packed = PackBitsOf(pixel);
+                for (size_t i = 0; i < size_t(columns) * rows; ++i)
+                    bytes.insert(bytes.end(), packed.begin(), packed.end());
+            } else {
+                raw.resize(size_t(columns) * rows * samples);
+                for (size_t i = 0; i < raw.size(); i += samples)
+                    raw[i] = grey;
+                uLongf size = compressBound(uLong(raw.size()));
+                bytes.resize(size);
+                compress2(bytes.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
+                bytes.resize(size);
+            }
+            return bytes;
+        };
+        bool written = true;
+        if (tileSide) {
+            const uint32_t across = (width + tileSide - 1) / tileSide;
+            for (uint32_t band = 0; band * tileSide < height && written; ++band)
+                for (uint32_t column = 0; column < across && written; ++column) {
+                    const std::vector<uint8_t>& bytes = block(ManySamplesGrey(band), tileSide, tileSide);
+                    written = TIFFWriteRawTile(tif, band * across + column, const_cast<uint8_t*>(bytes.data()),
+                                               tmsize_t(bytes.size())) == tmsize_t(bytes.size());
+                }
+        } else {
+            for (uint32_t band = 0; band * rowsPerStrip < height && written; ++band) {
+                const uint32_t rows = std::min(rowsPerStrip, height - band * rowsPerStrip);
+                const std::vector<uint8_t>& bytes = block(ManySamplesGrey(band), width, rows);
+                written = TIFFWriteRawStrip(tif, band, const_cast<uint8_t*>(bytes.data()), tmsize_t(bytes.size())) ==
+                          tmsize_t(bytes.size());
+            }
+        }
+        return written;
+    });
+}
+
+// A grey page of `samples` samples a pixel (all but the grey one declared unspecified
+// extras), one row a strip, whose strips all point at the same stored row: one
+// `compression` block of a row of grey 90 and zero extras (deflate at its highest
+// level; for other coders the same bytes, which are never decoded). A small file
+// that decodes to height times its row. Little-endian classic TIFF written here.
+inline std::vector<uint8_t> SharedStripsPage(uint16_t compression, uint32_t width, uint32_t height, uint16_t samples)
+{
+    std::vector<uint8_t> raw(size_t(width) * samples, 0);
+    for (size_t i = 0; i < raw.size(); i += samples)
+        raw[i] = 90;
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> block(size);
+    compress2(block.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
+    block.resize(size);
+
+    std::vector<uint8_t> f = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    const auto put16 = [&f](uint32_t v) { f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    const auto put32 = [&f](uint32_t v) {
+        f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    };
+    const auto here = [&f] { return uint32_t(f.size()); };
+    const uint32_t data = here();
+    f.insert(f.end(), block.begin(), block.end());
+    const uint32_t extras = here();
+    for (uint32_t i = 1; i < samples; ++i)
+        put16(EXTRASAMPLE_UNSPECIFIED);
+    const uint32_t offsets = here();
+    for (uint32_t i = 0; i < height; ++i)
+        put32(data);
+    const uint32_t counts = here();
+    for (uint32_t i = 0; i < height; ++i)
+        put32(uint32_t(block.size()));
+    if (f.size() % 2)
+        f.push_back(0);
+    const uint32_t ifd = here();
+    for (int i = 0; i < 4; ++i)
+        f[4 + i] = uint8_t(ifd >> (8 * i));
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;  // a short value sits in the low half
+    };
+    std::vector<Entry> entries = {{TIFFTAG_IMAGEWIDTH, 4, 1, width},
+                                  {TIFFTAG_IMAGELENGTH, 4, 1, height},
+                                  {TIFFTAG_BITSPERSAMPLE, 3, 1, 8},
+                                  {TIFFTAG_COMPRESSION, 3, 1, compression},
+                                  {TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_MINISBLACK},
+                                  {TIFFTAG_STRIPOFFSETS, 4, height, height == 1 ? data : offsets},
+                                  {TIFFTAG_SAMPLESPERPIXEL, 3, 1, samples},
+                                  {TIFFTAG_ROWSPERSTRIP, 4, 1, 1},
+                                  {TIFFTAG_STRIPBYTECOUNTS, 4, height, height == 1 ? uint32_t(block.size()) : counts}};
+    if (samples > 1)
+        entries.push_back({TIFFTAG_EXTRASAMPLES, 3, uint32_t(samples - 1),
+                           samples == 2 ? uint32_t(EXTRASAMPLE_UNSPECIFIED) : samples == 3 ? 0u : extras});
+    put16(uint32_t(entries.size()));
+    for (const Entry& e : entries) {
+        put16(e.tag), put16(e.type), put32(e.count);
+        put32(e.value);
+    }
+    put32(0);
+    return f;
 }
 
 }  // namespace lftest
