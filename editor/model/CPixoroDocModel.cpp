@@ -204,9 +204,7 @@ bool CPixoroDocModel::OpenDocument(const std::string& path, OpenRead read)
     }
     m_state.m_bBestFitSuspended = false;
 
-    // A failed open leaves the current path to whichever document still shows it.
-    const std::string previous = m_state.m_strCurrentPath;
-    m_state.m_strCurrentPath = path;
+    m_strFile = path;
     m_strPath = path;
     StopPreload();
     m_files.Reload(path);
@@ -218,10 +216,11 @@ bool CPixoroDocModel::OpenDocument(const std::string& path, OpenRead read)
     m_nCurrentFile = FindCurrentIndex();
 
     if (!read.image) {
+        // The shared current path stays with whichever document still shows its file.
         m_prompts.ShowMessage(read.message, read.icon);
-        m_state.m_strCurrentPath = previous;
         return false;
     }
+    m_state.m_strCurrentPath = path;
     OnTitleName(LeafName(path));
     m_pImage = std::move(read.image);
     RecordFileHolding();
@@ -251,11 +250,11 @@ bool CPixoroDocModel::StepToFile(int index)
 CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
 {
     if (m_undo.Count() > 0) {
-        switch (m_prompts.AskYesNoCancel(estr::kSaveChangesTo + m_state.m_strCurrentPath, estr::kAppTitle)) {
+        switch (m_prompts.AskYesNoCancel(estr::kSaveChangesTo + m_strFile, estr::kAppTitle)) {
         case DocPrompts::Answer::Cancel: return ListLoad::Kept;
         case DocPrompts::Answer::Yes:
             // The edits are not given up unless they were saved.
-            if (!DoSave(m_state.m_strCurrentPath, false))
+            if (!DoSave(m_strFile, false))
                 return ListLoad::Kept;
             break;
         case DocPrompts::Answer::No: break;
@@ -278,6 +277,7 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
     m_pImage = std::move(image);
     RecordFileHolding();
     m_undo.Clear();
+    m_strFile = path;
     m_state.m_strCurrentPath = path;
     m_nCurrentFile = FindCurrentIndex();
     m_bSizeChanged = true;
@@ -293,13 +293,20 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
 
 void CPixoroDocModel::ReloadFileList(const std::string& path)
 {
+    m_strFile = path;
     m_state.m_strCurrentPath = path;
     m_strPath = path;
     StopPreload();
     m_files.Reload(path);
 }
 
-int CPixoroDocModel::FindCurrentIndex() const { return m_files.FindIndex(m_state.m_strCurrentPath); }
+int CPixoroDocModel::FindCurrentIndex() const { return m_files.FindIndex(m_strFile); }
+
+void CPixoroDocModel::MakeCurrent()
+{
+    if (!m_strFile.empty())
+        m_state.m_strCurrentPath = m_strFile;
+}
 
 void CPixoroDocModel::RecordFileHolding()
 {
@@ -349,7 +356,7 @@ bool CPixoroDocModel::WriteImage(CLfImage& image, const std::string& path, uint3
 
 std::vector<std::string> CPixoroDocModel::LossesAt(const std::string& path, uint32_t type) const
 {
-    if (!m_pImage || !m_fileHolding || !lfplat::IsSameFile(path, m_state.m_strCurrentPath))
+    if (!m_pImage || !m_fileHolding || !lfplat::IsSameFile(path, m_strFile))
         return {};
     return lfimg::WhatASaveWouldLose(*m_fileHolding, *m_pImage, type);
 }
@@ -558,9 +565,9 @@ bool CPixoroDocModel::QueryClose()
 {
     if (m_undo.Count() == 0 || m_bCloseAgreed)
         return true;
-    switch (m_prompts.AskYesNoCancel(estr::kSaveChangesTo + m_state.m_strCurrentPath, estr::kAppTitle)) {
+    switch (m_prompts.AskYesNoCancel(estr::kSaveChangesTo + m_strFile, estr::kAppTitle)) {
     case DocPrompts::Answer::Cancel: return false;
-    case DocPrompts::Answer::Yes: return DoSave(m_state.m_strCurrentPath, false);
+    case DocPrompts::Answer::Yes: return DoSave(m_strFile, false);
     case DocPrompts::Answer::No: return true;
     }
     return false;
@@ -570,10 +577,10 @@ bool CPixoroDocModel::QueryFrameClose()
 {
     if (m_undo.Count() == 0)
         return true;
-    switch (m_prompts.AskYesNoCancel(estr::kSaveChangesTo + m_state.m_strCurrentPath, estr::kFrameCloseCaption)) {
+    switch (m_prompts.AskYesNoCancel(estr::kSaveChangesTo + m_strFile, estr::kFrameCloseCaption)) {
     case DocPrompts::Answer::Cancel: return false;
     case DocPrompts::Answer::Yes:
-        if (!DoSave(m_state.m_strCurrentPath, false))
+        if (!DoSave(m_strFile, false))
             return false;
         break;
     case DocPrompts::Answer::No: break;
@@ -640,11 +647,13 @@ std::optional<CPixoroDocModel::StatusTexts> CPixoroDocModel::GetStatusTexts() co
 {
     if (!m_pImage)
         return std::nullopt;
-    const std::string& path = m_state.m_strCurrentPath;
+    // An image from no file (pasted) is named by its document's title.
     struct stat st {};
-    const double size = ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
+    const double size =
+        !m_strFile.empty() && ::stat(m_strFile.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
     StatusTexts texts;
-    texts.title = std::string(estr::kAppTitle) + " [ " + LeafName(path) + " ]";
+    const std::string name = m_strFile.empty() ? DocumentTitle() : LeafName(m_strFile);
+    texts.title = std::string(estr::kAppTitle) + " [ " + name + " ]";
     char text[96];
     std::snprintf(text, sizeof text, "Image Size : %dw x %dh ", m_pImage->GetWidth(), m_pImage->GetHeight());
     texts.imageSize = text;

@@ -82,6 +82,13 @@ public:
     void ReloadFileList(const std::string& path);
     // The current path's position in the folder list (without case), -1 when absent.
     int FindCurrentIndex() const;
+    // The file this document's image was read from or saved into, empty for an image from
+    // no file. Every save, prompt and loss question of the document goes by it, whichever
+    // document is active.
+    const std::string& CurrentPath() const { return m_strFile; }
+    // This document became the active one: the shared current path names its file (a
+    // document of no file leaves it as it is).
+    void MakeCurrent();
 
     // Saves to path in the format of its extension, asking for the JPEG options unless
     // DoSave has just done so. Where the save would replace the open file with less than
@@ -104,6 +111,9 @@ public:
     // The main window's close: asks about unsaved changes; false keeps the window (Cancel,
     // or Yes with a save that did not happen). Once it agreed, QueryClose asks no more.
     bool QueryFrameClose();
+    // The main window's close did not happen after all (another picture was kept): the
+    // answer given to QueryFrameClose no longer stands, and QueryClose asks again.
+    void ForgetFrameCloseAnswer() { m_bCloseAgreed = false; }
 
     // Whether the user may replace the file at path as it stands: it does not exist yet, or
     // its mode lets this user write it. A superuser is held to the mode as well, so that a
@@ -234,6 +244,9 @@ private:
 
     CPixoroState& m_state;
     DocPrompts& m_prompts;
+    // The document's own file: the shared state's current path names only the file of the
+    // document worked on last, while others stay open beside it.
+    std::string m_strFile;
     std::unique_ptr<CLfImage> m_pImage;
     // What the open file held when it was read; nullopt for an image from no file.
     std::optional<lfimg::FileHolding> m_fileHolding;

@@ -45,7 +45,8 @@ public:
     int m_nParamSortKey = 0;
     int m_nParamSortOrder = 0;
 
-    // Full path of the open image.
+    // Full path of the image of the document worked on last (the active one). Each open
+    // document keeps its own file and saves, asks and judges by it alone.
     std::string m_strCurrentPath;
     // The command line's image as decoded during start-up (owned by the application);
     // null when there is none.

@@ -105,6 +105,16 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // The other pictures close here, each with its own question. One kept keeps the window,
+    // and then the answer given above does not stand: the shown picture stays open with its
+    // edits, to be asked about again when it closes.
+    const wxDocument* shown = doc;  // compared only: the close may have deleted it
+    if (manager && !manager->CloseDocuments(!event.CanVeto()) && event.CanVeto()) {
+        if (doc && manager->GetDocuments().IndexOf(const_cast<wxDocument*>(shown)) != wxNOT_FOUND)
+            doc->ForgetFrameCloseAnswer();
+        event.Veto();
+        return;
+    }
     event.Skip();
 }
 

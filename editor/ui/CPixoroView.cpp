@@ -106,6 +106,19 @@ bool CPixoroView::OnClose(bool deleteWindow)
     return true;
 }
 
+void CPixoroView::OnActivateView(bool activate, wxView* activeView, wxView* deactiveView)
+{
+    CZoomView::OnActivateView(activate, activeView, deactiveView);
+    if (!activate)
+        return;
+    CPixoroDoc* doc = GetDocument();
+    // A window made for a file still being opened has nothing to show yet.
+    if (!doc || doc->CurrentPath().empty())
+        return;
+    doc->MakeCurrent();
+    UpdateStatus();
+}
+
 void CPixoroView::OnUpdate(wxView*, wxObject* hint)
 {
     if (!m_controller)

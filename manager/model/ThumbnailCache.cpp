@@ -154,28 +154,40 @@ int FolderNumber(const std::string& path, const std::string& root)
     return n <= INT_MAX ? int(n) : 0;
 }
 
-// Written by the thumbnails made from pictures turned by their orientation and with their
-// transparency kept. It stands before the user's texts, so that none can stand in for it.
-constexpr char kUprightMark[] = "<THUMBS>upright</THUMBS>";
+// The marks of how a thumbnail was made, by the version of the making: the first made JPEGs
+// turned by their orientation and PNGs with their transparency kept; the second also
+// turns PNGs by their camera block's orientation. A mark stands before the user's texts,
+// so that none can stand in for it.
+constexpr const char* kMadeMarks[] = {"<THUMBS>upright</THUMBS>", "<THUMBS>upright 2</THUMBS>"};
+constexpr int kMadeNow = ThumbnailCache::kThumbnailsMadeNow;
+static_assert(std::size(kMadeMarks) == kMadeNow);
 
-bool HasUprightMark(const std::string& text)
+// The version of the making that the .dat text names; 0 for a thumbnail made before any.
+int MadeVersion(const std::string& text)
 {
-    const size_t at = text.find(kUprightMark);
-    return at != std::string::npos && at < text.find("<KEYWORDS>");
+    const size_t notes = text.find("<KEYWORDS>");
+    for (int version = kMadeNow; version >= 1; --version)
+        if (const size_t at = text.find(kMadeMarks[version - 1]); at != std::string::npos && at < notes)
+            return version;
+    return 0;
 }
 
-// The pictures whose thumbnails an earlier version made otherwise than now: JPEGs it did
-// not turn by their orientation, PNGs whose transparency it laid onto a flat background
-// as it read them (a clear icon became a square). Other thumbnails stay as made.
-bool MadeOtherwiseBeforeTheMark(const std::string& name)
+// Where the mark of the text starts, or npos.
+size_t MarkStart(const std::string& text) { return text.find("<THUMBS>"); }
+
+// The version of the making from which the thumbnail of a picture of that name is made as
+// now: JPEGs from the first, PNGs from the second; other thumbnails stay as made.
+int MadeAsNowSince(const std::string& name)
 {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
-        return false;
+        return 0;
     std::string extension = name.substr(dot + 1);
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "jpg" || extension == "jpeg" || extension == "png";
+    if (extension == "png")
+        return 2;
+    return extension == "jpg" || extension == "jpeg" ? 1 : 0;
 }
 
 // The number after the first open tag up to its close tag; 0 when either is missing.
@@ -548,7 +560,7 @@ std::string ThumbnailCache::DataPath(const std::string& cacheDir, const std::str
     return PerImagePath(cacheDir, imageName, ".dat");
 }
 
-std::string ThumbnailCache::FormatData(const CImageItem& image, const std::string& contentPrint, bool upright)
+std::string ThumbnailCache::FormatData(const CImageItem& image, const std::string& contentPrint, int madeVersion)
 {
     // The picture's last write and size (when the listing knew them) come before the
     // user's texts, so that no text can stand in for them.
@@ -561,8 +573,8 @@ std::string ThumbnailCache::FormatData(const CImageItem& image, const std::strin
                   std::to_string(image.m_nInode) + "</SOURCEINODE>";
     if (image.m_tLastWrite > 0 && image.m_tChange > 0 && !contentPrint.empty())
         source += "<SOURCEPRINT>" + contentPrint + "</SOURCEPRINT>";
-    if (upright)
-        source += kUprightMark;
+    if (madeVersion >= 1 && madeVersion <= kMadeNow)
+        source += kMadeMarks[madeVersion - 1];
     return "<XML><WIDTH>" + std::to_string(image.m_nWidth.load()) + "</WIDTH><HEIGHT>" +
            std::to_string(image.m_nHeight.load()) + "</HEIGHT>" + source + "<KEYWORDS>" + image.m_strKeywords +
            "</KEYWORDS><DESCRIPTION>" + image.m_strDescription + "</DESCRIPTION></XML>";
@@ -579,9 +591,9 @@ bool ThumbnailCache::WriteNotes(const std::string& cacheDir, const CImageItem& i
                             TagNumber64(old, "SOURCESIZE") == image.m_nSize &&
                             TagNumber64(old, "SOURCECHANGE") == image.m_tChange &&
                             TagText(old, "SOURCEINODE") == std::to_string(image.m_nInode);
-    // The mark stays only where the bitmap beside it was made upright.
-    std::string text = FormatData(image, sameSource ? TagText(old, "SOURCEPRINT") : std::string(),
-                                  HasUprightMark(old));
+    // The mark stays as it was: the bitmap beside it was made by that version.
+    std::string text =
+        FormatData(image, sameSource ? TagText(old, "SOURCEPRINT") : std::string(), MadeVersion(old));
     // The bitmap beside it may have been made from other content than the listed one
     // (the picture replaced before its thumbnail was made again): new stamps would let
     // it pass as fresh. The old size and stamps stay, so the pair is still judged
@@ -595,14 +607,14 @@ bool ThumbnailCache::WriteNotes(const std::string& cacheDir, const CImageItem& i
         const std::string size = "<WIDTH>" + std::to_string(TagNumber(old, "WIDTH")) + "</WIDTH><HEIGHT>" +
                                  std::to_string(TagNumber(old, "HEIGHT")) + "</HEIGHT>";
         const size_t from = text.find("<WIDTH>");
-        const size_t to = std::min({text.find("<SOURCETIME>"), text.find(kUprightMark), text.find("<KEYWORDS>")});
+        const size_t to = std::min({text.find("<SOURCETIME>"), MarkStart(text), text.find("<KEYWORDS>")});
         text.replace(from, to - from, size);
     }
     if (!sameSource && image.m_tLastWrite > 0) {
         // None stood: the pair stays judged by the files' times, and a bitmap older
         // than the picture goes.
         const size_t from = text.find("<SOURCETIME>");
-        text.erase(from, std::min(text.find(kUprightMark), text.find("<KEYWORDS>")) - from);
+        text.erase(from, std::min(MarkStart(text), text.find("<KEYWORDS>")) - from);
         const std::string bmpPath = BitmapPath(cacheDir, image.m_strName);
         if (Compare(image.m_strPath, Stat(image.m_strPath), Stat(bmpPath), text) == Match::Stale)
             ::unlink(bmpPath.c_str());
@@ -643,7 +655,7 @@ std::optional<ThumbnailCache::Cached> ThumbnailCache::Load(const std::string& im
     cached.height = TagNumber(*text, "HEIGHT");
     cached.keywords = TagText(*text, "KEYWORDS");
     cached.description = TagText(*text, "DESCRIPTION");
-    cached.remake = MadeOtherwiseBeforeTheMark(imageName) && !HasUprightMark(*text);
+    cached.remake = MadeVersion(*text) < MadeAsNowSince(imageName);
     return cached;
 }
 

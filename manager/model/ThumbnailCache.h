@@ -79,10 +79,13 @@ public:
         std::string keywords;  // the image's notes, kept in the .dat
         std::string description;
         // A JPEG's or PNG's thumbnail made by an earlier version (its .dat carries no
-        // THUMBS mark): it may show the picture sideways, or a clear PNG as a flat
-        // square, so the picture is decoded again once; the notes stay.
+        // THUMBS mark, or for a PNG the first one): it may show the picture sideways, or
+        // a clear PNG as a flat square, so the picture is decoded again once; the notes
+        // stay.
         bool remake = false;
     };
+    // The version of the thumbnail making that the THUMBS mark of a .dat written now names.
+    static constexpr int kThumbnailsMadeNow = 2;
     static std::optional<Cached> Load(const std::string& imagePath, const std::string& imageName,
                                       const std::string& cacheDir);
 
@@ -98,10 +101,10 @@ public:
     // Writes the file header and the block (atomically). 1 when written, 0 otherwise.
     static int WriteDIBFile(const std::string& path, const std::vector<uint8_t>& dib);
     // The .dat text of a record (its texts as they stand), with the picture's content
-    // fingerprint when given; upright: the bitmap beside it was made from the picture
-    // turned by its orientation (the THUMBS mark).
+    // fingerprint when given; madeVersion: the version of the thumbnail making that made
+    // the bitmap beside it (the THUMBS mark; 0 for none, the current one by default).
     static std::string FormatData(const CImageItem& image, const std::string& contentPrint = {},
-                                  bool upright = true);
+                                  int madeVersion = kThumbnailsMadeNow);
     // A fingerprint of the file's size and of blocks spread over its content, as 16 hex
     // digits; empty when it cannot be read.
     static std::string ContentPrint(const std::string& path);

@@ -24,6 +24,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -225,7 +226,6 @@ TEST_F(CMainFrameTest, ClosingWithChangesAsksAndCancelOrAFailedSaveKeepsTheWindo
     CPixoroDoc* doc = Open("a.png", 20, 10);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->GrayScale());
-    state.m_strCurrentPath = (dir / "a.png").string();
 
     prompts.answers = {DocPrompts::Answer::Cancel};
     EXPECT_FALSE(frame->Close());
@@ -234,10 +234,11 @@ TEST_F(CMainFrameTest, ClosingWithChangesAsksAndCancelOrAFailedSaveKeepsTheWindo
     // The main window's own question, under the program's name.
     EXPECT_EQ(prompts.captions, std::vector<std::string>{"pixoro"});
 
-    // Yes, and the save is cancelled at the file name.
+    // Yes, and the save is cancelled at the file name (the file is read-only, so another
+    // name is asked for).
     prompts.answers = {DocPrompts::Answer::Yes};
     prompts.saveName.clear();
-    state.m_strCurrentPath = (dir / "no-such-folder" / "a.png").string();
+    std::filesystem::permissions(dir / "a.png", std::filesystem::perms::owner_read);
     EXPECT_FALSE(frame->Close());
     EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
     EXPECT_EQ(prompts.questions.size(), 2u);
@@ -249,7 +250,6 @@ TEST_F(CMainFrameTest, FileCloseAsksAsTheImageThenEndsTheEditorAskingAgainUnderI
     CPixoroDoc* doc = Open("a.png", 20, 10);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->GrayScale());
-    state.m_strCurrentPath = (dir / "a.png").string();
     const auto fileClose = [&] {
         wxCommandEvent close(wxEVT_MENU, ID_FILE_CLOSE);
         close.SetEventObject(frame);

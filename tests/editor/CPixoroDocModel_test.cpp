@@ -5,6 +5,7 @@
 #include "image/CLfColourProfile.h"
 #include "image/CLfImage.h"
 #include "resources/editor/EditorStrings.h"
+#include "tests/editor/RecordingDoc.h"
 #include "tests/editor/ScriptedPrompts.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
@@ -31,35 +32,7 @@ using Icon = DocPrompts::Icon;
 
 namespace {
 
-// The document with what the windows would be told recorded, and a writer that can be
-// made to fail.
-class RecordingDoc : public CPixoroDocModel {
-public:
-    using CPixoroDocModel::CPixoroDocModel;
-    std::vector<int> hints;
-    std::string title;
-    std::vector<std::string> recorded;
-    std::string pathName;
-    bool failWrites = false;
-
-protected:
-    void OnImageReplaced(int hint) override { hints.push_back(hint); }
-    void OnTitleName(const std::string& name) override { title = name; }
-    void OnPathRecorded(const std::string& path) override
-    {
-        recorded.push_back(path);
-        pathName = path;
-    }
-    std::string DocumentPathName() const override { return pathName; }
-    bool WriteImage(CLfImage& image, const std::string& path, uint32_t type, std::string& error) override
-    {
-        if (failWrites) {
-            error = "the encoder refused";
-            return false;
-        }
-        return CPixoroDocModel::WriteImage(image, path, type, error);
-    }
-};
+using lftest::RecordingDoc;
 
 class CPixoroDocModelTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "editor/ui/CPixoroView.h"
 #include "image/CLfImage.h"
 #include "resources/editor/EditorIds.h"
+#include "resources/editor/EditorStrings.h"
 #include "tests/editor/EditorFrameFixture.h"
 #include "tests/editor/ScriptedPrompts.h"
 #include "tests/editor/SlowDecodePicture.h"
@@ -23,6 +24,7 @@
 #include <wx/statusbr.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -299,6 +301,125 @@ TEST_F(CPixoroDocTest, ClosingWithEditsAsksAndCancelKeepsTheDocument)
     prompts.answers = {DocPrompts::Answer::No};
     EXPECT_TRUE(manager->CloseDocument(doc));
     EXPECT_EQ(manager->GetDocuments().GetCount(), 0u);
+}
+
+// Cancel at the question about the shown picture's edits when another opens, by each road
+// of opening: both stay, each in its own window. Switching windows shows each one's file
+// in the title and panes; Save of each and the main window's close write every picture
+// into its own file alone, whatever window was active.
+TEST_F(CPixoroDocTest, PicturesKeptSideBySideEachSaveIntoTheirOwnFile)
+{
+    using Open = std::function<void(const std::string&)>;
+    const std::pair<const char*, Open> roads[] = {
+        {"open", [&](const std::string& path) { manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT); }},
+        {"drop",
+         [&](const std::string& path) {
+             auto* files = new wxString[1]{wxString::FromUTF8(path)};  // the event owns them
+             wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+             frame->GetEventHandler()->ProcessEvent(drop);
+         }},
+        {"recent file",
+         [&](const std::string& path) {
+             manager->GetFileHistory()->AddFileToHistory(wxString::FromUTF8(path));
+             wxCommandEvent pick(wxEVT_MENU, wxID_FILE1);
+             manager->ProcessEvent(pick);
+         }},
+    };
+    const auto activate = [&](CPixoroDoc* doc) {
+        auto* child = dynamic_cast<wxMDIChildFrame*>(doc->GetFirstView()->GetFrame());
+        ASSERT_NE(child, nullptr);
+        child->Activate();
+        lftest::PumpFor(std::chrono::milliseconds(50));
+    };
+    const auto title = [](const char* name) { return wxString("Lanternfolio Photo Editor [ ") + name + " ]"; };
+    for (const auto& [road, open] : roads) {
+        SCOPED_TRACE(road);
+        CPixoroDoc* shown = OpenEdited("shown.png", 40, 30);
+        ASSERT_NE(shown, nullptr);
+        const std::string two = Picture("two.png", 24, 36);
+        prompts.questions.clear();
+        prompts.answers = {DocPrompts::Answer::Cancel};
+        open(two);
+        lftest::PumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(prompts.questions, std::vector<std::string>{estr::kSaveChangesTo + (dir / "shown.png").string()});
+        ASSERT_EQ(manager->GetDocuments().GetCount(), 2u);
+        auto* second = dynamic_cast<CPixoroDoc*>(manager->GetCurrentDocument());
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, shown);
+        EXPECT_EQ(frame->GetTitle(), title("two.png"));
+
+        activate(shown);
+        EXPECT_EQ(manager->GetCurrentDocument(), shown);
+        EXPECT_EQ(frame->GetTitle(), title("shown.png"));
+        EXPECT_EQ(Pane(1), "Image Size : 40w x 30h ");
+        EXPECT_EQ(state.m_strCurrentPath, (dir / "shown.png").string());
+        activate(second);
+        EXPECT_EQ(frame->GetTitle(), title("two.png"));
+        EXPECT_EQ(Pane(1), "Image Size : 24w x 36h ");
+        second->SubmitUndo();
+        second->GetImage()->RotateRight();
+
+        // Save of the first picture, its window active again.
+        const auto twoBefore = lftest::ReadBytes(two);
+        activate(shown);
+        wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+        manager->ProcessEvent(save);
+        EXPECT_TRUE(lftest::HoldsGreyPicture((dir / "shown.png").string(), 40, 30));
+        EXPECT_EQ(lftest::ReadBytes(two), twoBefore) << "the first picture went into the second's file";
+        EXPECT_EQ(shown->GetUndo().Count(), 0);
+
+        // The main window's close asks about the turned picture by its own name.
+        const auto shownBefore = lftest::ReadBytes((dir / "shown.png").string());
+        prompts.questions.clear();
+        prompts.answers = {DocPrompts::Answer::Yes};
+        EXPECT_TRUE(frame->Close());
+        lftest::PumpFor(std::chrono::milliseconds(50));
+        frame = nullptr;
+        EXPECT_EQ(prompts.questions, std::vector<std::string>{estr::kSaveChangesTo + two});
+        EXPECT_EQ(manager->GetDocuments().GetCount(), 0u);
+        EXPECT_EQ(lftest::ReadBytes((dir / "shown.png").string()), shownBefore);
+        CLfImage turned(two.c_str(), lfimg::kTypePNG);
+        EXPECT_EQ(turned.GetWidth(), 36);
+        EXPECT_EQ(turned.GetHeight(), 24);
+
+        // A new document manager and main window for the next road: the close ended both.
+        manager.reset();  // before the new one: the old one's end forgets the process's manager
+        manager = std::make_unique<CPixoroDocManager>();
+        new CPixoroDocTemplate(manager.get(), state, prompts);
+        frame = new CMainFrame(manager.get());
+        wxTheApp->SetTopWindow(frame);
+        frame->Show();
+        lftest::PumpFor(std::chrono::milliseconds(30));
+        std::filesystem::remove(dir / "shown.png");
+        std::filesystem::remove(two);
+    }
+}
+
+// The main window's close asks the active picture, then closes the others with their own
+// questions; when one of them is kept, the window stays and the active picture's answer
+// no longer stands: closed later, it is asked about again, by its own name.
+TEST_F(CPixoroDocTest, AWindowCloseStoppedAtAnotherPictureLeavesTheActiveOneToBeAskedAgain)
+{
+    CPixoroDoc* first = OpenEdited("first.png", 10, 10);
+    ASSERT_NE(first, nullptr);
+    prompts.answers = {DocPrompts::Answer::Cancel};
+    CPixoroDoc* active = OpenEdited("active.png", 20, 10);
+    ASSERT_NE(active, nullptr);
+    ASSERT_EQ(manager->GetDocuments().GetCount(), 2u);
+    ASSERT_EQ(manager->GetCurrentDocument(), active);
+
+    prompts.questions.clear();
+    prompts.answers = {DocPrompts::Answer::No, DocPrompts::Answer::Cancel};
+    EXPECT_FALSE(frame->Close());
+    EXPECT_EQ(prompts.questions, (std::vector<std::string>{estr::kSaveChangesTo + (dir / "active.png").string(),
+                                                           estr::kSaveChangesTo + (dir / "first.png").string()}));
+    ASSERT_EQ(manager->GetDocuments().GetCount(), 2u);
+    EXPECT_EQ(active->GetUndo().Count(), 1);
+
+    prompts.questions.clear();
+    prompts.answers = {DocPrompts::Answer::Cancel};
+    EXPECT_FALSE(manager->CloseDocument(active)) << "closed without a question";
+    EXPECT_EQ(prompts.questions, std::vector<std::string>{estr::kSaveChangesTo + (dir / "active.png").string()});
 }
 
 // Once the JPEG options dialog shows: a click on Progressive, then Save.

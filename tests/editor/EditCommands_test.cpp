@@ -353,14 +353,13 @@ TEST_F(EditCommandsTest, TheFramesClosePromptKeepsTheWindowUnlessAgreed)
 
     // Yes with a save that does not happen (the options dialog cancelled).
     prompts.jpegOk = false;
-    state.m_strCurrentPath = Path("a.jpg");
     prompts.answers = {DocPrompts::Answer::Yes};
     EXPECT_FALSE(doc.QueryFrameClose());
     EXPECT_EQ(doc.GetUndo().Count(), 1);
 
     prompts.answers = {DocPrompts::Answer::No};
     EXPECT_TRUE(doc.QueryFrameClose());
-    EXPECT_EQ(prompts.questions.back(), estr::kSaveChangesTo + Path("a.jpg"));
+    EXPECT_EQ(prompts.questions.back(), estr::kSaveChangesTo + Path("a.png"));
     EXPECT_TRUE(doc.QueryClose());  // the document's own prompt does not come again
     EXPECT_EQ(prompts.questions.size(), 3u);
 }

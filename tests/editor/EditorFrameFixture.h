@@ -32,7 +32,8 @@ protected:
     {
         prompts.answers.assign(4, DocPrompts::Answer::No);
         manager->Clear(true);
-        frame->Destroy();
+        if (frame)  // a test may have closed it
+            frame->Destroy();
         PumpFor(std::chrono::milliseconds(50));
         wxTheApp->SetTopWindow(nullptr);
     }

@@ -55,6 +55,22 @@ inline std::vector<std::string> Strs(const std::vector<RGBQUAD>& colours)
     return out;
 }
 
+// Whether the file holds a picture of that size whose every pixel is grey (the channels
+// within 2 of each other, as a lossy file keeps them), however its palette is stored.
+inline bool HoldsGreyPicture(const std::string& path, int width, int height)
+{
+    CLfImage image(path.c_str(), 0);
+    if (!image.IsValid() || image.GetWidth() != width || image.GetHeight() != height)
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const RGBQUAD c = image.GetPixelColor(x, y);
+            if (std::abs(c.rgbRed - c.rgbGreen) > 2 || std::abs(c.rgbGreen - c.rgbBlue) > 2)
+                return false;
+        }
+    return true;
+}
+
 // ---- Test pictures ------------------------------------------------------------------
 
 // A picture whose every pixel differs from its neighbours; palette images get

@@ -52,6 +52,24 @@ protected:
                std::to_string(count) + "</FILECOUNT></DIRECTORY>";
     }
 
+    // The thread's thumbnail of the picture name, written at close into the cache folder
+    // dir as the listing's record holds it (with keywords as its notes); the folder is
+    // returned for what the test does next with the record.
+    std::unique_ptr<CFolderItem> WriteMadeAtClose(const char* name, const CImageThread::Made& made,
+                                                  const std::string& keywords, const std::string& dir)
+    {
+        auto listed = FolderOf(images.path(), {name});
+        CImageItem& item = *listed->Image(0);
+        item.SetThumbnails(made.thumbnails.fitted, made.thumbnails.framed);
+        item.m_nWidth = made.width;
+        item.m_nHeight = made.height;
+        item.m_strKeywords = keywords;
+        ThumbnailCache cache(root.string());
+        cache.AddCacheEntry(images.str(), dir);
+        cache.WriteAtClose({listed.get()}, errorSink);
+        return listed;
+    }
+
     TempDir base;
     fs::path root = base / "Lanternfolio";
     TempDir images;
@@ -169,7 +187,7 @@ TEST_F(ThumbnailCacheTest, CloseWritesAPairPerImageThatReadsBackToTheSamePixels)
     cache.WriteAtClose({folder.get()}, errorSink);
     const std::string dir = Dir(1);
     EXPECT_EQ(lftest::ReadText(dir + "/wide~jpg.dat"),
-              "<XML><WIDTH>640</WIDTH><HEIGHT>200</HEIGHT><THUMBS>upright</THUMBS><KEYWORDS>sea</KEYWORDS>"
+              "<XML><WIDTH>640</WIDTH><HEIGHT>200</HEIGHT><THUMBS>upright 2</THUMBS><KEYWORDS>sea</KEYWORDS>"
               "<DESCRIPTION>a <b> "
               "c</DESCRIPTION></XML>");
     EXPECT_TRUE(fs::exists(dir + "/photo~JPG.bmp"));
@@ -409,15 +427,7 @@ TEST_F(ThumbnailCacheTest, JpegThumbnailsMadeBeforeTurningUprightAreMadeAgainOnc
     EXPECT_EQ(made.description, "mine");
 
     // Written at close, the new pair carries the mark and is then used.
-    auto listed = FolderOf(images.path(), {"phone.jpg"});
-    CImageItem& item = *listed->Image(0);
-    item.SetThumbnails(made.thumbnails.fitted, made.thumbnails.framed);
-    item.m_nWidth = made.width;
-    item.m_nHeight = made.height;
-    item.m_strKeywords = "kept";
-    ThumbnailCache cache(root.string());
-    cache.AddCacheEntry(images.str(), dir);
-    cache.WriteAtClose({listed.get()}, errorSink);
+    WriteMadeAtClose("phone.jpg", made, "kept", dir);
     const auto now = ThumbnailCache::Load(photo.string(), "phone.jpg", dir);
     ASSERT_TRUE(now);
     EXPECT_FALSE(now->remake);
@@ -472,19 +482,92 @@ TEST_F(ThumbnailCacheTest, PngThumbnailsMadeBeforeTransparencyWasKeptAreMadeAgai
     EXPECT_EQ(std::vector<int>(black, black + 3), (std::vector<int>{0, 0, 0}));
 
     // Written at close with the mark, the new pair is used from then on.
-    auto listed = FolderOf(images.path(), {"Logo.PNG"});
-    CImageItem& item = *listed->Image(0);
-    item.SetThumbnails(made.thumbnails.fitted, made.thumbnails.framed);
-    item.m_nWidth = made.width;
-    item.m_nHeight = made.height;
-    item.m_strKeywords = made.keywords;
-    ThumbnailCache cache(root.string());
-    cache.AddCacheEntry(images.str(), dir);
-    cache.WriteAtClose({listed.get()}, errorSink);
+    WriteMadeAtClose("Logo.PNG", made, made.keywords, dir);
     const auto now = ThumbnailCache::Load(icon.string(), "Logo.PNG", dir);
     ASSERT_TRUE(now);
     EXPECT_FALSE(now->remake);
     EXPECT_TRUE(CImageThread::MakeThumbnail(icon.string(), "Logo.PNG", lfimg::kTypePNG, dir).fromCache);
+}
+
+// PNGs cached by the version that first marked its thumbnails were not turned by their
+// camera block's orientation: a sideways PNG's pair with that mark is made again once,
+// upright, keeping the notes; a JPEG's pair with it stays, as does a PNG's written now.
+TEST_F(ThumbnailCacheTest, PngThumbnailsMadeBeforePngsWereTurnedUprightAreMadeAgainOnce)
+{
+    const std::string dir = Dir(1);
+    fs::create_directories(dir);
+    // Stored sideways: 64 x 48 rows, upright 48 x 64.
+    const fs::path png = images / "phone.png";
+    ASSERT_TRUE(lftest::WriteCameraPng(png.string(), 64, 48, 6));
+    const fs::path jpeg = images / "phone.jpg";
+    ASSERT_TRUE(lftest::WriteCameraJpeg(jpeg.string(), 64, 48, 6));
+    for (const fs::path& picture : {png, jpeg})
+        lftest::SetFileTime(picture, -100);
+    // A pair as the earlier version left it: the stored size, sideways, with its mark.
+    const auto cacheAs = [&](const char* name, int w, int h, const std::string& mark) {
+        auto folder = FolderOf(images.path(), {name});
+        GiveThumbnail(*folder->Image(0), w, h, 9, 9, 9);
+        ASSERT_EQ(ThumbnailCache::WriteDIBFile(ThumbnailCache::BitmapPath(dir, name),
+                                               ThumbnailCache::BitmapToDIB(*folder->Image(0)->GetThumbnail())),
+                  1);
+        lftest::WriteText(ThumbnailCache::DataPath(dir, name), "<XML><WIDTH>" + std::to_string(w) + "</WIDTH><HEIGHT>" +
+                                                                   std::to_string(h) + "</HEIGHT>" + mark +
+                                                                   "<KEYWORDS>kept</KEYWORDS><DESCRIPTION>mine"
+                                                                   "</DESCRIPTION></XML>");
+    };
+    struct Case {
+        const char* name;
+        const char* mark;
+        bool remake;
+    };
+    const Case cases[] = {
+        {"phone.png", "", true},
+        {"phone.png", "<THUMBS>upright</THUMBS>", true},
+        {"phone.png", "<THUMBS>upright 2</THUMBS>", false},
+        {"phone.jpg", "<THUMBS>upright</THUMBS>", false},
+        {"phone.jpg", "<THUMBS>upright 2</THUMBS>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.mark);
+        cacheAs(c.name, 48, 64, c.mark);
+        const auto cached = ThumbnailCache::Load((images / c.name).string(), c.name, dir);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(cached->remake, c.remake);
+    }
+
+    // The first version's sideways pair of the PNG is made again, upright, with the notes.
+    cacheAs("phone.png", 64, 48, "<THUMBS>upright</THUMBS>");
+    const CImageThread::Made made = CImageThread::MakeThumbnail(png.string(), "phone.png", lfimg::kTypePNG, dir);
+    EXPECT_FALSE(made.fromCache);
+    EXPECT_EQ(made.width, 48);
+    EXPECT_EQ(made.height, 64);
+    ASSERT_TRUE(made.thumbnails.fitted);
+    EXPECT_LT(made.thumbnails.fitted->width, made.thumbnails.fitted->height);
+    EXPECT_EQ(made.keywords, "kept");
+    EXPECT_EQ(made.description, "mine");
+
+    // Written at close, it is used as it is from then on.
+    const auto listed = WriteMadeAtClose("phone.png", made, made.keywords, dir);
+    CImageItem& item = *listed->Image(0);
+    const auto now = ThumbnailCache::Load(png.string(), "phone.png", dir);
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(now->remake);
+    EXPECT_EQ(now->width, 48);
+    EXPECT_EQ(now->height, 64);
+    EXPECT_TRUE(CImageThread::MakeThumbnail(png.string(), "phone.png", lfimg::kTypePNG, dir).fromCache);
+
+    // Notes written into the remade pair keep its mark; into a first-version pair, that one.
+    item.m_strKeywords = "changed";
+    ASSERT_TRUE(ThumbnailCache::WriteNotes(dir, item));
+    EXPECT_FALSE(ThumbnailCache::Load(png.string(), "phone.png", dir)->remake);
+    cacheAs("phone.png", 64, 48, "<THUMBS>upright</THUMBS>");
+    item.m_nWidth = 64;  // as the record read from that pair holds it
+    item.m_nHeight = 48;
+    ASSERT_TRUE(ThumbnailCache::WriteNotes(dir, item));
+    const auto first = ThumbnailCache::Load(png.string(), "phone.png", dir);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->remake) << "a note made the sideways pair pass for one made upright";
+    EXPECT_EQ(first->keywords, "changed");
 }
 
 TEST_F(ThumbnailCacheTest, DeleteCacheTextShowsKilobytesOrMegabytes)
