@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace lftest {
 
 struct PngChunk {
@@ -85,7 +87,11 @@ inline std::string PngStructureFaults(const Bytes& png)
 
 inline bool HavePngcheck()
 {
-    static const bool have = std::system("pngcheck -h >/dev/null 2>&1") != 127;
+    // The shell's status for a command it cannot find is 127.
+    static const bool have = [] {
+        const int status = std::system("pngcheck -h >/dev/null 2>&1");
+        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 127;
+    }();
     return have;
 }
 
