@@ -178,7 +178,10 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
         }
         return 1;  // handled: libpng keeps no copy
     }
-    if (side->kept && lfpng::IsNamedChunk(chunk->name)) {
+    // A critical chunk the codec does not know says the picture cannot be read without
+    // it: libpng refuses the file.
+    const bool ancillary = (chunk->name[0] & 0x20) != 0;
+    if (side->kept && ancillary && lfpng::IsNamedChunk(chunk->name)) {
         try {
             LfPngChunk kept;
             std::memcpy(kept.type, chunk->name, 4);

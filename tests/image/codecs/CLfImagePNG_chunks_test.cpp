@@ -367,3 +367,13 @@ TEST(CLfImagePNGChunks, OnlyTheFirstXmpTextIsThePacket)
     EXPECT_EQ(back.info.pngMetadata->texts[0].Value(), inLine);
     EXPECT_EQ(back.info.pngMetadata->texts[1].Value(), later);
 }
+
+// A critical chunk the codec does not know (its first letter upper case) says the
+// picture cannot be read without it: the file is refused, not kept with it.
+TEST(CLfImagePNGChunks, AnUnknownCriticalChunkRefusesTheFile)
+{
+    CLfImage picture;
+    EXPECT_FALSE(DecodeBytes(picture, MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"CrIT", Text("needed")}})));
+    EXPECT_STRNE(picture.GetLastError(), "");
+    EXPECT_TRUE(DecodeBytes(picture, MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"crIT", Text("not needed")}})));
+}
