@@ -90,11 +90,13 @@ void NoteChunk(png_structp png, PngSource& source, const png_byte* type, uint64_
     source.paletteMet = source.paletteMet || std::memcmp(type, "PLTE", 4) == 0;
     source.imageMet = source.imageMet || std::memcmp(type, "IDAT", 4) == 0;
     if (lfpng::IsNamedChunk(type)) {
+        bool listed = true;
         try {
             source.held->AddNamed(lfpng::kChunkGroup, std::string_view(reinterpret_cast<const char*>(type), 4));
         } catch (const std::bad_alloc&) {
-            png_error(png, "Insufficient memory to list the PNG chunks");
+            listed = false;  // libpng jumps only once the handler is left
         }
+        if (!listed) png_error(png, "Insufficient memory to list the PNG chunks");
         return;
     }
     if (CLfPngText::IsTextChunk(type)) {
