@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,6 +49,47 @@ void Discard(png_structp png, png_bytep, size_t n)
 }
 
 void NoFlush(png_structp) {}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    Put32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    Put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+// A 1x1 grey file with count copies of a chunk before its image data.
+std::vector<uint8_t> OnePixelPngWith(const char* type, const std::vector<uint8_t>& data, int64_t count)
+{
+    std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});
+    for (int64_t i = 0; i < count; ++i) PutChunk(file, type, data);
+    const uint8_t row[] = {0, 7};
+    uLongf idatSize = compressBound(sizeof row);
+    std::vector<uint8_t> idat(idatSize);
+    compress(idat.data(), &idatSize, row, sizeof row);
+    idat.resize(idatSize);
+    PutChunk(file, "IDAT", idat);
+    PutChunk(file, "IEND", {});
+    return file;
+}
+
+// The compressed stream of size bytes of c, packed as tightly as zlib packs.
+std::vector<uint8_t> Packed(size_t size, uint8_t c)
+{
+    const std::vector<uint8_t> text(size, c);
+    uLongf packedSize = compressBound(uLong(text.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, text.data(), uLong(text.size()), 9);
+    packed.resize(packedSize);
+    return packed;
+}
 
 }  // namespace
 
@@ -167,33 +209,10 @@ BENCHMARK(BM_PngDeclaredChunkLength)->ArgsProduct({{0, 1, 2}, {16, 2147483647}})
 // 50 ms of the twin, under 50 MB).
 static void BM_PngCompressedTexts(benchmark::State& state)
 {
-    const auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
-        out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-    };
-    const auto chunk = [&put32](std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-        put32(out, uint32_t(data.size()));
-        const size_t start = out.size();
-        out.insert(out.end(), type, type + 4);
-        out.insert(out.end(), data.begin(), data.end());
-        put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-    };
-    const std::vector<uint8_t> text(size_t(state.range(1)) * 1024, 'A');
-    uLongf packedSize = compressBound(uLong(text.size()));
     std::vector<uint8_t> ztxt{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, text.data(), uLong(text.size()), 9);
-    ztxt.insert(ztxt.end(), packed.begin(), packed.begin() + long(packedSize));
-
-    std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    chunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});
-    for (int i = 0; i < state.range(0); ++i) chunk(file, "zTXt", ztxt);
-    const uint8_t row[] = {0, 7};
-    uLongf idatSize = compressBound(sizeof row);
-    std::vector<uint8_t> idat(idatSize);
-    compress(idat.data(), &idatSize, row, sizeof row);
-    idat.resize(idatSize);
-    chunk(file, "IDAT", idat);
-    chunk(file, "IEND", {});
+    const std::vector<uint8_t> packed = Packed(size_t(state.range(1)) * 1024, 'A');
+    ztxt.insert(ztxt.end(), packed.begin(), packed.end());
+    const std::vector<uint8_t> file = OnePixelPngWith("zTXt", ztxt, state.range(0));
     for (auto _ : state) {
         CLfImagePNG png;
         CLfMemoryStream stream(file.data(), int64_t(file.size()));
@@ -207,6 +226,43 @@ BENCHMARK(BM_PngCompressedTexts)
     ->Args({20, 7680})
     ->Args({120, 7168})
     ->Args({1000, 7680})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// A save of a 1x1 picture read from a file of 40 compressed iTXt chunks of 16 KB, each
+// inflating to 16 MiB: range(0) 1 keys them as XMP packets, 0 as "Comment" (the twin).
+// Only the first XMP text is the packet a save brings in line, so the save should cost
+// about its twin (goal: within 0.5 s of it).
+static void BM_PngSaveManyPackedTexts(benchmark::State& state)
+{
+    const std::string key = state.range(0) != 0 ? "XML:com.adobe.xmp" : "Comment";
+    std::vector<uint8_t> itxt(key.begin(), key.end());
+    itxt.insert(itxt.end(), {0, 1, 0, 0, 0});  // compressed, no language, no translation
+    const std::vector<uint8_t> packed = Packed(size_t{16} << 20, ' ');
+    itxt.insert(itxt.end(), packed.begin(), packed.end());
+    const std::vector<uint8_t> file = OnePixelPngWith("iTXt", itxt, 40);
+    CLfImagePNG read;
+    CLfMemoryStream in(file.data(), int64_t(file.size()));
+    if (!read.Decode(&in)) {
+        state.SkipWithError(read.GetLastError());
+        return;
+    }
+    for (auto _ : state) {
+        // What a save does: judge what it keeps, then write.
+        benchmark::DoNotOptimize(CLfImagePNG::SideDataWritten(read));
+        CLfImagePNG png;
+        png.Ghost(&read);
+        CLfMemoryStream stream;
+        if (!png.Encode(&stream)) state.SkipWithError(png.GetLastError());
+        benchmark::DoNotOptimize(stream.Size());
+    }
+    state.counters["KB"] = double(file.size()) / 1e3;
+}
+BENCHMARK(BM_PngSaveManyPackedTexts)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

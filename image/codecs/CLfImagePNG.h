@@ -1,14 +1,15 @@
 #pragma once
 // PNG codec (ImageType 4) over libpng: decodes into 1, 4, 8 or 24-bit images with
 // palette, palette alpha, transparent colour or alpha plane, turned upright by the
-// Orientation of its camera block, and encodes them back.
+// Orientation of its camera block, and encodes them back with what the file held beside
+// its pixels.
 
 #include "image/CLfImage.h"
 #include "image/LfSideData.h"
 
 #include <cstdint>
 
-class CLfPngTextReader;
+struct LfPngSideRead;
 
 class CLfImagePNG : public CLfImage {
 public:
@@ -27,7 +28,8 @@ public:
     void Expand2to4bpp(uint8_t* row) const;
 
 private:
-    // The frames that call libpng and hold its jump buffer.
-    bool ReadFile(CLfStream* stream, CLfPngTextReader& texts);
+    // The frames that call libpng and hold its jump buffer; what the decode gathers beside
+    // the pixels lives outside them.
+    bool ReadFile(CLfStream* stream, LfPngSideRead& side);
     bool WriteFile(CLfStream* stream);
 };

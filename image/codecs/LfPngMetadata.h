@@ -1,10 +1,11 @@
 #pragma once
 // What a PNG says beside its pixels and a save carries to the PNG it writes: the colour
-// chunks (gAMA, cHRM, sRGB), the physical pixel size (pHYs) and the text chunks, as the
-// file stored them. The ICC profile is the picture's own (CLfImageInfo::colourProfile),
+// chunks (gAMA, cHRM, sRGB), the physical pixel size (pHYs), the text chunks and the
+// chunks kept by their type (LfPngChunks.h), as the file stored them. The ICC profile is the picture's own (CLfImageInfo::colourProfile),
 // whatever file it came from. A picture shares it with its copies.
 
 #include "image/codecs/CLfPngText.h"
+#include "image/codecs/LfPngChunks.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,11 @@ struct LfPngMetadata {
     uint32_t yPixelsPerUnit = 0;
     int physicalUnit = 0;  // 0: aspect ratio only, 1: metre
     std::vector<CLfPngText> texts;
+    std::vector<LfPngChunk> chunks;  // in file order
+    LfPngLayout layout;              // what those unsafe to copy were written for
 
-    bool Empty() const { return !hasGamma && !hasChromaticities && !hasSrgb && !hasPhysical && texts.empty(); }
+    bool Empty() const
+    {
+        return !hasGamma && !hasChromaticities && !hasSrgb && !hasPhysical && texts.empty() && chunks.empty();
+    }
 };

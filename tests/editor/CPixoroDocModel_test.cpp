@@ -12,6 +12,8 @@
 #include "tests/image/JpegItemFixtures.h"
 #include "editor/model/MessageText.h"
 #include "tests/image/PictureTestUtil.h"
+#include "tests/image/PngChecks.h"
+#include "tests/image/PngFiles.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
@@ -1297,5 +1299,89 @@ TEST_F(CPixoroDocModelTest, ClearPixelsOfBmpsAndGifsSurviveTheirSaves)
         ASSERT_TRUE(fresh.DoSave(gif, false));
         EXPECT_TRUE(lftest::SamePicture(CLfImage(gif.c_str(), lfimg::kTypeGIF), pillow));
         EXPECT_TRUE(prompts.lossQuestions.empty());
+    }
+}
+
+// Ctrl+S over a PNG writes back every chunk it held or asks first, naming by type those an
+// edit would drop (a layered-drawing program's, unsafe to copy) and a damaged camera
+// block once the pixels changed; chunks safe to copy follow an edit. A camera block's
+// resolution stands in a file without pHYs. Nothing is written unanswered.
+TEST_F(CPixoroDocModelTest, APngSaveWritesEveryChunkOrAsksFirst)
+{
+    using lftest::ChunkSpec;
+    auto picture = [](const std::vector<ChunkSpec>& before, const std::vector<ChunkSpec>& after) {
+        std::vector<std::vector<uint8_t>> rows(30, std::vector<uint8_t>(40 * 3));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows[y].size(); ++x)
+                rows[y][x] = uint8_t(x * 3 + y * 7);
+        std::vector<uint8_t> file = lftest::MakePng(40, 30, 8, 2, rows, before);
+        file.resize(file.size() - 12);
+        for (const ChunkSpec& c : after)
+            lftest::PutChunk(file, c.type, c.data);
+        lftest::PutChunk(file, "IEND", {});
+        return file;
+    };
+    const ChunkSpec settings{"prVt", {'g', 'r', 'i', 'd'}};
+    const ChunkSpec layers{"mkBS", {'l', 'a', 'y', 'e', 'r', 's'}};
+    const ChunkSpec offset{"oFFs", {0, 0, 0, 10, 0, 0, 0, 20, 0}};
+    const std::vector<uint8_t> damagedBody = lftest::MakeDamagedCameraExif(true, 1).Segment();
+    const ChunkSpec damaged{"eXIf", std::vector<uint8_t>(damagedBody.begin() + 6, damagedBody.end())};
+    lftest::ExifBuilder b(true);
+    b.AddDirectory({b.Ascii(0x010F, "Lanterncam"), b.Rational(0x011A, 230, 1), b.Rational(0x011B, 230, 1),
+                    b.Short(0x0128, 2)});
+    const std::vector<uint8_t> dpiBody = b.Segment();
+    const ChunkSpec resolution{"eXIf", std::vector<uint8_t>(dpiBody.begin() + 6, dpiBody.end())};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> png;
+        bool crop;
+        const char* told;  // null: saved without a question
+    };
+    const Case cases[] = {
+        {"drawing.png", picture({settings, layers, offset}, {{"prVW", {'v'}}}), false, nullptr},
+        {"drawing-cropped.png", picture({settings, layers, offset}, {{"prVW", {'v'}}}), true,
+         "its chunks mkBS, prVW would not be written"},
+        {"safe-cropped.png", picture({settings, offset}, {}), true, nullptr},
+        {"damaged.png", picture({damaged}, {}), false, nullptr},
+        {"damaged-cropped.png", picture({damaged}, {}), true, "its EXIF camera data would not be written"},
+        {"230dpi.png", picture({resolution}, {}), false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        lftest::WriteBytes(path, c.png);
+        prompts.lossQuestions.clear();
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(path));
+        if (c.crop) {
+            fresh.SubmitUndo();
+            ASSERT_TRUE(fresh.GetImage()->Crop(0, 0, 20, 15));
+        }
+        const bool saved = fresh.DoSave(path, false);
+        const std::vector<uint8_t> now = lftest::ReadBytes(path);
+        if (c.told) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(prompts.lossQuestions.size(), 1u);
+            EXPECT_NE(testing::PrintToString(prompts.lossQuestions).find(c.told), std::string::npos)
+                << testing::PrintToString(prompts.lossQuestions);
+            EXPECT_TRUE(now == c.png) << "nothing written without an answer";
+            continue;
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(prompts.lossQuestions.empty()) << testing::PrintToString(prompts.lossQuestions);
+        // Every chunk of the original is in the written file, with the same data where it
+        // may follow the save.
+        const std::vector<lftest::PngChunk> before = lftest::PngChunkList(c.png);
+        const std::vector<lftest::PngChunk> after = lftest::PngChunkList(now);
+        for (const lftest::PngChunk& chunk : before) {
+            if (chunk.type == "IDAT" || chunk.type == "IHDR" || chunk.type == "IEND")
+                continue;
+            const bool kept = std::any_of(after.begin(), after.end(), [&](const lftest::PngChunk& written) {
+                return written.type == chunk.type && (chunk.type == "eXIf" || written.data == chunk.data);
+            });
+            EXPECT_TRUE(kept) << chunk.type;
+        }
+        const CLfImage back(path.c_str(), lfimg::kTypePNG);
+        EXPECT_EQ(back.info.xDpi, std::string(c.name) == "230dpi.png" ? 230 : 96);
     }
 }

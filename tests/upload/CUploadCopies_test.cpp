@@ -5,6 +5,7 @@
 #include "tests/image/ExifFields.h"
 #include "tests/image/JpegItemFixtures.h"
 #include "tests/image/OverWhiteTestUtil.h"
+#include "tests/image/PngFiles.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,29 @@ TEST(CUploadCopies, NoPlaceCameraOrAuthorGoesWithACopyOfAPng)
         // The user's own file keeps them.
         EXPECT_EQ(ChunkCounts(lftest::FileBytes(source.string())), before);
     }
+}
+
+// A PNG's other chunks (a program's private ones, the time it was made, its offset on a
+// page) may say anything of where and by whom: a copy holds none of them.
+TEST(CUploadCopies, NoOtherChunkGoesWithACopyOfAPng)
+{
+    lftest::TempDir dir;
+    const fs::path source = dir / "drawing.png";
+    const std::vector<uint8_t> stamp{0x07, 0xE3, 6, 1, 12, 34, 56};
+    const std::string author = "drawn by Ada Lantern";
+    lftest::WriteBytes(source, lftest::PngWith({{"prVt", std::vector<uint8_t>(author.begin(), author.end())},
+                                                {"oFFs", {0, 0, 0, 10, 0, 0, 0, 20, 0}},
+                                                {"gAMA", {0, 0, 0xB1, 0x8F}}},
+                                               {{"tIME", stamp}, {"mkBS", {1, 2, 3}}}));
+    CUploadCopies copies;
+    const auto file = copies.Make(source.string(), CUploadCopies::kReducedHeight);
+    ASSERT_TRUE(file);
+    const std::vector<uint8_t> bytes = lftest::FileBytes(file->path);
+    const std::map<std::string, int> after = ChunkCounts(bytes);
+    for (const char* type : {"prVt", "oFFs", "tIME", "mkBS"})
+        EXPECT_EQ(after.count(type), 0u) << type;
+    EXPECT_EQ(after.count("gAMA"), 1u);
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), author.begin(), author.end()), bytes.end());
 }
 
 // A TIFF's text fields name its author, camera and program: its copy holds none of them.

@@ -10,6 +10,7 @@
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/PngChecks.h"
+#include "tests/image/PngFiles.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -80,51 +81,13 @@ bool DecodeBytes(CLfImagePNG& png, const std::vector<uint8_t>& bytes)
     return png.Decode(&stream);
 }
 
-// --- A small PNG writer of our own, for files the suite does not have ----------------
+// --- Files the suite does not have ------------------------------------------------
 
-void PutBE32(std::vector<uint8_t>& v, uint32_t x)
-{
-    v.insert(v.end(), {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x)});
-}
-
-void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
-{
-    PutBE32(png, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    PutBE32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
-struct Chunk {
-    const char* type;
-    std::vector<uint8_t> data;
-};
-
-// rows: each row's raw bytes without the filter byte (filter 0 is added).
-std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType,
-                             const std::vector<std::vector<uint8_t>>& rows, const std::vector<Chunk>& extra = {})
-{
-    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    PutBE32(ihdr, w);
-    PutBE32(ihdr, h);
-    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
-    PutChunk(png, "IHDR", ihdr);
-    for (const Chunk& c : extra) PutChunk(png, c.type, c.data);
-    std::vector<uint8_t> raw;
-    for (const auto& row : rows) {
-        raw.push_back(0);
-        raw.insert(raw.end(), row.begin(), row.end());
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
-}
+using Chunk = lftest::ChunkSpec;
+using lftest::MakePng;
+using lftest::PngWith;
+using lftest::PutBE32;
+using lftest::PutChunk;
 
 // The chunks of a PNG file by type (the last one of each type).
 std::map<std::string, std::vector<uint8_t>> Chunks(const std::vector<uint8_t>& png)
@@ -542,16 +505,6 @@ std::string HexText(size_t size)
     return out;
 }
 
-// A file with these chunks, those marked after placed behind the image data.
-std::vector<uint8_t> PngWith(const std::vector<Chunk>& before, const std::vector<Chunk>& after = {})
-{
-    std::vector<uint8_t> file = MakePng(2, 1, 8, 2, {{1, 2, 3, 4, 5, 6}}, before);
-    file.resize(file.size() - 12);
-    for (const Chunk& c : after) PutChunk(file, c.type, c.data);
-    PutChunk(file, "IEND", {});
-    return file;
-}
-
 // The text chunks of a file, type and data, in file order; "|" marks the image data.
 std::vector<std::string> TextChunks(const std::vector<uint8_t>& png)
 {
@@ -687,13 +640,16 @@ TEST(CLfImagePNG, ChunksTooLargeToHoldAreStillCounted)
 {
     const Chunk small{"tEXt", Keyed("Author", "Ana")};
     const Chunk large{"tEXt", Keyed("Comment", std::string(5000000, 'c'))};
-    const std::vector<uint8_t> texts = PngWith({small, large});
+    const Chunk layer{"mkBS", std::vector<uint8_t>(100, 'l')};
+    const Chunk largeLayer{"mkBS", std::vector<uint8_t>(5000000, 'L')};
+    const std::vector<uint8_t> texts = PngWith({small, large, layer, largeLayer});
     CLfImagePNG piped;
     UnsizedStream pipe(texts.data(), static_cast<int64_t>(texts.size()));
     ASSERT_TRUE(piped.Decode(&pipe)) << piped.GetLastError();
     EXPECT_EQ(piped.info.fileSideData.Of(lfimg::kSideText), 2u);
+    EXPECT_EQ(piped.info.fileSideData.OfNamed("chunks", "mkBS"), 2u);
     EXPECT_EQ(CLfImagePNG::SideDataWritten(piped).Of(lfimg::kSideText), 1u);
-    EXPECT_EQ(PlainSaveLoss(piped), "its text fields (1 of 2) would not be written");
+    EXPECT_EQ(PlainSaveLoss(piped), "its text fields (1 of 2) and chunks mkBS (1 of 2) would not be written");
 
     // A profile declaring 16 MiB, most of it zeros: some kilobytes in the file.
     std::vector<uint8_t> huge = GrownProfile(size_t{16} << 20, [](size_t) { return uint8_t{0}; });

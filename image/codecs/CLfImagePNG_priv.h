@@ -1,0 +1,38 @@
+#pragma once
+// What the PNG decoder and encoder share: what a decode gathers, libpng's quiet warning
+// function, the camera block's header and the physical pixel size in dots per inch.
+
+#include "image/LfSideData.h"
+#include "image/codecs/CLfPngTextReader.h"
+#include "image/codecs/LfPngChunks.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// What a decode gathers beside the pixels: the texts, the file's record and the chunks
+// kept by their type. Held outside the frame libpng may jump out of, so that a failed
+// decode frees them.
+struct LfPngSideRead {
+    CLfPngTextReader texts;
+    lfimg::SideDataCount held;
+    std::vector<LfPngChunk> chunks;
+};
+
+namespace lfpng {
+
+// Warnings (unknown chunks, benign CRC slips) never reach the user.
+inline void QuietWarning(png_structp, png_const_charp) {}
+
+// What a JPEG's APP1 body holds before the TIFF data that an eXIf chunk holds alone.
+inline constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+
+inline int32_t DpiFromPelsPerMetre(uint32_t ppm)
+{
+    const double dpi = std::floor(static_cast<double>(ppm) * 0.0254 + 0.5);
+    return dpi > 2147483647.0 ? 2147483647 : static_cast<int32_t>(dpi);
+}
+
+}  // namespace lfpng

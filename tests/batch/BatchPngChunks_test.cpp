@@ -1,0 +1,143 @@
+// Batch jobs that write PNGs over their originals (Batch Resize's "Replace original", the
+// text job) write back every chunk a PNG held, as a save after an edit may (those safe to
+// copy, tIME with the time of the write), or leave the file as it was and name by type
+// what they would drop.
+#include "batch/model/BatchResizeJob.h"
+#include "batch/model/GraphicTextJob.h"
+
+#include "FakeRasterizer.h"
+#include "image/CLfImage.h"
+#include "tests/image/ExifFields.h"
+#include "tests/image/PngChecks.h"
+#include "tests/image/PngFiles.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace batch;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A 64 x 48 RGB picture with these chunks before its image data and these after.
+Bytes Picture(const std::vector<lftest::ChunkSpec>& before, const std::vector<lftest::ChunkSpec>& after = {})
+{
+    std::vector<Bytes> rows;
+    for (uint8_t y = 0; y < 48; ++y) {
+        Bytes row;
+        for (uint8_t x = 0; x < 64; ++x)
+            row.insert(row.end(), {uint8_t(4 * x), uint8_t(5 * y), uint8_t(x ^ y)});
+        rows.push_back(row);
+    }
+    Bytes file = lftest::MakePng(64, 48, 8, 2, rows, before);
+    file.resize(file.size() - 12);
+    for (const lftest::ChunkSpec& c : after)
+        lftest::PutChunk(file, c.type, c.data);
+    lftest::PutChunk(file, "IEND", {});
+    return file;
+}
+
+const lftest::ChunkSpec kSettings{"prVt", Text("grid=8;snap=on")};
+const lftest::ChunkSpec kOffset{"oFFs", {0, 0, 0, 10, 0, 0, 0, 20, 0}};
+const lftest::ChunkSpec kTime{"tIME", {0x07, 0xE3, 6, 1, 12, 34, 56}};
+const lftest::ChunkSpec kLayers{"mkBS", Text("layer stack")};
+const lftest::ChunkSpec kView{"prVW", Text("view 1")};
+
+struct Original {
+    const char* name;
+    Bytes png;
+    const char* loss;  // what both roads name, or null: replaced
+};
+
+std::vector<Original> Originals()
+{
+    const Bytes body = lftest::MakeDamagedCameraExif(false, 1).Segment();
+    return {
+        {"drawing.png", Picture({kSettings, kLayers, kOffset}, {kTime, kView}),
+         "its chunks mkBS, prVW would not be written"},
+        {"safe-to-copy.png", Picture({kSettings, kOffset}, {kTime}), nullptr},
+        {"damaged-camera.png", Picture({{"eXIf", Bytes(body.begin() + 6, body.end())}}),
+         "its EXIF camera data would not be written"},
+    };
+}
+
+// A replaced original holds its chunks safe to copy as they were and a tIME of the write;
+// one left alone is byte for byte as it was and was told with its reason.
+void ExpectReplacedWholeOrTold(const fs::path& path, const Original& o, const std::vector<std::string>& told)
+{
+    SCOPED_TRACE(path.string());
+    const Bytes now = lftest::ReadBytes(path);
+    if (o.loss) {
+        EXPECT_TRUE(now == o.png) << "left as it was";
+        const std::string message = "' " + path.string() + " '\n was not replaced: " + o.loss + ".";
+        EXPECT_NE(std::find(told.begin(), told.end(), message), told.end()) << testing::PrintToString(told);
+        return;
+    }
+    lftest::ExpectWellFormedPng(now);
+    std::vector<std::string> chunks;
+    for (const lftest::PngChunk& chunk : lftest::PngChunkList(now))
+        if (chunk.type == "prVt" || chunk.type == "oFFs")
+            chunks.push_back(chunk.type + ":" + std::string(chunk.data.begin(), chunk.data.end()));
+        else if (chunk.type == "tIME")
+            chunks.push_back(chunk.data == kTime.data ? "tIME as read" : "tIME");
+    EXPECT_EQ(chunks, (std::vector<std::string>{"prVt:grid=8;snap=on",
+                                                "oFFs:" + std::string(kOffset.data.begin(), kOffset.data.end()),
+                                                "tIME"}));
+}
+
+}  // namespace
+
+// Over the originals, Batch Resize's "Replace original" and the text job write back every
+// chunk a PNG held that may follow a change of its pixels, or leave the file as it was and
+// say which chunks, by type, they would drop.
+TEST(BatchPngChunks, OriginalsAreReplacedOnlyWithEveryChunkTheyHeld)
+{
+    const std::vector<Original> originals = Originals();
+    lftest::TempDir dir;
+    std::vector<ResizeItem> resizeItems;
+    std::vector<GraphicTextJobItem> textItems;
+    fs::create_directories(dir / "resize");
+    fs::create_directories(dir / "text");
+    for (const Original& o : originals) {
+        lftest::WriteBytes(dir / "resize" / o.name, o.png);
+        lftest::WriteBytes(dir / "text" / o.name, o.png);
+        resizeItems.push_back({(dir / "resize" / o.name).string(), o.name, 0, 0, true});
+        textItems.push_back({(dir / "text" / o.name).string(), true});
+    }
+    ResizeSettings settings;
+    settings.mode = kResizePercentage;
+    settings.percentage = 50;
+    settings.replace = true;
+    std::vector<std::string> resizeTold;
+    BatchResizeJob resize(resizeItems, settings,
+                          [&](const std::string& text, MessageKind) { resizeTold.push_back(text); });
+    std::atomic<bool> cancel{false};
+    resize.Run(cancel, 2, nullptr);
+
+    GraphicTextSettings text;
+    text.text = "T";
+    text.unit = "Pixels";
+    text.heightText = "10";
+    text.colour = RGB(255, 0, 0);
+    text.visibility = 100;
+    GraphicTextJob job(text, TextPosition{}, 50, (dir / "text").string(), textItems, "");
+    FakeRasterizer rasterizer;
+    std::atomic<bool> stop{false};
+    const GraphicTextJobResult result = job.Run(rasterizer, stop);
+
+    for (const Original& o : originals) {
+        ExpectReplacedWholeOrTold(dir / "resize" / o.name, o, resizeTold);
+        ExpectReplacedWholeOrTold(dir / "text" / o.name, o, result.messages);
+    }
+    EXPECT_EQ(CLfImage((dir / "resize" / "safe-to-copy.png").c_str(), lfimg::kTypePNG).GetWidth(), 32);
+}
