@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -186,6 +187,19 @@ void BM_EmfWholePicturePainting(benchmark::State& state)
 void BM_EmfPatternFloodFillComb(benchmark::State& state)
 {
     DecodeEach(state, CombFillsEmf(4000, 1, 400, false, 0, CombPadding::Comments, 64));
+}
+
+// range(1) polylines of 200 points scattered over 4000 x 4000 pixels (40: 33 KB), with
+// a geometric pen of round ends range(0): 0 40 pixels wide dashed 30/20, 1 the same
+// solid, 2 one pixel wide dashed 30/20, 3 12 pixels wide dashed 6/4 (goal: each within
+// 6x of the 1 MB drawing page).
+void BM_EmfDashedPolylines(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    DecodeEach(state, ScatteredPolylinesEmf(4000, int(state.range(1)), 200, kind == 2 ? 1 : kind == 3 ? 12 : 40,
+                                            kind == 1   ? std::vector<int>{}
+                                            : kind == 3 ? std::vector<int>{6, 4}
+                                                        : std::vector<int>{30, 20}));
 }
 
 // Times op, one canvas operation, as the iteration's time, and adds its seconds and the
@@ -421,6 +435,46 @@ void BM_CanvasFill(benchmark::State& state)
     WorkCounters(state, seconds, work);
 }
 
+// One polyline stroked over a 4000 x 4000 canvas, range(0): 0 200 points scattered
+// over the picture, 1 a walk of 200 steps up to 60 pixels, 2 2,000 points scattered
+// (stroked in pieces, unsmoothed); a pen range(1) pixels wide with round (range(3) 0),
+// square (1) or flat ends (2), solid (range(2) 0) or dashed range(2) pixels on and two
+// thirds of that off. ns/work as for BM_CanvasFloodFill.
+void BM_CanvasStroke(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    std::vector<lfwmf::PointD> points;
+    Scatter s;
+    lfwmf::PointD at{2000, 2000};
+    for (int i = 0; i < (state.range(0) == 2 ? 2000 : 200); ++i) {
+        if (state.range(0) == 1) {
+            at = {std::clamp(at.x + s.Next(121) - 60, 0.0, double(side)),
+                  std::clamp(at.y + s.Next(121) - 60, 0.0, double(side))};
+            points.push_back(at);
+        } else {
+            points.push_back({double(s.Next(side)), double(s.Next(side))});
+        }
+    }
+    lfwmf::Pen pen;
+    pen.geometric = true;
+    pen.width = double(state.range(1));
+    pen.cap = int(state.range(3));
+    if (state.range(2) > 0) {
+        pen.style = 7;
+        pen.dashes = {double(state.range(2)), double(state.range(2)) * 2 / 3};
+    }
+    double seconds = 0, work = 0;
+    for (auto _ : state) {
+        lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+        canvas.NewPath();
+        canvas.MoveTo(points[0]);
+        for (size_t i = 1; i < points.size(); ++i) canvas.LineTo(points[i]);
+        TimeWork(state, canvas, [&] { canvas.Stroke(pen, lfwmf::Identity(), false); }, seconds, work);
+    }
+    WorkCounters(state, seconds, work);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CadPage)
@@ -472,10 +526,25 @@ BENCHMARK(BM_EmfFloodFillComb)
 BENCHMARK(BM_EmfPatternBlits)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfWholePicturePainting)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmfPatternFloodFillComb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmfDashedPolylines)
+    ->ArgsProduct({{0, 1, 2, 3}, {40, 400}})
+    ->Args({0, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CanvasRasterOp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CanvasPaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CanvasFill)
     ->ArgsProduct({{0, 1, 2}, {13, 7}, {4, 400}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_CanvasStroke)
+    ->ArgsProduct({{0, 2}, {4, 12, 40}, {0, 6, 30}, {0}})
+    ->Args({0, 40, 30, 2})
+    ->Args({0, 100, 300, 0})
+    ->Args({1, 40, 30, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

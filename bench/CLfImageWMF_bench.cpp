@@ -16,16 +16,6 @@ using namespace lftest;
 
 namespace {
 
-// Points scattered over a w x h box, the same ones every run.
-struct Scatter {
-    uint32_t seed = 12345;
-    int Next(int range)
-    {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 8) % uint32_t(range));
-    }
-};
-
 // One Polyline16 record of range(0) points over 200 x 100 pixels, pen range(1) pixels
 // wide; range(2) 1: the points all in a corner of 20 x 10 pixels (short segments).
 Bytes PolylineWmf(int points, int penWidth, int spread)

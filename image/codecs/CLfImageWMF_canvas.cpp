@@ -70,15 +70,23 @@ constexpr uint64_t kShapeWork = 30000;
 // own system draws them all), shorter paths of wider pens smoothed at several
 // times the cost per segment, per pixel of the pen's track and per crossing of the
 // path with itself.
+// Each dash is a shape of its own: besides the track it costs a dash, the pixels it
+// covers (its ends included) and the pixels of the outline of its ends, which take
+// far longer than its sides: a round end's arc (up to kArcPixels of it: wider ones
+// took no longer, measured) several times a flat end's edge, and more smoothed than
+// not. Round-ended dashes whose ends meet their neighbours' cost more again, as the
+// outlines of each pair cross.
 struct StrokeWork {
     double call, segment, pixel, crossing;
+    double dash, roundDash, roundEnd, straightEnd, overlap;
 };
-constexpr StrokeWork kThinWork{100, 100, 1.0 / 3, 25};
-constexpr StrokeWork kRoughWork{100, 100, 0.5, 25};
-constexpr StrokeWork kSmoothWork{200, 300, 3, 20};
+constexpr StrokeWork kThinWork{100, 100, 1.0 / 3, 25, 100, 0, 0, 0, 0};
+constexpr StrokeWork kRoughWork{100, 100, 0.5, 25, 100, 100, 10, 2, 2500};
+constexpr StrokeWork kSmoothWork{200, 300, 3, 20, 200, 500, 100, 15, 2000};
+constexpr double kArcPixels = 40;
 // Dash patterns whose dashes and gaps average less than a pixel are stretched until
 // they average one (two pixels at least): finer ones show as little more than a grey
-// line, and each dash costs as much as a segment. Whole-pixel patterns keep their
+// line, and each dash costs more than a segment. Whole-pixel patterns keep their
 // lengths at any pen width.
 constexpr double kMinDashPeriod = 2;
 // A wide pen's pattern of a pixel or less is drawn as the grey line it shows, in one
@@ -1144,16 +1152,36 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         cairo_new_path(cr);
         cairo_identity_matrix(cr);
     };
-    // What one stroke costs: the call, its segments and dashes, the pixels of its
-    // track and its crossings (as many as lines of that length thrown at random
-    // into its box would make).
+    // A dash of the pattern on average (an odd count takes turns, each length a dash
+    // one time, a gap the next): its length, the gap after it, the pixels its ends
+    // reach past it and the outline of its ends.
+    const double dashesPerPeriod = double(dashes.size()) / 2;
+    double meanDash = 0;
+    if (!dashes.empty()) {
+        double on = 0;
+        for (size_t i = 0; i < dashes.size(); i += 2) on += dashes[i];
+        meanDash = (dashes.size() % 2 ? period / 2 : on) / dashesPerPeriod;
+    }
+    const double meanGap = dashes.empty() ? 0 : period / dashesPerPeriod - meanDash;
+    const bool roundEnds = !thin && pen.cap == 0;
+    const double endsReach = thin || pen.cap == 2 ? 0 : width;
+    const double endsOutline = thin ? 0 : roundEnds ? std::min(kPi * width, kArcPixels) : 2 * width;
+    // What one stroke costs: the call, its segments, the pixels of its track, its
+    // crossings (as many as lines of that length thrown at random into its box would
+    // make) and its dashes.
     const StrokeWork* cost = thin ? &kThinWork : &kSmoothWork;
     const auto spendOn = [&](int segments, double length, double w, double h) {
-        const double dashCount = dashes.empty() ? 0 : length / period;
+        const double dashCount = dashes.empty() ? 0 : length / period * dashesPerPeriod;
         const double crossings = std::min(length * length / (kPi * (w + width) * (h + width)),
                                           double(segments) * segments / 2);
-        return Spend(uint64_t(cost->call + (segments + dashCount) * cost->segment +
-                              (length + 2 * width) * (width + 2) * cost->pixel + crossings * cost->crossing));
+        const double eachDash =
+            cost->dash + (meanDash + endsReach) * (width + 2) +
+            (roundEnds ? cost->roundDash + endsOutline * cost->roundEnd + (meanGap <= width ? cost->overlap : 0)
+                       : endsOutline * cost->straightEnd);
+        const double work = cost->call + segments * cost->segment + (length + 2 * width) * (width + 2) * cost->pixel +
+                            crossings * cost->crossing + dashCount * eachDash;
+        // Far beyond any budget, yet within what the count holds.
+        return Spend(work < 1e18 ? uint64_t(work) : uint64_t(1e18));
     };
 
     int segments = 0;

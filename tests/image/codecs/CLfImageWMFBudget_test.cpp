@@ -2,8 +2,8 @@
 // are drawn whole however far they outgrow the allowance they start with, long
 // fills and clip paths cover exactly the pixel centres their rule holds, long
 // strokes keep every join and dash where their pieces meet, whole-pixel dashes keep
-// their lengths and a flood fill fills the connected area within the clip, charged
-// for every run of it.
+// their lengths, wide dashes are charged for the pixels they cover and a flood fill
+// fills the connected area within the clip, charged for every run of it.
 
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/CLfImageWMF_player.h"
@@ -226,6 +226,57 @@ TEST(CLfImageWMFBudget, WholePixelDashesKeepTheirLengthsAtAnyPenWidth)
         ASSERT_GT(runs.size(), 10u) << c.width;
         for (size_t i = 0; i < 10; ++i)
             EXPECT_EQ(runs[i], int(i % 2 ? c.off : c.on)) << "pen " << c.width << ", run " << i;
+    }
+}
+
+TEST(CLfImageWMFBudget, WideDashesAreChargedForThePixelsTheyCover)
+{
+    // A line of 1,000 pixels, as one segment (smoothed) and as 400 (in pieces,
+    // unsmoothed), dashed and solid with the same pen: the dashes cost beyond the solid
+    // line at least the pixels each covers, its ends included (round and square ends
+    // reach half the pen past each end of a dash; flat ends do not). A pattern of four
+    // lengths holds two dashes; one of three takes turns, each length a dash one time
+    // and a gap the next.
+    struct Case {
+        double width;
+        std::vector<double> dashes;
+        int cap;
+    };
+    constexpr int kRound = 0, kSquare = 1, kFlat = 2;
+    const Case cases[] = {{40, {30, 20}, kRound},         {12, {6, 4}, kRound},  {40, {60, 60}, kSquare},
+                          {40, {30, 20}, kFlat},          {4, {6, 4}, kRound},   {100, {300, 200}, kRound},
+                          {40, {30, 20, 10, 20}, kRound}, {20, {25, 15, 10}, kFlat}};
+    constexpr double kLength = 1000;
+    for (const Case& c : cases) {
+        double period = 0, on = 0;
+        for (size_t i = 0; i < c.dashes.size(); ++i) {
+            period += c.dashes[i];
+            on += i % 2 ? 0 : c.dashes[i];
+        }
+        const double perPeriod = double(c.dashes.size()) / 2;
+        const double dashLength = (c.dashes.size() % 2 ? period / 2 : on) / perPeriod;
+        const double dashes = kLength / period * perPeriod;
+        const double covered = (dashLength + (c.cap == kFlat ? 0 : c.width)) * c.width;
+        std::string name = "pen " + std::to_string(int(c.width)) + ", ends " + std::to_string(c.cap) + ", dashes";
+        for (double d : c.dashes) name += " " + std::to_string(int(d));
+        for (const int segments : {1, 400}) {
+            const auto charged = [&](bool dashed) {
+                Canvas canvas(1100, 240, kWhite, 1ull << 40);
+                canvas.NewPath();
+                canvas.MoveTo({50, 120});
+                for (int i = 1; i <= segments; ++i) canvas.LineTo({50 + kLength * i / segments, 120});
+                lfwmf::Pen pen = WidePen(c.width, c.cap, 0);
+                if (dashed) {
+                    pen.style = 7;
+                    pen.dashes = c.dashes;
+                }
+                const uint64_t before = canvas.WorkDrawn();
+                canvas.Stroke(pen, lfwmf::Identity());
+                EXPECT_TRUE(canvas.WithinBudget());
+                return double(canvas.WorkDrawn() - before);
+            };
+            EXPECT_GE(charged(true) - charged(false), dashes * covered) << name << ", " << segments << " segments";
+        }
     }
 }
 

@@ -337,6 +337,37 @@ inline Bytes StretchedPixelsEmf(int side, int count)
     return Emf(0, 0, side, side, std::vector<EmfRecord>(size_t(count), blit));
 }
 
+// Points scattered over a box, the same ones every run.
+struct Scatter {
+    uint32_t seed = 12345;
+    int Next(int range)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    }
+};
+
+// count polylines (EMR_POLYLINE16) of `points` points scattered over the side x side
+// picture, drawn with a geometric pen of round ends and joins penWidth pixels wide,
+// dashed by the user style given (none: solid).
+inline Bytes ScatteredPolylinesEmf(int side, int count, int points, int penWidth, const std::vector<int>& dashes)
+{
+    Bytes pen = Ints({1, 0, 0, 0, 0, dashes.empty() ? 0x10000 : 0x10007, penWidth, 0, 0x000000, 0,
+                      int64_t(dashes.size())});
+    for (int d : dashes) Put32(pen, d);
+    std::vector<EmfRecord> records = {{95, pen}, {37, Ints({1})}};
+    Scatter s;
+    for (int n = 0; n < count; ++n) {
+        Bytes line = Ints({0, 0, side, side, points});
+        for (int i = 0; i < points; ++i) {
+            Put16(line, s.Next(side));
+            Put16(line, s.Next(side));
+        }
+        records.push_back({87, line});
+    }
+    return Emf(0, 0, side, side, records);
+}
+
 // EMR_EXTCREATEFONTINDIRECTW: slot, the logical font, the face name.
 // charset: the character set; pitchAndFamily: its pitch (low bits) and family.
 inline EmfRecord EmfFont(int slot, int height, int width = 0, int escapement = 0, int weight = 400,
