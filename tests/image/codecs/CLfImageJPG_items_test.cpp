@@ -6,6 +6,7 @@
 #include "image/LfSaveLoss.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/JpegItemFixtures.h"
+#include "tests/image/SaveEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,7 @@ std::vector<Fixture> Fixtures()
     };
 }
 
-struct Edit {
-    const char* name;
-    bool (*apply)(CLfImage&);
-};
-
-const Edit kEdits[] = {
-    {"saved as read", [](CLfImage&) { return true; }},
-    {"turned right", [](CLfImage& p) { return p.RotateRight(); }},
-    {"cropped", [](CLfImage& p) { return p.Crop(0, 0, p.GetWidth() / 2, p.GetHeight() / 2); }},
-};
+const auto& kEdits = lftest::kSaveEdits;
 
 }  // namespace
 
