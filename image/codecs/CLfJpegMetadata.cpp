@@ -145,9 +145,11 @@ lfimg::SideDataCount CLfJpegMetadata::Items(const Segments& segments)
 
 std::string CLfJpegMetadata::SegmentName(int marker, const std::vector<uint8_t>& body)
 {
-    std::string name = "APP" + std::to_string(marker - kApp0);
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "..." + string.
+    std::string name = "APP";
+    name += std::to_string(marker - kApp0);
     if (IsBoundToBytes(marker, body))
-        return name + " JUMBF";
+        return name.append(" JUMBF");
     // An identifier is printable text ended by a NUL (or the body's end), as the
     // segments of cameras and programs open.
     constexpr size_t kLongest = 40;
@@ -155,7 +157,7 @@ std::string CLfJpegMetadata::SegmentName(int marker, const std::vector<uint8_t>&
     while (length < body.size() && length <= kLongest && body[length] >= 0x20 && body[length] < 0x7F)
         ++length;
     if (length >= 2 && length <= kLongest && (length == body.size() || body[length] == 0))
-        name += " " + std::string(body.begin(), body.begin() + long(length));
+        name.append(" ").append(body.begin(), body.begin() + long(length));
     return name;
 }
 

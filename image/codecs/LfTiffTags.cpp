@@ -261,7 +261,9 @@ std::string LfTiffTags::Name(uint32_t tag, TIFF* tif)
     if (const TIFFField* field = TIFFFindField(tif, tag, TIFF_ANY); field && !TIFFFieldIsAnonymous(field))
         if (const char* name = TIFFFieldName(field); name && *name)
             return name;
-    return "tag " + std::to_string(tag);
+    std::string name = "tag ";  // appended: GCC 12 warns wrongly about "..." + string
+    name += std::to_string(tag);
+    return name;
 }
 
 std::shared_ptr<LfTiffTags> LfTiffTags::Read(TIFF* tif, lfimg::SideDataCount& held)

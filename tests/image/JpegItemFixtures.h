@@ -290,7 +290,8 @@ inline bool IsNamedSegment(uint8_t marker, const ItemBytes& body)
 // text before the first NUL when that is two or more printable characters.
 inline std::string SegmentNameOf(uint8_t marker, const ItemBytes& body)
 {
-    const std::string app = "APP" + std::to_string(marker - 0xE0);
+    std::string app = "APP";
+    app += std::to_string(marker - 0xE0);
     if (marker == 0xEB && BodyStarts(body, "JP", 2))
         return app + " JUMBF";
     const auto nul = std::find(body.begin(), body.end(), uint8_t(0));
