@@ -16,6 +16,7 @@ class CLfExifBlock;
 class CLfJpegMetadata;
 struct LfPngMetadata;
 struct LfTiffFields;
+struct LfTiffTags;
 
 // A 32-bit field that a watcher thread may read while the owning thread writes it
 // (progress and escape of long operations). Relaxed atomics keep that free of data
@@ -110,4 +111,7 @@ struct CLfImageInfo {
     // The text fields of the TIFF page the picture was read from, written again by the
     // TIFF encoder; null when none. Copies share it; nobody changes it in place.
     std::shared_ptr<const LfTiffFields> tiffFields;
+    // Its other tags (georeferencing, colorimetry, private tags), written again by the TIFF
+    // encoder as far as they still hold; null when none was kept.
+    std::shared_ptr<const LfTiffTags> tiffTags;
 };

@@ -115,6 +115,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.fileSideData = {};
     codec.info.pngMetadata.reset();
     codec.info.tiffFields.reset();
+    codec.info.tiffTags.reset();
 }
 
 void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& request, bool decoded)

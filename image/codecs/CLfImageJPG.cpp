@@ -612,6 +612,10 @@ bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const SideSegments& 
     auto writeBody = [&](int marker, const std::vector<uint8_t>& body) {
         jpeg_write_marker(&cinfo, marker, body.data(), static_cast<unsigned int>(body.size()));
     };
+    // A JFIF extension (APP0) belongs right after the JFIF header.
+    for (const auto& [marker, body] : segments.others)
+        if (marker == JPEG_APP0)
+            writeBody(marker, body);
     if (!side.exif.empty())
         writeBody(JPEG_APP0 + 1, side.exif);
     // Each body was read from one segment, so each fits one again.
@@ -625,6 +629,9 @@ bool CLfImageJPG::EncodeFrame(CLfStream* stream, bool grey, const SideSegments& 
         writeBody(JPEG_APP0 + 2, segments.mpf);
     for (const std::vector<uint8_t>& body : segments.app13)
         writeBody(JPEG_APP0 + 13, body);
+    for (const auto& [marker, body] : segments.others)
+        if (marker != JPEG_APP0)
+            writeBody(marker, body);
     for (const std::vector<uint8_t>& body : segments.comments)
         writeBody(JPEG_COM, body);
 

@@ -12,6 +12,7 @@
 #include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfTiffFields.h"
+#include "image/codecs/LfTiffTags.h"
 #include "image/codecs/LfTiffStream.h"
 #include "image/ops/LfOrientation.h"
 
@@ -710,7 +711,8 @@ void CLfImageTIF::TileToStrip(uint8_t* destination, const uint8_t* source, uint3
 
 bool CLfImageTIF::Decode(CLfStream* stream)
 {
-    return lfcodec::GuardDecode(*this, stream, [&] {
+    std::shared_ptr<LfTiffTags> tags;
+    const bool decoded = lfcodec::GuardDecode(*this, stream, [&] {
         TiffHandle tif(TiffOpenStream(stream, "r"));
         if (!tif) throw TiffError{"Error encountered while opening TIFF file"};
         info.frameCount = static_cast<int32_t>(TIFFNumberOfDirectories(tif.get()) & 0xFFFFu);
@@ -785,6 +787,8 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         page.info.fileBitsPerChannel = t.bits;
         page.info.fileSideData = HeldSideData(tif.get());
         page.info.tiffFields = ReadFields(tif.get());
+        tags = LfTiffTags::Read(tif.get(), page.info.fileSideData);
+        page.info.tiffTags = tags;
         page.info.colourProfile = ReadProfile(tif.get());
 
         float xRes = 0, yRes = 0, xPos = 0, yPos = 0;
@@ -960,4 +964,8 @@ bool CLfImageTIF::Decode(CLfStream* stream)
         Transfer(page);
         return true;
     }, "CLfImageTIF can't create image");
+    // The tags that describe the pixels go with the pixels as decoded.
+    if (decoded && tags)
+        tags->SetDecoded(*this);
+    return decoded;
 }

@@ -9,6 +9,7 @@
 #include "image/CLfStream.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfTiffFields.h"
+#include "image/codecs/LfTiffTags.h"
 #include "image/codecs/LfTiffStream.h"
 
 #include <tiffio.h>
@@ -151,6 +152,8 @@ bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages
     }
     for (const LfTiffFields::Field& field : WrittenFields(*this, asPage))
         ok = ok && TIFFSetField(tif, field.tag, field.value.c_str());
+    for (const LfTiffTags::Tag* tag : LfTiffTags::ForWrite(*this))
+        ok = ok && LfTiffTags::Write(tif, *tag);
     if (layout == Layout::Palette) {
         uint16_t red[256] = {}, green[256] = {}, blue[256] = {};
         for (uint32_t i = 0; i < colors && i < 256; ++i) {
@@ -236,6 +239,9 @@ lfimg::SideDataCount CLfImageTIF::SideDataWritten(const CLfImage& image)
         written.Add(lfimg::kSideIcc);
     for (const LfTiffFields::Field& field : WrittenFields(image, false))
         written.Add(LfTiffFields::KindOf(field.tag));
+    const lfimg::SideDataCount tags = LfTiffTags::Items(LfTiffTags::ForWrite(image));
+    for (const lfimg::SideDataCount::Named& named : tags.NamedItems())
+        written.AddNamed(named.group, named.name, named.items);
     return written;
 }
 

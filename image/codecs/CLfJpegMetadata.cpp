@@ -13,9 +13,13 @@
 
 namespace {
 
+constexpr int kApp0 = 0xE0;
 constexpr int kApp1 = 0xE1;
 constexpr int kApp2 = 0xE2;
+constexpr int kApp11 = 0xEB;
 constexpr int kApp13 = 0xED;
+constexpr int kApp14 = 0xEE;
+constexpr int kApp15 = 0xEF;
 constexpr int kComment = 0xFE;
 constexpr int kStartOfScan = 0xDA;
 constexpr int kEndOfImage = 0xD9;
@@ -47,6 +51,27 @@ std::string ExtensionKey(const std::vector<uint8_t>& body)
 bool IsColourNote(const std::vector<uint8_t>& body)
 {
     return StartsWith(body, kColourNoteSignature, sizeof kColourNoteSignature - 1);
+}
+
+// Application segments that only say how the pixels were coded, which every write says
+// anew for the pixels it codes: the JFIF header (APP0) and the colour transform (APP14).
+bool IsCodingSegment(int marker, const std::vector<uint8_t>& body)
+{
+    return (marker == kApp0 && StartsWith(body, "JFIF", 5)) || (marker == kApp14 && StartsWith(body, "Adobe", 5));
+}
+
+// Content credentials: a signature over the file's bytes, false for any other bytes.
+bool IsBoundToBytes(int marker, const std::vector<uint8_t>& body)
+{
+    return marker == kApp11 && StartsWith(body, "JP", 2);
+}
+
+// Segments known to say nothing of the pixels: a web export's quality, comment and
+// copyright (APP12 "Ducky") and a camera's own block of settings (APP3 "Meta").
+bool DescribesFile(int marker, const std::vector<uint8_t>& body)
+{
+    return (marker == kApp0 + 12 && StartsWith(body, "Ducky", 5)) ||
+           (marker == kApp0 + 3 && (StartsWith(body, "Meta", 5) || StartsWith(body, "META", 5)));
 }
 
 // The number of items the images of a multi-picture index make: each image after the
@@ -113,7 +138,27 @@ lfimg::SideDataCount CLfJpegMetadata::Items(const Segments& segments)
     items.Add(lfimg::kSideComment, uint32_t(segments.comments.size()));
     if (!segments.mpf.empty())
         items.Add(lfimg::kSideImages, ImageItems(segments.embedded.size() + 1));
+    for (const auto& [marker, body] : segments.others)
+        items.AddNamed(kSegmentGroup, SegmentName(marker, body));
     return items;
+}
+
+std::string CLfJpegMetadata::SegmentName(int marker, const std::vector<uint8_t>& body)
+{
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "..." + string.
+    std::string name = "APP";
+    name += std::to_string(marker - kApp0);
+    if (IsBoundToBytes(marker, body))
+        return name.append(" JUMBF");
+    // An identifier is printable text ended by a NUL (or the body's end), as the
+    // segments of cameras and programs open.
+    constexpr size_t kLongest = 40;
+    size_t length = 0;
+    while (length < body.size() && length <= kLongest && body[length] >= 0x20 && body[length] < 0x7F)
+        ++length;
+    if (length >= 2 && length <= kLongest && (length == body.size() || body[length] == 0))
+        name.append(" ").append(body.begin(), body.begin() + long(length));
+    return name;
 }
 
 std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg::SideDataCount* held)
@@ -136,6 +181,7 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
     // The first multi-picture index, and where its TIFF header lies in the stream.
     std::vector<uint8_t> index;
     int64_t indexTiffAt = -1;
+    size_t otherBytes = 0;
     if (stream->GetC() == 0xFF && stream->GetC() == 0xD8) {
         for (;;) {
             int marker = stream->GetC();
@@ -156,7 +202,8 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
                 seen.Add(lfimg::kSideComment);
             else if (marker == kApp13)
                 seen.Add(lfimg::kSideIptc);
-            const bool wanted = marker == kApp1 || marker == kApp2 ||
+            const bool application = marker >= kApp0 && marker <= kApp15;
+            const bool wanted = (application && marker != kApp13) ||
                                 (marker == kApp13 && found.app13.size() < kMaxApp13) ||
                                 (marker == kComment && found.comments.size() < kMaxComments);
             if (!wanted) {
@@ -185,11 +232,14 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
                     keptKeys.push_back(std::move(key));
                     continue;
                 }
-                if (!StartsWith(body, kXmpSignature, sizeof kXmpSignature))
+                if (StartsWith(body, kXmpSignature, sizeof kXmpSignature)) {
+                    seen.Add(lfimg::kSideXmp);
+                    if (found.xmp.empty())
+                        found.xmp = std::move(body);
                     continue;
-                seen.Add(lfimg::kSideXmp);
-                if (found.xmp.empty())
-                    found.xmp = std::move(body);
+                }
+                if (StartsWith(body, kExifSignature, sizeof kExifSignature))
+                    continue;  // the camera block, read by the EXIF reader
             } else if (marker == kApp2) {
                 if (lfmpf::IsIndex(body)) {
                     // A second index in one head lists nothing a reader follows; it is
@@ -203,23 +253,36 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
                     index = std::move(body);
                     continue;
                 }
-                if (!StartsWith(body, kIccSignature, sizeof kIccSignature) || body.size() < kIccHeader)
+                if (StartsWith(body, kIccSignature, sizeof kIccSignature) && body.size() >= kIccHeader) {
+                    // The chunks of one profile are one item.
+                    if (seen.Of(lfimg::kSideIcc) == 0)
+                        seen.Add(lfimg::kSideIcc);
+                    const int number = body[12], count = body[13];
+                    if (chunkCount == 0)
+                        chunkCount = count;
+                    if (number == 0 || number > count || count != chunkCount)
+                        chunksAgree = false;
+                    else if (chunks[size_t(number)].empty())
+                        chunks[size_t(number)].assign(body.begin() + kIccHeader, body.end());
                     continue;
-                // The chunks of one profile are one item.
-                if (seen.Of(lfimg::kSideIcc) == 0)
-                    seen.Add(lfimg::kSideIcc);
-                const int number = body[12], count = body[13];
-                if (chunkCount == 0)
-                    chunkCount = count;
-                if (number == 0 || number > count || count != chunkCount)
-                    chunksAgree = false;
-                else if (chunks[size_t(number)].empty())
-                    chunks[size_t(number)].assign(body.begin() + kIccHeader, body.end());
+                }
             } else if (marker == kComment) {
                 found.comments.push_back(std::move(body));
-            } else if (!body.empty()) {
-                found.app13.push_back(std::move(body));
+                continue;
+            } else if (marker == kApp13) {
+                if (!body.empty())
+                    found.app13.push_back(std::move(body));
+                continue;
             }
+            // Any other application segment: counted by its name, kept within the bound
+            // unless it is bound to the file's bytes.
+            if (IsCodingSegment(marker, body))
+                continue;
+            seen.AddNamed(kSegmentGroup, SegmentName(marker, body));
+            if (IsBoundToBytes(marker, body) || body.size() > kMaxOtherBytes - otherBytes)
+                continue;
+            otherBytes += body.size();
+            found.others.emplace_back(uint8_t(marker), std::move(body));
         }
     }
     stream->Seek(start, CLfStream::kSeekSet);
@@ -248,7 +311,7 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
     if (held)
         *held = seen;
     if (found.xmp.empty() && found.icc.empty() && found.app13.empty() && found.comments.empty() &&
-        found.xmpExtension.empty() && index.empty())
+        found.xmpExtension.empty() && index.empty() && found.others.empty())
         return nullptr;
     auto metadata = std::make_unique<CLfJpegMetadata>(std::move(found));
     metadata->m_index = std::move(index);
@@ -293,6 +356,9 @@ bool CLfJpegMetadata::NeedsPrint() const
 {
     if (!m_segments.mpf.empty())
         return true;
+    for (const auto& [marker, body] : m_segments.others)
+        if (!DescribesFile(marker, body))
+            return true;
     for (const std::vector<uint8_t>& body : m_segments.app13) {
         bool thumbnail = false;
         if (!IsColourNote(body) && (!WithoutThumbnails(body, thumbnail) || thumbnail))
@@ -337,5 +403,8 @@ CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixels
         out.mpf = m_segments.mpf;
         out.embedded = m_segments.embedded;
     }
+    for (const auto& segment : m_segments.others)
+        if (storedRowsShown || DescribesFile(segment.first, segment.second))
+            out.others.push_back(segment);
     return out;
 }

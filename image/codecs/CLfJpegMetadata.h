@@ -5,13 +5,18 @@
 // other resources of APP13, the comments (COM), and the multi-picture index (APP2) with
 // the images stored after the first one's end, which go only with the pixels they were
 // made for. The ICC profile (APP2, in numbered chunks) is read here and handed to the
-// picture (TakeProfile), which every writer takes it from.
+// picture (TakeProfile), which every writer takes it from. Every other application
+// segment is kept by its marker and written again: those that describe the file (a web
+// export's APP12 "Ducky", a camera's APP3 "Meta") whatever became of the pixels, the rest
+// only with the pixels as read; content credentials (APP11 JUMBF) are bound to the file's
+// bytes, which a write encodes anew, so they are counted but never kept.
 
 #include "image/LfSideData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,11 @@ public:
     static constexpr size_t kMaxXmpExtensionBytes = size_t(32) << 20;
     // Bytes of images after the first kept at most; past it none is kept.
     static constexpr size_t kMaxEmbeddedBytes = size_t(64) << 20;
+    // Bytes of other application segments kept at most; the ones past it are counted,
+    // not kept.
+    static constexpr size_t kMaxOtherBytes = size_t(64) << 20;
+    // The group the record names other application segments by ("segments APP12 Ducky").
+    static constexpr char kSegmentGroup[] = "segments";
 
     // What a JPEG written from the picture carries: segment bodies as written.
     struct Segments {
@@ -48,7 +58,14 @@ public:
         // the first, in its order, each a whole file's bytes.
         std::vector<uint8_t> mpf;
         std::vector<std::vector<uint8_t>> embedded;
+        // Every other application segment kept, marker and body, in the file's order.
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> others;
     };
+
+    // The name the record gives an application segment of no kind: "APPn", with the
+    // identifier its body opens with when that is printable text ("APP12 Ducky"), and
+    // "APP11 JUMBF" for the boxes of content credentials.
+    static std::string SegmentName(int marker, const std::vector<uint8_t>& body);
 
     // The items of side data a JPEG carrying segments holds (the camera block apart):
     // counted as the walk of Read counts a file's.
@@ -58,8 +75,8 @@ public:
     // seeks back to where it began. Null when the file holds none of them. held, when
     // given, receives every item of side data the walk met, kept or not (EXIF blocks, XMP
     // packets and extensions, APP13 segments, the ICC profile, comments, the images a
-    // multi-picture index lists after the first). The images themselves are read by
-    // TakeEmbeddedImages.
+    // multi-picture index lists after the first, every other application segment by its
+    // name). The images themselves are read by TakeEmbeddedImages.
     static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream, lfimg::SideDataCount* held = nullptr);
 
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
@@ -75,8 +92,8 @@ public:
     void TakeEmbeddedImages(CLfStream* stream);
 
     // Whether some segment describes the pixels as read (an APP13 thumbnail, an APP13
-    // segment that cannot be walked, the images of a multi-picture index), so a write
-    // needs to know if they changed.
+    // segment that cannot be walked, the images of a multi-picture index, an application
+    // segment not known to describe the file), so a write needs to know if they changed.
     bool NeedsPrint() const;
     void SetDecodedPrint(uint64_t print) { m_print = print; }
     uint64_t DecodedPrint() const { return m_print; }
@@ -88,8 +105,9 @@ public:
     // it, and with reoriented its Orientation set to 1 (the pixels stand as stored); the
     // XMP extension, the colour-management note of APP13 and the comments as read. With
     // pixelsChanged, or once turned at load, APP13 thumbnails and the multi-picture index
-    // with its images are left out; with pixelsChanged also the APP13 segments that cannot
-    // be walked (which might hold a thumbnail).
+    // with its images are left out, and the other application segments but those that
+    // describe the file; with pixelsChanged also the APP13 segments that cannot be walked
+    // (which might hold a thumbnail).
     Segments ForWrite(bool reoriented, bool pixelsChanged, uint32_t width, uint32_t height) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "image/codecs/LfPngMetadata.h"
 #include "tests/batch/FileFixtures.h"
 #include "tests/image/ExifFields.h"
+#include "tests/image/JpegItemFixtures.h"
 #include "tests/image/OverWhiteTestUtil.h"
 #include "tests/image/PngChecks.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
@@ -446,6 +447,62 @@ TEST(BatchResize, ReplacingNeverDropsFramesOrTransparency)
     }
     EXPECT_EQ(result.failed, refused);
     EXPECT_EQ(result.saved, int(std::size(cases)) - refused);
+}
+
+// "Replace original" writes every segment and tag a file holds that still describes it
+// after the resize, or leaves the original and names what would go: a GeoTIFF's tie to
+// the ground, a JPEG's private segment, content credentials.
+TEST(BatchResize, ReplacingWritesEverySegmentAndTagOrNamesIt)
+{
+    using lftest::WithSegments;
+    const std::vector<uint8_t> plain = lftest::PlainJpeg(64, 48);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* refused;  // the reason told, or null when the picture is replaced
+    };
+    const Case cases[] = {
+        {"geomatrix.tif", lftest::ReadBytes(lftest::CorporaDir() / "geotiff/geomatrix.tif"),
+         "its tags ModelTransformation would not be written"},
+        {"lc.tif", lftest::ReadBytes(lftest::CorporaDir() / "geotiff/lc.tif"),
+         "its tags ModelPixelScale, ModelTiePoint, GDAL_METADATA would not be written"},
+        {"export.jpg", WithSegments(plain, {lftest::DuckySegment(), lftest::MetaSegment()}), nullptr},
+        {"private.jpg", WithSegments(plain, {lftest::MetaSegment(), lftest::FlashPixSegment()}),
+         "its segments APP2 FPXR would not be written"},
+        {"signed.jpg", WithSegments(plain, {lftest::CredentialsSegment(1), lftest::CredentialsSegment(2)}),
+         "its segments APP11 JUMBF would not be written"},
+    };
+    lftest::TempDir dir;
+    std::vector<ResizeItem> items;
+    for (const Case& c : cases) {
+        lftest::WriteBytes(dir / c.name, c.bytes);
+        items.push_back(Item(dir / c.name, 0, 0));
+    }
+    ResizeSettings settings;
+    settings.replace = true;
+    settings.percentage = 50;
+    Messages messages;
+    std::atomic<bool> cancel{false};
+    BatchResizeJob(items, settings, messages.Sink()).Run(cancel, 2);
+    std::map<std::string, std::string> told;  // path -> message
+    for (const Message& m : messages.List())
+        for (const ResizeItem& item : items)
+            if (m.text.rfind("' " + item.path + " '", 0) == 0)
+                told[item.path] = m.text;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string path = items[i].path;
+        const std::vector<uint8_t> now = lftest::ReadBytes(path);
+        if (c.refused) {
+            EXPECT_EQ(now, c.bytes) << "left as it was";
+            EXPECT_EQ(told[path], "' " + path + " '\n was not replaced: " + c.refused + ".");
+            continue;
+        }
+        EXPECT_EQ(told.count(path), 0u) << told[path];
+        EXPECT_NE(now, c.bytes);
+        EXPECT_EQ(lftest::ItemsOf(now), lftest::ItemsOf(c.bytes)) << "every segment is written again";
+    }
 }
 
 // A sprite BMP with an alpha mask resized into another folder shows there as the halved

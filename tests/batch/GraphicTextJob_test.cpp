@@ -3,6 +3,7 @@
 #include "FakeRasterizer.h"
 #include "TextTestImages.h"
 #include "image/CLfImage.h"
+#include "tests/image/JpegItemFixtures.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -142,25 +143,39 @@ TEST(GraphicTextJob, ReplacesAFileOfTheSameNameWhole)
 
 // Over the originals (the output folder is the pictures' own), a picture whose file would
 // hold less after the text (frames, bits per channel) is left byte for byte and reported
-// with the reason; a still picture, even one with a late acTL, takes the text.
+// with the reason; a still picture, even one with a late acTL, takes the text. A JPEG's
+// application segments of no kind of their own count as the other items do: those that
+// describe the file (a web export's Ducky, a camera's Meta) are written again with the
+// text; one that may describe the pixels, or content credentials, leave the original as it
+// was, named.
 TEST(GraphicTextJob, OriginalsThatWouldLoseSomethingAreLeftAndReported)
 {
     lftest::TempDir dir;
     const fs::path data = fs::path(LF_TEST_DATA_DIR) / "batch";
+    using lftest::WithSegments;
+    const std::vector<uint8_t> plain = lftest::PlainJpeg(100, 200);
     struct Case {
         const char* name;
-        const char* reason;  // null: replaced
+        const char* reason;          // null: replaced
+        std::vector<uint8_t> bytes;  // empty: the file of that name in the test data
     };
     const Case cases[] = {
-        {"six-frames.png", "it has 6 frames"},
-        {"grey16.png", "its 16 bits per channel would be cut to 8"},
-        {"rgba16.png", "its 16 bits per channel would be cut to 8"},
-        {"still-actl-after.png", nullptr},
-        {"rgba8.png", nullptr},
+        {"six-frames.png", "it has 6 frames", {}},
+        {"grey16.png", "its 16 bits per channel would be cut to 8", {}},
+        {"rgba16.png", "its 16 bits per channel would be cut to 8", {}},
+        {"still-actl-after.png", nullptr, {}},
+        {"rgba8.png", nullptr, {}},
+        {"export.jpg", nullptr, WithSegments(plain, {lftest::DuckySegment(), lftest::MetaSegment()})},
+        {"private.jpg", "its segments APP5 would not be written",
+         WithSegments(plain, {lftest::DuckySegment(), lftest::PrivateSegment()})},
+        {"signed.jpg", "its segments APP11 JUMBF would not be written",
+         WithSegments(plain, {lftest::CredentialsSegment(1)})},
     };
     std::vector<GraphicTextJobItem> items;
+    std::vector<std::vector<uint8_t>> originals;
     for (const Case& c : cases) {
-        fs::copy_file(data / c.name, dir / c.name);
+        originals.push_back(c.bytes.empty() ? lftest::ReadBytes(data / c.name) : c.bytes);
+        lftest::WriteBytes(dir / c.name, originals.back());
         items.push_back({(dir / c.name).string(), true});
     }
     GraphicTextJob job(RedT(), TextPosition{}, 50, dir.str(), items, "");
@@ -169,16 +184,21 @@ TEST(GraphicTextJob, OriginalsThatWouldLoseSomethingAreLeftAndReported)
     const GraphicTextJobResult result = job.Run(rasterizer, stop);
     std::vector<std::string> replaced;
     std::vector<std::string> reported;
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const std::string path = (dir / c.name).string();
+        const std::vector<uint8_t> now = lftest::ReadBytes(path);
         if (c.reason) {
-            EXPECT_EQ(lftest::ReadBytes(dir / c.name), lftest::ReadBytes(data / c.name));
+            EXPECT_EQ(now, originals[i]);
             reported.push_back(GraphicTextJob::NotReplacedMessage(path, c.reason));
-        } else {
-            EXPECT_NE(lftest::ReadBytes(dir / c.name), lftest::ReadBytes(data / c.name)) << "the text was written";
-            replaced.push_back(path);
+            continue;
         }
+        EXPECT_NE(now, originals[i]) << "the text was written";
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(lftest::ItemsOf(now), lftest::ItemsOf(c.bytes)) << "every segment is written again";
+        }
+        replaced.push_back(path);
     }
     EXPECT_EQ(result.written, replaced);
     EXPECT_EQ(result.messages, reported);

@@ -14,6 +14,7 @@
 #include "tests/image/PictureTestUtil.h"
 #include "tests/image/PngChecks.h"
 #include "tests/image/PngFiles.h"
+#include "tests/image/TiffDirectory.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
@@ -1129,12 +1130,20 @@ TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
         lftest::WithEmbeddedImages(lftest::PlainJpeg(64, 48), {lftest::PlainJpeg(16, 12, 30)});
     const std::vector<uint8_t> damaged =
         lftest::WithSegments(lftest::PlainJpeg(64, 48), {lftest::MakeDamagedCameraExif(false, 1).App1()});
+    const std::vector<uint8_t> segments = lftest::WithSegments(
+        lftest::PlainJpeg(64, 48),
+        {lftest::DuckySegment(), lftest::FlashPixSegment(), lftest::MetaSegment(), lftest::PrivateSegment()});
+    const std::vector<uint8_t> credentials =
+        lftest::WithSegments(lftest::PlainJpeg(64, 48), {lftest::CredentialsSegment(1), lftest::DuckySegment()});
     const Case cases[] = {
         {"extended.jpg", lftest::ExtendedXmpJpeg(), true, nullptr},
         {"embedded.jpg", embedded, false, nullptr},
         {"embedded-cropped.jpg", embedded, true, "its embedded images would not be written"},
         {"damaged.jpg", damaged, false, nullptr},
         {"damaged-cropped.jpg", damaged, true, "its EXIF camera data would not be written"},
+        {"segments.jpg", segments, false, nullptr},
+        {"segments-cropped.jpg", segments, true, "its segments APP2 FPXR, APP5 would not be written"},
+        {"credentials.jpg", credentials, false, "its segments APP11 JUMBF would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1160,6 +1169,7 @@ TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
         EXPECT_TRUE(saved);
         EXPECT_TRUE(prompts.lossQuestions.empty()) << testing::PrintToString(prompts.lossQuestions);
         EXPECT_EQ(lftest::UnnamedLosses(lftest::ItemsOf(c.jpeg), lftest::ItemsOf(now), ""), "");
+        EXPECT_EQ(lftest::ItemsOf(now).NamedItems(), lftest::ItemsOf(c.jpeg).NamedItems());
         EXPECT_EQ(lftest::XmpExtensionsOf(now), lftest::XmpExtensionsOf(c.jpeg));
         EXPECT_EQ(lftest::EmbeddedImagesOf(now), lftest::EmbeddedImagesOf(c.jpeg));
     }
@@ -1182,6 +1192,7 @@ TEST_F(CPixoroDocModelTest, ASaveThatWouldLoseSomethingAsksFirst)
         {lftest::Corpus("pngsuite/png/basn2c16.png"), "deep.png", "its 16 bits per channel would be cut to 8"},
         {tiffs / "grey16.tif", "grey16.tif", "its 16 bits per channel would be cut to 8"},
         {tiffs / "described.tif", "described.tif", "its XMP would not be written"},
+        {lftest::Corpus("geotiff/geomatrix.tif"), "geomatrix.tif", "its tags ModelTransformation would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1384,4 +1395,35 @@ TEST_F(CPixoroDocModelTest, APngSaveWritesEveryChunkOrAsksFirst)
         const CLfImage back(path.c_str(), lfimg::kTypePNG);
         EXPECT_EQ(back.info.xDpi, std::string(c.name) == "230dpi.png" ? 230 : 96);
     }
+}
+
+// A GeoTIFF saved as read keeps its georeferencing tag for tag, without a question; a
+// palette GeoTIFF, raised to 24 bits for the save, is still the picture read: its question
+// names the compression alone, never its tags.
+TEST_F(CPixoroDocModelTest, AGeoTiffSavedAsReadKeepsEveryTag)
+{
+    const std::string path = Path("geomatrix.tif");
+    fs::copy_file(lftest::Corpus("geotiff/geomatrix.tif"), path);
+    const auto before = lftest::FirstDirectory(lftest::ReadBytes(path));
+    RecordingDoc fresh(state, prompts);
+    ASSERT_TRUE(fresh.OpenDocument(path));
+    // Not saved in place: the file dialog comes first and the user picks the same file.
+    prompts.saveName = path;
+    ASSERT_TRUE(fresh.DoSave(path, false));
+    EXPECT_TRUE(prompts.lossQuestions.empty()) << testing::PrintToString(prompts.lossQuestions);
+    const auto after = lftest::FirstDirectory(lftest::ReadBytes(path));
+    for (const uint32_t tag : {34264u, 34735u}) {
+        ASSERT_TRUE(before.count(tag) && after.count(tag)) << tag;
+        EXPECT_TRUE(lftest::SameValues(after.at(tag), before.at(tag))) << tag;
+    }
+
+    const std::string palette = Path("lc.tif");
+    fs::copy_file(lftest::Corpus("geotiff/lc.tif"), palette);
+    RecordingDoc map(state, prompts);
+    ASSERT_TRUE(map.OpenDocument(palette));
+    prompts.saveName = palette;
+    EXPECT_FALSE(map.DoSave(palette, false));
+    ASSERT_EQ(prompts.lossQuestions.size(), 1u);
+    EXPECT_NE(prompts.lossQuestions[0].find(":\nits lossless pixels would be compressed lossily.\n"), std::string::npos)
+        << prompts.lossQuestions[0];
 }

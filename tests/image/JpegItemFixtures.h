@@ -155,6 +155,39 @@ inline ItemBytes CutPhotoshopSegment()
     return broken;
 }
 
+// Application segments of no kind of their own. A web export's APP12 "Ducky": quality
+// 80, then a copyright as a 32-bit length and UTF-16 text.
+inline ItemBytes DuckySegment()
+{
+    const std::string body("Ducky\0\1\0\4\0\0\0\x50\0\3\0\x0C\0\0\0\4\0A\0d\0a\0!\0\0", 31);
+    return SegmentOf(0xEC, ItemBytes(body.begin(), body.end()));
+}
+
+// A camera's APP3 "Meta" block: a little-endian TIFF header and one empty directory.
+inline ItemBytes MetaSegment()
+{
+    return SegmentOf(0xE3, ItemBytes{'M', 'e', 't', 'a', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+// One APP11 piece of a box of content credentials: "JP", the box instance, the piece's
+// sequence number, then the box ("jumb") it continues.
+inline ItemBytes CredentialsSegment(uint8_t sequence)
+{
+    const std::string body = std::string("JP\0\1\0\0\0", 7) + char(sequence) + std::string("\0\0\0\x18jumb", 8) +
+                             std::string("\0\0\0\x10jumdc2pa", 12);
+    return SegmentOf(0xEB, ItemBytes(body.begin(), body.end()));
+}
+
+// A program's private APP5 that opens with no identifier, and a FlashPix APP2 "FPXR".
+inline ItemBytes PrivateSegment()
+{
+    return SegmentOf(0xE5, ItemBytes{0x01, 0x02, 0xFE, 'p', 'r', 'v'});
+}
+inline ItemBytes FlashPixSegment()
+{
+    return SegmentOf(0xE2, ItemBytes{'F', 'P', 'X', 'R', 0, 0, 1, 2, 3, 4});
+}
+
 // A camera block whose Orientation 6 is stored in another format than a number.
 inline ItemBytes OddOrientationExif(bool text)
 {
@@ -237,15 +270,48 @@ inline std::optional<std::vector<ItemBytes>> EmbeddedImagesOf(const ItemBytes& j
     return images;
 }
 
+// Whether an application segment is one the items below count by name: none of the
+// kinds, nor the coding's own JFIF header (APP0) and colour transform (APP14).
+inline bool IsNamedSegment(uint8_t marker, const ItemBytes& body)
+{
+    if (marker < 0xE0 || marker > 0xEF || marker == 0xED)
+        return false;
+    const std::pair<uint8_t, const char*> known[] = {
+        {0xE0, "JFIF"}, {0xE1, "Exif"}, {0xE1, "http://ns.adobe.com/"}, {0xE2, "ICC_PROFILE"}, {0xE2, "MPF"},
+        {0xEE, "Adobe"},
+    };
+    for (const auto& [m, text] : known)
+        if (m == marker && BodyStarts(body, text, std::strlen(text)))
+            return false;
+    return true;
+}
+
+// The name the record gives it: "APPn", then "JUMBF" for content credentials, or the
+// text before the first NUL when that is two or more printable characters.
+inline std::string SegmentNameOf(uint8_t marker, const ItemBytes& body)
+{
+    std::string app = "APP";
+    app += std::to_string(marker - 0xE0);
+    if (marker == 0xEB && BodyStarts(body, "JP", 2))
+        return app + " JUMBF";
+    const auto nul = std::find(body.begin(), body.end(), uint8_t(0));
+    const std::string id(body.begin(), nul);
+    const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return printable && id.size() >= 2 && id.size() <= 40 ? app + " " + id : app;
+}
+
 // The items of side data a file holds, as a reader of each kind finds them: camera
 // blocks, XMP packets and extensions (by key), APP13 segments, a profile, comments, the
-// images an index lists after the first (the index alone counts one).
+// images an index lists after the first (the index alone counts one), every other
+// application segment by its name.
 inline lfimg::SideDataCount ItemsOf(const ItemBytes& jpeg)
 {
     lfimg::SideDataCount items;
     std::vector<std::string> keys;
     bool profile = false;
     for (const auto& [marker, body] : HeadSegments(jpeg)) {
+        if (IsNamedSegment(marker, body))
+            items.AddNamed("segments", SegmentNameOf(marker, body));
         if (marker == 0xE1 && BodyStarts(body, "Exif\0", 6))
             items.Add(lfimg::kSideExif);
         else if (marker == 0xE1 && BodyStarts(body, "http://ns.adobe.com/xap/1.0/", 29))

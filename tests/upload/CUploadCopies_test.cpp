@@ -6,6 +6,7 @@
 #include "tests/image/JpegItemFixtures.h"
 #include "tests/image/OverWhiteTestUtil.h"
 #include "tests/image/PngFiles.h"
+#include "tests/image/TiffDirectory.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -161,13 +162,16 @@ TEST(CUploadCopies, NoPlaceOrCameraDataGoesWithTheCopy)
 }
 
 // Nor the extension of an XMP packet (a long description, an author) or the images
-// stored after the first (a depth map), which a save over the user's own file keeps.
+// stored after the first (a depth map), or the other segments (an export's copyright, a
+// camera's settings, content credentials), which a save over the user's own file keeps.
 TEST(CUploadCopies, NoXmpExtensionOrLaterImagesGoWithTheCopy)
 {
     lftest::TempDir dir;
     const std::string source = (dir / "phone.jpg").string();
-    const std::vector<uint8_t> jpeg =
-        lftest::WithEmbeddedImages(lftest::ExtendedXmpJpeg(2000), {lftest::PlainJpeg(16, 12, 30)});
+    const std::vector<uint8_t> jpeg = lftest::WithEmbeddedImages(
+        lftest::WithSegments(lftest::ExtendedXmpJpeg(2000), {lftest::DuckySegment(), lftest::MetaSegment(),
+                                                             lftest::CredentialsSegment(1), lftest::PrivateSegment()}),
+        {lftest::PlainJpeg(16, 12, 30)});
     std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
                                                   std::streamsize(jpeg.size()));
     CUploadCopies copies;
@@ -177,6 +181,7 @@ TEST(CUploadCopies, NoXmpExtensionOrLaterImagesGoWithTheCopy)
     EXPECT_TRUE(lftest::ItemsOf(bytes).Empty());
     EXPECT_FALSE(lftest::EmbeddedImagesOf(bytes));
     EXPECT_EQ(lftest::ItemsOf(lftest::FileBytes(source)).Kinds(), lfimg::kSideXmp | lfimg::kSideImages);
+    EXPECT_EQ(lftest::ItemsOf(lftest::FileBytes(source)).NamedItems().size(), 4u);
 }
 
 // The same for PNGs, whichever way a tool put the data in: an eXIf chunk (exiftool),
@@ -261,6 +266,50 @@ TEST(CUploadCopies, NoAuthorOrCameraTextGoesWithACopyOfATiff)
     const std::vector<uint8_t> original = lftest::FileBytes(source.string());
     const std::string artist = "Ada Lantern";
     EXPECT_NE(std::search(original.begin(), original.end(), artist.begin(), artist.end()), original.end());
+}
+
+// Nor a GeoTIFF's tie to a place, GDAL's metadata or a program's private tags; a page's
+// colorimetry stays, as its profile would, so the copy looks as the picture does.
+TEST(CUploadCopies, NoPlaceOrPrivateTagGoesWithACopyOfATiff)
+{
+    lftest::TempDir dir;
+    const fs::path geo = dir / "landcover.tif";
+    fs::copy_file(lftest::Corpus("geotiff/lc.tif"), geo);
+    const fs::path scan = dir / "scan.tif";
+    TIFF* tif = TIFFOpen(scan.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    static char name[] = "private";
+    const TIFFFieldInfo privateTag{65000, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_ASCII, FIELD_CUSTOM, 1, 1, name};
+    ASSERT_EQ(TIFFMergeFieldInfo(tif, &privateTag, 1), 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 3u);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    const float white[2] = {0.3127f, 0.329f};
+    TIFFSetField(tif, TIFFTAG_WHITEPOINT, white);
+    TIFFSetField(tif, 65000, 10u, "Lanternburg");
+    std::vector<uint8_t> row(4, 128);
+    for (uint32_t y = 0; y < 3; ++y)
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    TIFFClose(tif);
+
+    CUploadCopies copies;
+    for (const fs::path& source : {geo, scan}) {
+        SCOPED_TRACE(source.filename().string());
+        const auto file = copies.Make(source.string(), 0);
+        ASSERT_TRUE(file);
+        const auto copy = lftest::FirstDirectory(lftest::FileBytes(file->path));
+        ASSERT_FALSE(copy.empty());
+        for (const uint32_t tag : {33550u, 33922u, 34264u, 34735u, 34736u, 34737u, 42112u, 65000u})
+            EXPECT_EQ(copy.count(tag), 0u) << tag;
+        // The user's own files keep them.
+        EXPECT_FALSE(lftest::FirstDirectory(lftest::FileBytes(source.string())).empty());
+    }
+    EXPECT_EQ(lftest::FirstDirectory(lftest::FileBytes(scan.string())).count(65000), 1u);
+    const auto scanCopy = copies.Make(scan.string(), 0);
+    ASSERT_TRUE(scanCopy);
+    EXPECT_EQ(lftest::FirstDirectory(lftest::FileBytes(scanCopy->path)).count(318), 1u) << "the white point stays";
 }
 
 // A PNG stored sideways (its camera block says Orientation 6) is copied upright: the

@@ -3,6 +3,7 @@
 #include "image/CLfImage.h"
 #include "image/LfCodecTable.h"
 #include "image/codecs/LfPngMetadata.h"
+#include "image/codecs/LfTiffTags.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,8 +67,12 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
         colour->chunks.clear();
         image.info.pngMetadata = colour->Empty() ? nullptr : std::move(colour);
     }
-    // A TIFF's text fields name its author, camera and program.
+    // A TIFF's text fields name its author, camera and program; its other tags may tie
+    // it to a place (georeferencing) or hold a program's private data: only its
+    // colorimetry stays.
     image.info.tiffFields.reset();
+    if (image.info.tiffTags)
+        image.info.tiffTags = image.info.tiffTags->ColourOnly();
     const int height = image.GetHeight() < 0 ? -image.GetHeight() : image.GetHeight();
     if (reduceHeight > 0 && height > reduceHeight) {
         const int width = static_cast<int>(static_cast<int64_t>(image.GetWidth()) * reduceHeight / height);

@@ -6,9 +6,11 @@
 #include "image/LfSaveLoss.h"
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/JpegItemFixtures.h"
+#include "tests/image/SaveEdits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ namespace {
 constexpr char kCamera[] = "its EXIF camera data would not be written";
 constexpr char kImages[] = "its embedded images would not be written";
 constexpr char kIptc[] = "its IPTC would not be written";
+constexpr char kPrivate[] = "its segments APP2 FPXR, APP5 would not be written";
+constexpr char kCredentials[] = "its segments APP11 JUMBF would not be written";
 
 Bytes Sideways() { return lftest::MakeCameraExif(false, 6, 64, 48).app1; }
 
@@ -51,19 +55,18 @@ std::vector<Fixture> Fixtures()
          {"", "", ""}},
         {"cut Photoshop block, sideways", WithSegments(PlainJpeg(64, 48), {Sideways(), CutPhotoshopSegment()}),
          {"", kIptc, kIptc}},
+        {"Ducky, Meta and private segments",
+         WithSegments(PlainJpeg(64, 48), {DuckySegment(), FlashPixSegment(), MetaSegment(), PrivateSegment()}),
+         {"", kPrivate, kPrivate}},
+        {"private segments, sideways", WithSegments(PlainJpeg(64, 48), {Sideways(), FlashPixSegment(), PrivateSegment()}),
+         {kPrivate, kPrivate, kPrivate}},
+        {"content credentials in two pieces, and Ducky",
+         WithSegments(PlainJpeg(64, 48), {CredentialsSegment(1), CredentialsSegment(2), DuckySegment()}),
+         {kCredentials, kCredentials, kCredentials}},
     };
 }
 
-struct Edit {
-    const char* name;
-    bool (*apply)(CLfImage&);
-};
-
-const Edit kEdits[] = {
-    {"saved as read", [](CLfImage&) { return true; }},
-    {"turned right", [](CLfImage& p) { return p.RotateRight(); }},
-    {"cropped", [](CLfImage& p) { return p.Crop(0, 0, p.GetWidth() / 2, p.GetHeight() / 2); }},
-};
+const auto& kEdits = lftest::kSaveEdits;
 
 }  // namespace
 
@@ -97,6 +100,13 @@ TEST(CLfImageJPGItems, EveryItemIsWrittenOrNamedFirst)
             }
             if (found.Of(lfimg::kSideIptc) == held.Of(lfimg::kSideIptc) && e == 0) {
                 EXPECT_EQ(lftest::BodiesOf(written, 0xED), lftest::BodiesOf(f.jpeg, 0xED));
+            }
+            for (const auto& [marker, body] : lftest::HeadSegments(written)) {
+                if (!lftest::IsNamedSegment(marker, body))
+                    continue;
+                const std::vector<Bytes> read = lftest::BodiesOf(f.jpeg, marker);
+                EXPECT_NE(std::find(read.begin(), read.end(), body), read.end())
+                    << lftest::SegmentNameOf(marker, body) << " is written as read";
             }
             CLfImage again;
             ASSERT_TRUE(again.Decode(written.data(), int64_t(written.size()), lfimg::kTypeJPG));

@@ -87,7 +87,7 @@ TEST(CLfJpegMetadata, TheProfileIsKeptOnlyWhole)
 }
 
 // The first XMP packet is kept, a segment whose signature only begins like an XMP
-// extension's is not; APP13 segments are kept as read up to their limit; the walk stops at the scan or at a broken segment and
+// extension's is not one (but a segment of no kind); APP13 segments are kept as read up to their limit; the walk stops at the scan or at a broken segment and
 // reads nothing past the data.
 TEST(CLfJpegMetadata, SegmentsAreReadWithinTheirBounds)
 {
@@ -101,8 +101,13 @@ TEST(CLfJpegMetadata, SegmentsAreReadWithinTheirBounds)
         EXPECT_EQ(metadata->Kept().xmp, Bytes(xmp.begin() + 4, xmp.end()));
         ASSERT_EQ(metadata->Kept().app13.size(), 1u);
         EXPECT_EQ(metadata->Kept().app13[0], Bytes(iptc.begin() + 4, iptc.end()));
-        EXPECT_FALSE(metadata->NeedsPrint());
+        // The would-be extension is a segment of no kind, kept as read; nothing tells
+        // whether it describes the pixels.
+        ASSERT_EQ(metadata->Kept().others.size(), 1u);
+        EXPECT_EQ(metadata->Kept().others[0].second, Bytes(extended.begin() + 4, extended.end()));
+        EXPECT_TRUE(metadata->NeedsPrint());
     }
+    EXPECT_FALSE(ReadFrom(FileWith({xmp, iptc}))->NeedsPrint());
     std::vector<Bytes> many(CLfJpegMetadata::kMaxApp13 + 10, iptc);
     const auto bounded = ReadFrom(FileWith(many));
     ASSERT_TRUE(bounded);
@@ -349,4 +354,66 @@ TEST(CLfJpegMetadata, App13SegmentsGoAsFarAsTheyCan)
         EXPECT_EQ(read.metadata->ForWrite(turned, true, 8, 8).app13, std::vector<Bytes>{noteBody});
     }
     EXPECT_FALSE(ReadAll(FileWith({note})).metadata->NeedsPrint());
+}
+
+// Every application segment of no kind is counted by its name; each is kept as read but
+// the content credentials, which no write can keep true, and the coding's own JFIF header
+// and colour transform, which a write says anew and the record does not count.
+TEST(CLfJpegMetadata, EveryOtherApplicationSegmentIsCountedByItsName)
+{
+    const auto segment = [](uint8_t marker, const std::string& body) {
+        return lftest::SegmentOf(marker, Bytes(body.begin(), body.end()));
+    };
+    struct Case {
+        Bytes segment;
+        const char* name;  // empty: not counted
+        bool kept;
+        bool describesFile;
+    };
+    const Case cases[] = {
+        {lftest::DuckySegment(), "APP12 Ducky", true, true},
+        {lftest::MetaSegment(), "APP3 Meta", true, true},
+        {segment(0xE3, std::string("META\0\0", 6)), "APP3 META", true, true},
+        {lftest::CredentialsSegment(1), "APP11 JUMBF", false, false},
+        {lftest::PrivateSegment(), "APP5", true, false},
+        {lftest::FlashPixSegment(), "APP2 FPXR", true, false},
+        {segment(0xE0, std::string("JFXX\0\x10\xFF\xD8", 8)), "APP0 JFXX", true, false},
+        {segment(0xE1, "QVCI"), "APP1 QVCI", true, false},
+        {segment(0xEF, std::string(41, 'a') + '\0'), "APP15", true, false},
+        {segment(0xE9, std::string("Tag\x01", 4)), "APP9", true, false},
+        {segment(0xE6, std::string("X\0", 2)), "APP6", true, false},
+        {segment(0xE7, ""), "APP7", true, false},
+        {segment(0xE0, std::string("JFIF\0\1\2\0\0\1\0\1\0\0", 14)), "", false, false},
+        {segment(0xEE, std::string("Adobe\0\x64\0\0\0\0\1", 12)), "", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        SCOPED_TRACE(name.empty() ? "coding segment" : name);
+        const ReadBack read = ReadAll(FileWith({c.segment, lftest::XmpSegment()}), false);
+        ASSERT_TRUE(read.metadata);
+        EXPECT_EQ(read.held.NamedItems().size(), name.empty() ? 0u : 1u);
+        if (!name.empty()) {
+            EXPECT_EQ(read.held.OfNamed(CLfJpegMetadata::kSegmentGroup, name), 1u);
+        }
+        const auto& others = read.metadata->Kept().others;
+        ASSERT_EQ(others.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(CLfJpegMetadata::Items(read.metadata->Kept()) == read.held, c.kept || name.empty());
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(others[0].first, c.segment[1]);
+        EXPECT_EQ(others[0].second, Bytes(c.segment.begin() + 4, c.segment.end()));
+        EXPECT_EQ(read.metadata->NeedsPrint(), !c.describesFile);
+        // Written with the pixels as read; after a change, or once turned at load, only
+        // when it describes the file.
+        EXPECT_EQ(read.metadata->ForWrite(false, false, 64, 48).others, others);
+        EXPECT_EQ(read.metadata->ForWrite(false, true, 64, 48).others.size(), c.describesFile ? 1u : 0u);
+    }
+
+    // Past their bound, segments are counted and not kept; the ones before stay.
+    const Bytes full = segment(0xE9, std::string(CLfJpegMetadata::kMaxSegmentBody, 'p'));
+    std::vector<Bytes> many(CLfJpegMetadata::kMaxOtherBytes / CLfJpegMetadata::kMaxSegmentBody + 3, full);
+    const ReadBack bounded = ReadAll(FileWith(many), false);
+    ASSERT_TRUE(bounded.metadata);
+    EXPECT_EQ(bounded.held.OfNamed(CLfJpegMetadata::kSegmentGroup, "APP9"), many.size());
+    EXPECT_EQ(bounded.metadata->Kept().others.size(), CLfJpegMetadata::kMaxOtherBytes / CLfJpegMetadata::kMaxSegmentBody);
 }
