@@ -7,6 +7,7 @@
 #include "batch/model/GraphicTextJob.h"
 
 #include "FakeRasterizer.h"
+#include "tests/batch/JobMessages.h"
 #include "TextTestImages.h"
 #include "image/CLfImage.h"
 #include "tests/image/CodecTestUtil.h"
@@ -230,11 +231,12 @@ TEST(BatchJpegExif, OriginalsAreReplacedOnlyWithEveryItemTheyHeld)
     settings.mode = kResizePercentage;
     settings.percentage = 50;
     settings.replace = true;
-    std::vector<std::string> resizeTold;
-    BatchResizeJob resize(resizeItems, settings,
-                          [&](const std::string& text, MessageKind) { resizeTold.push_back(text); });
+    // Told from both of the job's threads.
+    lftest::JobMessages told;
+    BatchResizeJob resize(resizeItems, settings, told.Sink());
     std::atomic<bool> cancel{false};
     resize.Run(cancel, 2, nullptr);
+    const std::vector<std::string> resizeTold = told.Texts();
 
     GraphicTextJob job(RedText("T", "10"), TextPosition{}, 50, (dir / "text").string(), textItems, "");
     FakeRasterizer rasterizer;

@@ -6,6 +6,7 @@
 #include "batch/model/GraphicTextJob.h"
 
 #include "FakeRasterizer.h"
+#include "tests/batch/JobMessages.h"
 #include "image/CLfImage.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/PngChecks.h"
@@ -118,11 +119,12 @@ TEST(BatchPngChunks, OriginalsAreReplacedOnlyWithEveryChunkTheyHeld)
     settings.mode = kResizePercentage;
     settings.percentage = 50;
     settings.replace = true;
-    std::vector<std::string> resizeTold;
-    BatchResizeJob resize(resizeItems, settings,
-                          [&](const std::string& text, MessageKind) { resizeTold.push_back(text); });
+    // Told from both of the job's threads.
+    lftest::JobMessages told;
+    BatchResizeJob resize(resizeItems, settings, told.Sink());
     std::atomic<bool> cancel{false};
     resize.Run(cancel, 2, nullptr);
+    const std::vector<std::string> resizeTold = told.Texts();
 
     GraphicTextSettings text;
     text.text = "T";

@@ -4,6 +4,7 @@
 #include "image/CLfImage.h"
 #include "image/codecs/LfPngMetadata.h"
 #include "tests/batch/FileFixtures.h"
+#include "tests/batch/JobMessages.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/JpegItemFixtures.h"
 #include "tests/image/OverWhiteTestUtil.h"
@@ -19,37 +20,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 
 using namespace batch;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Message {
-    std::string text;
-    MessageKind kind;
-};
-
-class Messages {
-public:
-    MessageSink Sink()
-    {
-        return [this](const std::string& text, MessageKind kind) {
-            std::lock_guard lock(m_mutex);
-            m_list.push_back({text, kind});
-        };
-    }
-    std::vector<Message> List()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_list;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<Message> m_list;
-};
+using Message = lftest::JobMessage;
+using Messages = lftest::JobMessages;
 
 ResizeItem Item(const fs::path& path, int width, int height)
 {
