@@ -7,7 +7,7 @@
 #include "batch/model/GraphicTextJob.h"
 
 #include "FakeRasterizer.h"
-#include "tests/batch/JobMessages.h"
+#include "tests/batch/ReplaceRoads.h"
 #include "TextTestImages.h"
 #include "image/CLfImage.h"
 #include "tests/image/CodecTestUtil.h"
@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,18 +43,6 @@ void ExpectCameraKept(const std::string& path, uint32_t width, uint32_t height, 
     EXPECT_NE(side.xmp.find(lftest::kTestXmpCreator), std::string::npos);
     EXPECT_TRUE(side.HasKeyword());
     EXPECT_EQ(side.icc, lftest::TestProfile());
-}
-
-// Red text of the given height in pixels, fully visible.
-GraphicTextSettings RedText(const char* text, const char* height)
-{
-    GraphicTextSettings settings;
-    settings.text = text;
-    settings.unit = "Pixels";
-    settings.heightText = height;
-    settings.colour = RGB(255, 0, 0);
-    settings.visibility = 100;
-    return settings;
 }
 
 std::vector<std::string> Messages(const std::vector<std::pair<std::string, MessageKind>>& list)
@@ -133,7 +120,7 @@ TEST(BatchJpegExif, TextJobKeepsTheCameraDataAndDropsTheOldThumbnail)
     const std::string source = (dir / "photo.jpg").string();
     // Stored sideways (Orientation 6): upright, 200 x 100.
     ASSERT_TRUE(lftest::WriteCameraJpeg(source, 100, 200, 6, true));
-    const GraphicTextSettings settings = RedText("TTTTTTTT", "20");
+    const GraphicTextSettings settings = lftest::RedText("TTTTTTTT", "20");
     const std::string output = (dir / "watermark").string();
     GraphicTextJob job(settings, TextPosition{}, 50, output, {{source, true}}, source);
     FakeRasterizer rasterizer;
@@ -183,12 +170,6 @@ std::vector<Original> Originals()
     };
 }
 
-void WriteBytes(const fs::path& path, const lftest::ItemBytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A replaced original holds every item it held; one left alone is byte for byte as it was
 // and was told with its reason.
 void ExpectReplacedWholeOrTold(const fs::path& path, const Original& o, const char* loss,
@@ -217,34 +198,13 @@ TEST(BatchJpegExif, OriginalsAreReplacedOnlyWithEveryItemTheyHeld)
 {
     const std::vector<Original> originals = Originals();
     lftest::TempDir dir;
-    std::vector<ResizeItem> resizeItems;
-    std::vector<GraphicTextJobItem> textItems;
-    fs::create_directories(dir / "resize");
-    fs::create_directories(dir / "text");
-    for (const Original& o : originals) {
-        WriteBytes(dir / "resize" / o.name, o.jpeg);
-        WriteBytes(dir / "text" / o.name, o.jpeg);
-        resizeItems.push_back({(dir / "resize" / o.name).string(), o.name, o.measured ? 64 : 0, o.measured ? 48 : 0, true});
-        textItems.push_back({(dir / "text" / o.name).string(), true});
-    }
-    ResizeSettings settings;
-    settings.mode = kResizePercentage;
-    settings.percentage = 50;
-    settings.replace = true;
-    // Told from both of the job's threads.
-    lftest::JobMessages told;
-    BatchResizeJob resize(resizeItems, settings, told.Sink());
-    std::atomic<bool> cancel{false};
-    resize.Run(cancel, 2, nullptr);
-    const std::vector<std::string> resizeTold = told.Texts();
-
-    GraphicTextJob job(RedText("T", "10"), TextPosition{}, 50, (dir / "text").string(), textItems, "");
-    FakeRasterizer rasterizer;
-    std::atomic<bool> stop{false};
-    const GraphicTextJobResult result = job.Run(rasterizer, stop);
+    std::vector<lftest::OriginalFile> files;
+    for (const Original& o : originals)
+        files.push_back({o.name, o.jpeg, o.measured ? 64 : 0, o.measured ? 48 : 0});
+    const lftest::ReplaceRoadsTold told = lftest::RunReplacingRoads(dir.path(), files);
 
     for (const Original& o : originals) {
-        ExpectReplacedWholeOrTold(dir / "resize" / o.name, o, o.resizeLoss, resizeTold);
-        ExpectReplacedWholeOrTold(dir / "text" / o.name, o, o.textLoss, result.messages);
+        ExpectReplacedWholeOrTold(dir / "resize" / o.name, o, o.resizeLoss, told.resize);
+        ExpectReplacedWholeOrTold(dir / "text" / o.name, o, o.textLoss, told.text);
     }
 }

@@ -5,8 +5,7 @@
 #include "batch/model/BatchResizeJob.h"
 #include "batch/model/GraphicTextJob.h"
 
-#include "FakeRasterizer.h"
-#include "tests/batch/JobMessages.h"
+#include "tests/batch/ReplaceRoads.h"
 #include "image/CLfImage.h"
 #include "tests/image/ExifFields.h"
 #include "tests/image/PngChecks.h"
@@ -105,41 +104,14 @@ TEST(BatchPngChunks, OriginalsAreReplacedOnlyWithEveryChunkTheyHeld)
 {
     const std::vector<Original> originals = Originals();
     lftest::TempDir dir;
-    std::vector<ResizeItem> resizeItems;
-    std::vector<GraphicTextJobItem> textItems;
-    fs::create_directories(dir / "resize");
-    fs::create_directories(dir / "text");
-    for (const Original& o : originals) {
-        lftest::WriteBytes(dir / "resize" / o.name, o.png);
-        lftest::WriteBytes(dir / "text" / o.name, o.png);
-        resizeItems.push_back({(dir / "resize" / o.name).string(), o.name, 0, 0, true});
-        textItems.push_back({(dir / "text" / o.name).string(), true});
-    }
-    ResizeSettings settings;
-    settings.mode = kResizePercentage;
-    settings.percentage = 50;
-    settings.replace = true;
-    // Told from both of the job's threads.
-    lftest::JobMessages told;
-    BatchResizeJob resize(resizeItems, settings, told.Sink());
-    std::atomic<bool> cancel{false};
-    resize.Run(cancel, 2, nullptr);
-    const std::vector<std::string> resizeTold = told.Texts();
-
-    GraphicTextSettings text;
-    text.text = "T";
-    text.unit = "Pixels";
-    text.heightText = "10";
-    text.colour = RGB(255, 0, 0);
-    text.visibility = 100;
-    GraphicTextJob job(text, TextPosition{}, 50, (dir / "text").string(), textItems, "");
-    FakeRasterizer rasterizer;
-    std::atomic<bool> stop{false};
-    const GraphicTextJobResult result = job.Run(rasterizer, stop);
+    std::vector<lftest::OriginalFile> files;
+    for (const Original& o : originals)
+        files.push_back({o.name, o.png});
+    const lftest::ReplaceRoadsTold told = lftest::RunReplacingRoads(dir.path(), files);
 
     for (const Original& o : originals) {
-        ExpectReplacedWholeOrTold(dir / "resize" / o.name, o, resizeTold);
-        ExpectReplacedWholeOrTold(dir / "text" / o.name, o, result.messages);
+        ExpectReplacedWholeOrTold(dir / "resize" / o.name, o, told.resize);
+        ExpectReplacedWholeOrTold(dir / "text" / o.name, o, told.text);
     }
     EXPECT_EQ(CLfImage((dir / "resize" / "safe-to-copy.png").c_str(), lfimg::kTypePNG).GetWidth(), 32);
 }

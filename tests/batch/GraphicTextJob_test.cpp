@@ -2,6 +2,7 @@
 
 #include "FakeRasterizer.h"
 #include "TextTestImages.h"
+#include "tests/batch/ReplaceRoads.h"
 #include "image/CLfImage.h"
 #include "tests/image/JpegItemFixtures.h"
 #include "tests/support/TestEnv.h"
@@ -38,17 +39,6 @@ struct Fixture {
     }
 };
 
-GraphicTextSettings RedT()
-{
-    GraphicTextSettings s;
-    s.text = "T";
-    s.unit = "Pixels";
-    s.heightText = "20";
-    s.colour = RGB(255, 0, 0);
-    s.visibility = 100;
-    return s;
-}
-
 TEST(GraphicTextJob, TypesFollowTheExtensionInAnyCase)
 {
     EXPECT_EQ(GraphicTextJob::TypeOfPath("/x/a.JPG"), lfimg::kTypeJPG);
@@ -62,7 +52,7 @@ TEST(GraphicTextJob, TypesFollowTheExtensionInAnyCase)
 TEST(GraphicTextJob, WritesEveryTickedImageWithTheTextBlended)
 {
     Fixture f;
-    GraphicTextJob job(RedT(), TextPosition{}, 50, f.output, f.items, f.items[3].path);
+    GraphicTextJob job(lftest::RedText("T", "20"), TextPosition{}, 50, f.output, f.items, f.items[3].path);
     FakeRasterizer rasterizer;
     std::atomic<bool> stop{false};
     std::vector<std::string> processed;
@@ -113,7 +103,7 @@ TEST(GraphicTextJob, ListsOnlyWrittenFilesAndReportsTheRest)
     lftest::WriteText(f.dir / "junk.bmp", "not a picture");
     f.items.push_back({(f.dir / "junk.bmp").string(), true});
 
-    GraphicTextJob job(RedT(), TextPosition{}, 50, f.output, f.items, "");
+    GraphicTextJob job(lftest::RedText("T", "20"), TextPosition{}, 50, f.output, f.items, "");
     FakeRasterizer rasterizer;
     std::atomic<bool> stop{false};
     const GraphicTextJobResult result = job.Run(rasterizer, stop);
@@ -133,7 +123,7 @@ TEST(GraphicTextJob, ReplacesAFileOfTheSameNameWhole)
     Fixture f;
     fs::create_directories(f.output);
     lftest::WriteText(fs::path(f.output) / "b.bmp", "old");
-    GraphicTextJob job(RedT(), TextPosition{}, 50, f.output, {f.items[1]}, "");
+    GraphicTextJob job(lftest::RedText("T", "20"), TextPosition{}, 50, f.output, {f.items[1]}, "");
     FakeRasterizer rasterizer;
     std::atomic<bool> stop{false};
     ASSERT_EQ(job.Run(rasterizer, stop).written.size(), 1u);
@@ -178,7 +168,7 @@ TEST(GraphicTextJob, OriginalsThatWouldLoseSomethingAreLeftAndReported)
         lftest::WriteBytes(dir / c.name, originals.back());
         items.push_back({(dir / c.name).string(), true});
     }
-    GraphicTextJob job(RedT(), TextPosition{}, 50, dir.str(), items, "");
+    GraphicTextJob job(lftest::RedText("T", "20"), TextPosition{}, 50, dir.str(), items, "");
     FakeRasterizer rasterizer;
     std::atomic<bool> stop{false};
     const GraphicTextJobResult result = job.Run(rasterizer, stop);
@@ -209,7 +199,7 @@ TEST(GraphicTextJob, OriginalsThatWouldLoseSomethingAreLeftAndReported)
 TEST(GraphicTextJob, StopsBeforeTheNextImage)
 {
     Fixture f;
-    GraphicTextJob job(RedT(), TextPosition{}, 50, f.output, f.items, "");
+    GraphicTextJob job(lftest::RedText("T", "20"), TextPosition{}, 50, f.output, f.items, "");
     std::atomic<bool> stop{false};
     FakeRasterizer rasterizer;
     GraphicTextJob::Callbacks callbacks;
