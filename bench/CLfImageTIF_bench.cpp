@@ -36,14 +36,15 @@ const std::vector<uint8_t>& TiffBytes()
     return bytes;
 }
 
-// Decodes the file into a new picture at every iteration; a failure ends the run.
-void DecodeEveryIteration(benchmark::State& state, const std::vector<uint8_t>& bytes)
+// Decodes the file into a new picture at every iteration; a page read when it should
+// be refused, or refused when it should be read, ends the run.
+void DecodeEveryIteration(benchmark::State& state, const std::vector<uint8_t>& bytes, bool read = true)
 {
     for (auto _ : state) {
         CLfImageTIF tif;
         CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-        if (!tif.Decode(&stream)) {
-            state.SkipWithError(tif.GetLastError());
+        if (tif.Decode(&stream) != read) {
+            state.SkipWithError(read ? tif.GetLastError() : "the page was read");
             break;
         }
         benchmark::DoNotOptimize(tif.dib);
@@ -98,7 +99,8 @@ void DecodeOrReadRows(benchmark::State& state, PagesMade& pages, const std::func
 // rows of `compression`, with different content in every band; its samples signed
 // when sampleFormat says so.
 std::vector<uint8_t> BandedPage(uint32_t width, uint32_t height, uint16_t bands, uint16_t bits, uint16_t compression,
-                                uint16_t sampleFormat = SAMPLEFORMAT_UINT)
+                                uint16_t sampleFormat = SAMPLEFORMAT_UINT,
+                                const std::function<void(TIFF*)>& coderTags = {})
 {
     return lftest::TiffBytesWrittenBy([&](TIFF* tif) {
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -109,6 +111,8 @@ std::vector<uint8_t> BandedPage(uint32_t width, uint32_t height, uint16_t bands,
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+        if (coderTags)
+            coderTags(tif);
         if (bands > 1) {
             const std::vector<uint16_t> extra(bands - 1u, EXTRASAMPLE_UNSPECIFIED);
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(bands - 1), extra.data());
@@ -238,9 +242,9 @@ BENCHMARK(BM_TiffDeclaredSamplesTwins)
 
 // A grey page of 320 pixels a row that really stores range(1) samples a pixel (the
 // others declared as extra samples) in strips of 3 rows, each at its coder's best
-// ratio (range(0): deflate at 1,000:1, PackBits at 64:1), range(2) rows high: about
-// 4.4 MB of file either way, 4.5 GB (deflate) or 290 MB (PackBits) of samples of
-// which the picture shows one in 65,535. Beside it its twin of one sample a pixel,
+// ratio (range(0): deflate at 1,000:1, PackBits at 64:1), range(2) rows high: 1.5 MB
+// of file and 1.5 GB of samples in deflate (within the ceiling of work), 4.4 MB and
+// 290 MB in PackBits, of which the picture shows one in 65,535. Beside it its twin of one sample a pixel,
 // and libtiff alone reading its rows (range(3) set). The page is valid and read
 // whole: goal, within 10% of libtiff's own reading and one row of memory (21 MB).
 // (Fresh memory is slow to touch on some virtual machines: 63 MB took a second on
@@ -253,9 +257,9 @@ static void BM_TiffManySamplesPage(benchmark::State& state)
     });
 }
 BENCHMARK(BM_TiffManySamplesPage)
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 216, 0})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 216, 1})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 1, 216, 0})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 72, 0})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 65535, 72, 1})
+    ->Args({COMPRESSION_ADOBE_DEFLATE, 1, 72, 0})
     ->Args({COMPRESSION_PACKBITS, 65535, 15, 0})
     ->Args({COMPRESSION_PACKBITS, 65535, 15, 1})
     ->Args({COMPRESSION_PACKBITS, 1, 15, 0})
@@ -284,6 +288,62 @@ BENCHMARK(BM_TiffManyBandPage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The 3,000 x 3,000 raster of 32 bands of 8 bits (288 MB of samples, 1.6:1 in LERC)
+// in coders of no known ratio (range(0)): LERC alone or with deflate (1) or ZSTD (2)
+// after it (range(1)), PixarLog, beside its deflate twin. A few megabytes past the
+// picture's allowance and within the ceiling of work: read whole.
+static void BM_TiffManyBandPageWithoutAKnownRatio(benchmark::State& state)
+{
+    static PagesMade pages;
+    std::vector<uint8_t>& bytes = pages[{state.range(0), state.range(1), 0}];
+    if (bytes.empty())
+        bytes = BandedPage(3000, 3000, 32, 8, uint16_t(state.range(0)), SAMPLEFORMAT_UINT, [&state](TIFF* tif) {
+            if (state.range(1) >= 0)
+                TIFFSetField(tif, TIFFTAG_LERC_ADD_COMPRESSION, int(state.range(1)));
+        });
+    if (bytes.empty()) {
+        state.SkipWithError("the page could not be made");
+        return;
+    }
+    DecodeEveryIteration(state, bytes);
+}
+BENCHMARK(BM_TiffManyBandPageWithoutAKnownRatio)
+    ->Args({COMPRESSION_ADOBE_DEFLATE, -1})
+    ->Args({COMPRESSION_LERC, -1})
+    ->Args({COMPRESSION_LERC, LERC_ADD_COMPRESSION_DEFLATE})
+    ->Args({COMPRESSION_LERC, LERC_ADD_COMPRESSION_ZSTD})
+    ->Args({COMPRESSION_PIXARLOG, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Honest pages of 256 pixels a row of range(2) samples (a grey and zeros), a strip a
+// row, in range(0) (LZMA at its fastest preset, ZSTD, deflate at its best ratio),
+// range(1) rows high: with 65,535 samples, 400 rows of LZMA are 1.3 MB of file and
+// 6.7 GB of samples, 1,600 rows 4.4 MB and 27 GB, 2,000 rows of ZSTD 3.4 MB and 34 GB,
+// 300 rows of deflate 5.3 MB and 5 GB, each within its coder's ratio of the file. Refused on the ceiling of work before any buffer; beside each its twin
+// of one sample, read. Goal: the refusal within the twin's time + 100 ms.
+static void BM_TiffPastTheCeilingOfWork(benchmark::State& state)
+{
+    static PagesMade pages;
+    std::vector<uint8_t>& bytes = pages[{state.range(0), state.range(1), state.range(2)}];
+    if (bytes.empty())
+        bytes = lftest::ManySamplesPage(uint16_t(state.range(0)), 256, uint32_t(state.range(1)),
+                                        uint16_t(state.range(2)), 1, 0, [&state](TIFF* tif) {
+                                            if (state.range(0) == COMPRESSION_LZMA)
+                                                TIFFSetField(tif, TIFFTAG_LZMAPRESET, 0);
+                                        });
+    if (bytes.empty()) {
+        state.SkipWithError("the page could not be made");
+        return;
+    }
+    DecodeEveryIteration(state, bytes, state.range(2) == 1);
+}
+BENCHMARK(BM_TiffPastTheCeilingOfWork)
+    ->ArgsProduct({{COMPRESSION_LZMA}, {400, 1600}, {1, 65535}})
+    ->ArgsProduct({{COMPRESSION_ZSTD}, {2000}, {1, 65535}})
+    ->ArgsProduct({{COMPRESSION_ADOBE_DEFLATE}, {300}, {1, 65535}})
+    ->Unit(benchmark::kMillisecond);
+
 // A page of 64 x 4,096 whose strips all point at one stored row of range(0) samples
 // (deflate): with 65,535 samples it decodes to 17 GB from 168 KB and is refused,
 // before any buffer, on what the file stores; with 1 it is its twin, read whole.
@@ -291,16 +351,7 @@ BENCHMARK(BM_TiffManyBandPage)
 static void BM_TiffSharedStripsPage(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = lftest::SharedStripsPage(COMPRESSION_ADOBE_DEFLATE, 64, 4096, uint16_t(state.range(0)));
-    for (auto _ : state) {
-        CLfImageTIF tif;
-        CLfMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-        if (tif.Decode(&stream) != (state.range(0) == 1)) {
-            state.SkipWithError("the twin is refused or the page read");
-            break;
-        }
-        benchmark::DoNotOptimize(tif.dib);
-    }
-    state.counters["bytes"] = double(bytes.size());
+    DecodeEveryIteration(state, bytes, state.range(0) == 1);
 }
 BENCHMARK(BM_TiffSharedStripsPage)->Arg(1)->Arg(65535)->Unit(benchmark::kMillisecond);
 

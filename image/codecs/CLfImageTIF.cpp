@@ -12,6 +12,7 @@
 #include "image/LfSideData.h"
 #include "image/codecs/LfCodecGuard.h"
 #include "image/codecs/LfTiffFields.h"
+#include "image/codecs/LfTiffPageWork.h"
 #include "image/codecs/LfTiffTags.h"
 #include "image/codecs/LfTiffStream.h"
 #include "image/ops/LfOrientation.h"
@@ -246,29 +247,6 @@ void CheckSampleCount(TIFF* tif, const PageTags& t)
                   unsigned{t.samples}, unsigned{t.photometric}, unsigned{colour}, unsigned{declared});
 }
 
-// How many bytes one stored byte may become at most, by compression, or 0 when no
-// bound is known. Each is the coder's own limit, so that no valid page is refused:
-// PackBits makes at most 128 bytes of 2, deflate about 1,032 of 1, an LZW code of at
-// most 12 bits at most the 4,096 bytes its table holds, a ZSTD block of 128 KiB can
-// be stored in 4 bytes (a run), an LZMA range coder spends at least 0.3 bits on its
-// longest match (273 bytes), about 7,100:1, and a JPEG block of 64 samples of up to
-// 16 bits takes at least one bit. The other coders (the log coders, WebP, LERC, JBIG)
-// have no known bound.
-uint64_t MostExpansion(uint16_t compression)
-{
-    switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_DEFLATE:
-    case COMPRESSION_ADOBE_DEFLATE: return 1032;
-    case COMPRESSION_LZW: return 4096;
-    case COMPRESSION_JPEG: return 1024;
-    case COMPRESSION_ZSTD: return 32768;
-    case COMPRESSION_LZMA: return 16384;
-    default: return 0;
-    }
-}
-
 uint16_t CompressionOf(TIFF* tif)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -296,7 +274,7 @@ uint64_t StoredBytes(TIFF* tif, uint32_t i, uint64_t fileSize)
 void CheckStoredBytes(TIFF* tif, const PageTags& t)
 {
     if (t.planar == PLANARCONFIG_SEPARATE || t.samples <= ColourSamples(tif, t) + 1u) return;
-    const uint64_t ratio = MostExpansion(CompressionOf(tif));
+    const uint64_t ratio = lftiff::MostExpansion(CompressionOf(tif));
     if (ratio == 0) return;
     const uint64_t fileSize = FileSize(tif);
     const uint32_t count = t.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
@@ -313,13 +291,6 @@ void CheckStoredBytes(TIFF* tif, const PageTags& t)
                           static_cast<unsigned long long>(stored));
     }
 }
-
-// Any page may decode the samples its picture shows and as much again, or
-// kWorkBeyondThePicture, whichever is more, whatever its coder: a page's honest
-// extra samples (a second alpha, a mask) fit many times over. The coders decode
-// from about 500 MB a second to several GB, so that is about half a second at most
-// beyond the picture's own cost.
-constexpr uint64_t kWorkBeyondThePicture = 256000000;
 
 // The bytes of the samples the picture shows: `used` samples of `bits` a pixel.
 uint64_t ShownBytes(const PageTags& t, uint16_t used)
@@ -348,28 +319,20 @@ uint64_t PageWork(TIFF* tif, const PageTags& t, uint16_t usedSamples)
     return work;
 }
 
-// What a page costs to decode follows what the file really stores. A page within
-// its picture's allowance is read whatever it holds; past that, only as much as its
-// coder can make of the whole file (strips sharing their bytes are decoded once for
-// each), and nothing from a coder without a known bound. A page given up fails with
-// its reason before any buffer is sized: it is never read in part.
+// A page past what it may cost fails with its reason before any buffer is sized: it
+// is never read in part.
 void CheckPageWork(TIFF* tif, const PageTags& t, uint16_t usedSamples)
 {
-    const uint64_t work = PageWork(tif, t, usedSamples);
-    const uint64_t shown = ShownBytes(t, usedSamples);
-    if (work <= shown + std::max(shown, kWorkBeyondThePicture)) return;
-    const uint16_t compression = CompressionOf(tif);
-    const uint64_t ratio = MostExpansion(compression);
-    const uint64_t fileSize = FileSize(tif);
-    if (ratio == 0)
-        lfcodec::Fail("%u samples a pixel of %u x %u decode %llu bytes, more than compression %u may without a known "
-                      "ratio: not read",
-                      unsigned{t.samples}, unsigned{t.width}, unsigned{t.height}, static_cast<unsigned long long>(work),
-                      unsigned{compression});
-    if (work / ratio > fileSize)
-        lfcodec::Fail("%u samples a pixel of %u x %u decode %llu bytes where the file stores %llu: not a valid page",
-                      unsigned{t.samples}, unsigned{t.width}, unsigned{t.height}, static_cast<unsigned long long>(work),
-                      static_cast<unsigned long long>(fileSize));
+    lftiff::PageCost page;
+    page.work = PageWork(tif, t, usedSamples);
+    page.shown = ShownBytes(t, usedSamples);
+    page.fileSize = FileSize(tif);
+    page.compression = CompressionOf(tif);
+    page.samples = t.samples;
+    page.width = t.width;
+    page.height = t.height;
+    const std::string refusal = lftiff::WorkRefusal(page);
+    if (!refusal.empty()) throw TiffError{refusal};
 }
 
 Kind ChooseKind(const PageTags& t)

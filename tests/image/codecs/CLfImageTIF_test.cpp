@@ -1236,11 +1236,76 @@ TEST(CLfImageTIF, PagesDecodingMoreThanTheFileStoresAreRefusedBeforeAnyBuffer)
     EXPECT_LT(PeakResidentKb() - before, 16 * 1024) << "kilobytes more at the peak";
     EXPECT_FALSE(tif.IsValid());
 
-    // Without a known ratio, only the picture's allowance.
+    // Without a known ratio, the ceiling of work beyond the picture's allowance: 256 MB
+    // and the picture's 524,288 bytes, and 120 MB of LERC.
     CLfImageTIF lerc;
     EXPECT_FALSE(Decode(lerc, lftest::SharedStripsPage(COMPRESSION_LERC, width, height, 65535)));
-    EXPECT_STREQ(lerc.GetLastError(), "65535 samples a pixel of 64 x 4096 decode 17179607040 bytes, more than "
-                                      "compression 34887 may without a known ratio: not read");
+    EXPECT_STREQ(lerc.GetLastError(), "65535 samples a pixel of 64 x 4096 decode 17179607040 bytes where compression "
+                                      "34887 may decode 376524288 for the picture: not read");
+}
+
+// Honest pages of 65,535 samples a pixel, 256 pixels a row and every row stored in a
+// strip of its own, within what their coder can make of the file but decoding
+// gigabytes (LZMA 1.7 GB from 260 KB, ZSTD 5 GB from 160 KB): each would take seconds
+// to a minute. Refused with the reason before any buffer is sized; their twins of one
+// sample decode.
+TEST(CLfImageTIF, HonestPagesPastTheCeilingOfWorkAreRefusedBeforeAnyBuffer)
+{
+    struct Case {
+        uint16_t compression;
+        uint32_t height;
+        uint64_t ratio;  // the most the coder makes of a stored byte
+        std::function<void(TIFF*)> fast;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {COMPRESSION_LZMA, 100, 16384, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_LZMAPRESET, 0); },
+         "65535 samples a pixel of 256 x 100 decode 1677696000 bytes where compression 34925 may decode 1256051200 "
+         "for the picture: not read"},
+        {COMPRESSION_ZSTD, 300, 32768, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 1); },
+         "65535 samples a pixel of 256 x 300 decode 5033088000 bytes where compression 50000 may decode 4256153600 "
+         "for the picture: not read"},
+    };
+    constexpr uint32_t width = 256;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compression);
+        CLfImageTIF twin;
+        ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(c.compression, width, c.height, 1, 1, 0, c.fast)))
+            << twin.GetLastError();
+        EXPECT_EQ(twin.GetPixelColor(7, c.height - 1 - 2).rgbRed, lftest::ManySamplesGrey(2));
+
+        const std::vector<uint8_t> file = lftest::ManySamplesPage(c.compression, width, c.height, 65535, 1, 0, c.fast);
+        ASSERT_FALSE(file.empty());
+        // Within the coder's ratio of the file: only the ceiling refuses it.
+        ASSERT_LE(uint64_t(width) * 65535 * c.height / c.ratio, file.size());
+        const long before = PeakResidentKb();
+        CLfImageTIF tif;
+        EXPECT_FALSE(Decode(tif, file));
+        EXPECT_STREQ(tif.GetLastError(), c.refusal);
+        EXPECT_LT(PeakResidentKb() - before, 16 * 1024) << "kilobytes more at the peak";
+        EXPECT_FALSE(tif.IsValid());
+    }
+}
+
+// A many-band raster in a coder of no known ratio (LERC; 1024 x 1024 of 272 bands,
+// 285 MB of samples, 27 MB past the picture's allowance) is read whole, and equals
+// its deflate twin.
+TEST(CLfImageTIF, ManyBandPagesWithoutAKnownRatioDecodeWhole)
+{
+    constexpr uint32_t width = 1024, height = 1024, band = 64, bands = 272;
+    CLfImageTIF twin;
+    ASSERT_TRUE(Decode(twin, lftest::ManySamplesPage(COMPRESSION_ADOBE_DEFLATE, width, height, bands, band)))
+        << twin.GetLastError();
+    const std::vector<uint8_t> expected = Rgba(twin);
+    for (uint32_t y = 0; y < height; y += band / 2)
+        ASSERT_EQ(twin.GetPixelColor(width - 1, height - 1 - y).rgbRed, lftest::ManySamplesGrey(y / band)) << y;
+
+    const std::vector<uint8_t> file = lftest::ManySamplesPage(COMPRESSION_LERC, width, height, bands, band);
+    ASSERT_FALSE(file.empty());
+    CLfImageTIF tif;
+    ASSERT_TRUE(Decode(tif, file)) << tif.GetLastError();
+    EXPECT_EQ(tif.GetBpp(), 8u);
+    EXPECT_EQ(CountDiffs(Rgba(tif), expected, 0), 0u);
 }
 
 TEST(CLfImageTIF, EscapeCancelsTheDecode)

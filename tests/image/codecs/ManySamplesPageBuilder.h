@@ -4,8 +4,12 @@
 // tile) stored at its coder's best ratio (deflate at its highest level, PackBits in
 // runs of 128), so a small file holds gigabytes of samples. The grey level is the
 // same along a band of rows (a strip, or a row of tiles) and changes from band to
-// band; ManySamplesGrey tells it. SharedStripsPage makes the same page with every
+// band; ManySamplesGrey tells it. Other coders store each block as libtiff encodes
+// it, with the coder's own tags set by the caller. SharedStripsPage makes the same page with every
 // strip pointing at the same stored bytes.
+
+#include "image/CLfMemoryStream.h"
+#include "image/codecs/LfTiffStream.h"
 
 #include <tiffio.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,23 +79,58 @@ inline std::vector<uint8_t> TiffBytesWrittenBy(const std::function<bool(TIFF*)>&
     return file;
 }
 
-// The bytes of a width x height page in `compression` (deflate or PackBits), in
-// strips of rowsPerStrip rows or, when tileSide is set, square tiles; empty when
-// libtiff refuses to write it.
+// The tags of a grey page of `samples` samples a pixel, all but the first declared
+// unspecified extras.
+inline void SetManySamplesTags(TIFF* tif, uint16_t compression, uint32_t width, uint32_t height, uint16_t samples)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (samples > 1) {
+        const std::vector<uint16_t> extra(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extra.data());
+    }
+}
+
+// The samples of a columns x rows block as libtiff stores them in `compression`, with
+// the coder's tags that coderTags sets; empty when libtiff cannot.
+inline std::vector<uint8_t> LibraryEncodedBlock(uint16_t compression, const std::function<void(TIFF*)>& coderTags,
+                                                uint32_t columns, uint32_t rows, uint16_t samples,
+                                                std::vector<uint8_t>& raw)
+{
+    const std::vector<uint8_t> page = TiffBytesWrittenBy([&](TIFF* tif) {
+        SetManySamplesTags(tif, compression, columns, rows, samples);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+        if (coderTags)
+            coderTags(tif);
+        return TIFFWriteEncodedStrip(tif, 0, raw.data(), tmsize_t(raw.size())) >= 0;
+    });
+    CLfMemoryStream stream(page.data(), int64_t(page.size()));
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tif(page.empty() ? nullptr : TiffOpenStream(&stream, "r"), &TIFFClose);
+    if (!tif)
+        return {};
+    std::vector<uint8_t> stored(size_t(TIFFGetStrileByteCount(tif.get(), 0)));
+    if (stored.empty() || TIFFReadRawStrip(tif.get(), 0, stored.data(), tmsize_t(stored.size())) != tmsize_t(stored.size()))
+        return {};
+    return stored;
+}
+
+// The bytes of a width x height page in `compression`, in strips of rowsPerStrip rows
+// or, when tileSide is set, square tiles; empty when libtiff refuses to write it.
+// Deflate and PackBits blocks are stored at their best ratio, other coders' as
+// libtiff encodes them with the tags coderTags sets (an LZMA preset, LERC's added
+// coder).
 inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width, uint32_t height, uint16_t samples,
-                                            uint32_t rowsPerStrip, uint32_t tileSide = 0)
+                                            uint32_t rowsPerStrip, uint32_t tileSide = 0,
+                                            const std::function<void(TIFF*)>& coderTags = {})
 {
     return TiffBytesWrittenBy([&](TIFF* tif) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-        if (samples > 1) {
-            const std::vector<uint16_t> extra(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
-            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(samples - 1), extra.data());
-        }
+        SetManySamplesTags(tif, compression, width, height, samples);
+        if (coderTags)
+            coderTags(tif);
         if (tileSide) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
@@ -112,9 +152,13 @@ inline std::vector<uint8_t> ManySamplesPage(uint16_t compression, uint32_t width
                 for (size_t i = 0; i < size_t(columns) * rows; ++i)
                     bytes.insert(bytes.end(), packed.begin(), packed.end());
             } else {
-                raw.resize(size_t(columns) * rows * samples);
+                raw.assign(size_t(columns) * rows * samples, 0);
                 for (size_t i = 0; i < raw.size(); i += samples)
                     raw[i] = grey;
+                if (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) {
+                    bytes = LibraryEncodedBlock(compression, coderTags, columns, rows, samples, raw);
+                    return bytes;
+                }
                 uLongf size = compressBound(uLong(raw.size()));
                 bytes.resize(size);
                 compress2(bytes.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
@@ -158,14 +202,18 @@ inline std::vector<uint8_t> SharedStripsPage(uint16_t compression, uint32_t widt
     compress2(block.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
     block.resize(size);
 
-    std::vector<uint8_t> f = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    // The header and the block copied into place: inserting the block after an
+    // eight-byte vector misleads GCC 12's bounds warnings.
+    std::vector<uint8_t> f(8 + block.size(), 0);
+    f[0] = f[1] = 'I';
+    f[2] = 42;
+    std::memcpy(f.data() + 8, block.data(), block.size());
     const auto put16 = [&f](uint32_t v) { f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8)}); };
     const auto put32 = [&f](uint32_t v) {
         f.insert(f.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
     };
     const auto here = [&f] { return uint32_t(f.size()); };
-    const uint32_t data = here();
-    f.insert(f.end(), block.begin(), block.end());
+    const uint32_t data = 8;
     const uint32_t extras = here();
     for (uint32_t i = 1; i < samples; ++i)
         put16(EXTRASAMPLE_UNSPECIFIED);
