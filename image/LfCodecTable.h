@@ -50,6 +50,11 @@ struct CodecEntry {
 
 // The entries in the order of the every-format trial.
 std::span<const CodecEntry> Codecs();
+// Whether head, the first bytes of a file, are those every file of type begins with
+// (false for a format without such bytes): a file that opens so and does not decode is
+// that format damaged, not another format. kSignatureBytes is the most it looks at.
+inline constexpr size_t kSignatureBytes = 8;
+bool OpensAs(uint32_t type, std::span<const uint8_t> head);
 // The entry of an ImageType id, or null.
 const CodecEntry* FindCodec(uint32_t type);
 // The ImageType id of a file extension (with or without its dot, any case); 0 when
