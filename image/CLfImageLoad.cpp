@@ -32,19 +32,24 @@ bool DecodeByTrial(CLfImage& target, CLfStream* stream)
 {
     const int64_t start = stream->Tell();
     uint8_t head[lfimg::kSignatureBytes] = {};
-    const size_t headBytes = stream->Read(head, 1, sizeof head);
+    const std::span<const uint8_t> opening(head, stream->Read(head, 1, sizeof head));
     // A file that opens as one format and does not decode is that format damaged: its
-    // codec's reason is told, not "wrong format".
+    // codec's reason is told, not "wrong format". The other tries see the message the
+    // caller left, as a try that succeeds keeps it.
+    const std::string before = target.GetLastError();
     std::string damaged;
     if (stream->Seek(start, CLfStream::kSeekSet)) {
         for (const lfimg::CodecEntry& entry : lfimg::Codecs()) {
             if (entry.trial == lfimg::Trial::No)
                 continue;
             const uint32_t type = entry.trial == lfimg::Trial::AsUnknown ? lfimg::kTypeUnknown : entry.type;
-            if (entry.decode(target, stream, {type, true, entry.frames}))
+            const bool own = damaged.empty() && lfimg::OpensAs(entry.type, opening);
+            if (entry.decode(target, stream, {type, true, entry.frames, own}))
                 return true;
-            if (damaged.empty() && lfimg::OpensAs(entry.type, std::span<const uint8_t>(head, headBytes)))
+            if (own) {
                 damaged = target.GetLastError();
+                target.SetLastError(before.c_str());
+            }
             if (!stream->Seek(start, CLfStream::kSeekSet))
                 break;
         }

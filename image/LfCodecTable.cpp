@@ -132,9 +132,11 @@ void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& reques
         target.Transfer(codec);
         return;
     }
+    if (request.trial && !request.ownFormat)
+        return;  // the trial drops a failed try's message
     target.SetLastError(codec.GetLastError());
     if (request.trial)
-        return;  // the trial keeps a try's message only for a file of that try's format
+        return;
     target.info.refusedWidth = codec.info.refusedWidth;
     target.info.refusedHeight = codec.info.refusedHeight;
     if (request.frames)

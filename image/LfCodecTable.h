@@ -20,11 +20,13 @@ enum class Trial : uint8_t {
 };
 
 // What the dispatch asks of one decode: the type it names and whether it is a
-// try of the trial (which hands the whole information block to the codec).
+// try of the trial (which hands the whole information block to the codec). A try
+// drops its message unless the file opens as the try's format (see OpensAs).
 struct DecodeRequest {
     uint32_t type = 0;
     bool trial = false;
     bool frames = false;
+    bool ownFormat = false;
 };
 
 // The dispatch's two halves around a codec's own Decode (see LfCodecTable.cpp).
