@@ -31,16 +31,30 @@ constexpr char kNoMultipage[] = "Multipage Encode, Unsupported operation for thi
 bool DecodeByTrial(CLfImage& target, CLfStream* stream)
 {
     const int64_t start = stream->Tell();
-    for (const lfimg::CodecEntry& entry : lfimg::Codecs()) {
-        if (entry.trial == lfimg::Trial::No)
-            continue;
-        const uint32_t type = entry.trial == lfimg::Trial::AsUnknown ? lfimg::kTypeUnknown : entry.type;
-        if (entry.decode(target, stream, {type, true, entry.frames}))
-            return true;
-        if (!stream->Seek(start, CLfStream::kSeekSet))
-            break;
+    uint8_t head[lfimg::kSignatureBytes] = {};
+    const std::span<const uint8_t> opening(head, stream->Read(head, 1, sizeof head));
+    // A file that opens as one format and does not decode is that format damaged: its
+    // codec's reason is told, not "wrong format". The other tries see the message the
+    // caller left, as a try that succeeds keeps it.
+    const std::string before = target.GetLastError();
+    std::string damaged;
+    if (stream->Seek(start, CLfStream::kSeekSet)) {
+        for (const lfimg::CodecEntry& entry : lfimg::Codecs()) {
+            if (entry.trial == lfimg::Trial::No)
+                continue;
+            const uint32_t type = entry.trial == lfimg::Trial::AsUnknown ? lfimg::kTypeUnknown : entry.type;
+            const bool own = damaged.empty() && lfimg::OpensAs(entry.type, opening);
+            if (entry.decode(target, stream, {type, true, entry.frames, own}))
+                return true;
+            if (own) {
+                damaged = target.GetLastError();
+                target.SetLastError(before.c_str());
+            }
+            if (!stream->Seek(start, CLfStream::kSeekSet))
+                break;
+        }
     }
-    target.SetLastError(kUnknownDecode);
+    target.SetLastError(damaged.empty() ? kUnknownDecode : damaged.c_str());
     return false;
 }
 
@@ -199,7 +213,8 @@ bool CLfImage::Load(const char* fileName, uint32_t type)
             return true;
     }
     // The explicit attempt's message (or the one from before the call) is what the
-    // caller sees when the trial fails too: it names the format the caller expected.
+    // caller sees when the trial fails too: it names the format the caller expected,
+    // unless the file opens as another format, whose reason the trial then tells.
     char saved[sizeof info.lastError];
     std::memcpy(saved, info.lastError, sizeof saved);
     FILE* file = OpenPictureFile(fileName);
@@ -207,7 +222,7 @@ bool CLfImage::Load(const char* fileName, uint32_t type)
         return false;
     const bool ok = Decode(file, lfimg::kTypeUnknown);
     std::fclose(file);
-    if (!ok && type != lfimg::kTypeUnknown)
+    if (!ok && type != lfimg::kTypeUnknown && std::strcmp(info.lastError, kUnknownDecode) == 0)
         std::memcpy(info.lastError, saved, sizeof saved);
     return ok;
 }

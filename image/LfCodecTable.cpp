@@ -69,6 +69,14 @@ std::span<const CodecEntry> Codecs()
     return kCodecs;
 }
 
+bool OpensAs(uint32_t type, std::span<const uint8_t> head)
+{
+    if (type != kTypePNG)
+        return false;
+    const std::span<const uint8_t> signature(CLfImagePNG::kSignature);
+    return head.size() >= signature.size() && std::equal(signature.begin(), signature.end(), head.begin());
+}
+
 const CodecEntry* FindCodec(uint32_t type)
 {
     for (const CodecEntry& entry : kCodecs)
@@ -124,9 +132,11 @@ void FinishDecode(CLfImage& target, CLfImage& codec, const DecodeRequest& reques
         target.Transfer(codec);
         return;
     }
-    if (request.trial)
+    if (request.trial && !request.ownFormat)
         return;  // the trial drops a failed try's message
     target.SetLastError(codec.GetLastError());
+    if (request.trial)
+        return;
     target.info.refusedWidth = codec.info.refusedWidth;
     target.info.refusedHeight = codec.info.refusedHeight;
     if (request.frames)

@@ -20,11 +20,13 @@ enum class Trial : uint8_t {
 };
 
 // What the dispatch asks of one decode: the type it names and whether it is a
-// try of the trial (which hands the whole information block to the codec).
+// try of the trial (which hands the whole information block to the codec). A try
+// drops its message unless the file opens as the try's format (see OpensAs).
 struct DecodeRequest {
     uint32_t type = 0;
     bool trial = false;
     bool frames = false;
+    bool ownFormat = false;
 };
 
 // The dispatch's two halves around a codec's own Decode (see LfCodecTable.cpp).
@@ -50,6 +52,11 @@ struct CodecEntry {
 
 // The entries in the order of the every-format trial.
 std::span<const CodecEntry> Codecs();
+// Whether head, the first bytes of a file, are those every file of type begins with
+// (false for a format without such bytes): a file that opens so and does not decode is
+// that format damaged, not another format. kSignatureBytes is the most it looks at.
+inline constexpr size_t kSignatureBytes = 8;
+bool OpensAs(uint32_t type, std::span<const uint8_t> head);
 // The entry of an ImageType id, or null.
 const CodecEntry* FindCodec(uint32_t type);
 // The ImageType id of a file extension (with or without its dot, any case); 0 when

@@ -147,9 +147,9 @@ CPixoroDocModel::OpenRead CPixoroDocModel::ReadForOpen(const std::string& path, 
         if (early->IsValid())
             read.image = std::move(early);
         else
-            failure = pixoro::DecodeFailureText(*early);
+            failure = pixoro::DecodeFailureText(*early, estr::kNotValidOnOpen);
     } else {
-        read.image = LoadImage(path, *type, &failure);
+        read.image = LoadImage(path, *type, estr::kNotValidOnOpen, &failure);
     }
     if (read.image)
         return read;
@@ -157,7 +157,7 @@ CPixoroDocModel::OpenRead CPixoroDocModel::ReadForOpen(const std::string& path, 
     // this user may not read it; a picture that opens is opened once.
     if (std::string refusal = OpenRefusal(path); !refusal.empty())
         return refused(std::move(refusal));
-    read.message = failure.empty() ? std::string(estr::kNotValidOnOpen) : failure;
+    read.message = std::move(failure);
     return read;
 }
 
@@ -181,13 +181,14 @@ void CPixoroDocModel::StopPreload()
     m_preloader.reset();
 }
 
-std::unique_ptr<CLfImage> CPixoroDocModel::LoadImage(const std::string& path, int type, std::string* message)
+std::unique_ptr<CLfImage> CPixoroDocModel::LoadImage(const std::string& path, int type, std::string_view notValid,
+                                                     std::string* message)
 {
     auto image = std::make_unique<CLfImage>(path.c_str(), static_cast<uint32_t>(type));
     if (image->IsValid())
         return image;
     if (message)
-        *message = pixoro::DecodeFailureText(*image);
+        *message = pixoro::DecodeFailureText(*image, notValid);
     return nullptr;
 }
 
@@ -268,9 +269,9 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
         return ListLoad::Refused;
     }
     std::string failure;
-    auto image = LoadImage(path, *type, &failure);
+    auto image = LoadImage(path, *type, estr::kNotValidOnStep, &failure);
     if (!image) {
-        m_prompts.ShowMessage(failure.empty() ? std::string(estr::kNotValidOnStep) : failure, DocPrompts::Icon::Error);
+        m_prompts.ShowMessage(failure, DocPrompts::Icon::Error);
         return ListLoad::Refused;
     }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLfImage;
@@ -238,9 +239,10 @@ private:
     // save at the prompt did not happen; or refused (missing, damaged, not an image).
     enum class ListLoad { Loaded, Kept, Refused };
     ListLoad LoadListFile(const std::string& path);
-    // Loads path with the type of its extension; null when it does not decode, with the
-    // message of a picture too large to hold whole (else empty) in message.
-    static std::unique_ptr<CLfImage> LoadImage(const std::string& path, int type, std::string* message);
+    // Loads path with the type of its extension; null when it does not decode, with what
+    // to tell in message: notValid, or what DecodeFailureText makes of it.
+    static std::unique_ptr<CLfImage> LoadImage(const std::string& path, int type, std::string_view notValid,
+                                               std::string* message);
 
     CPixoroState& m_state;
     DocPrompts& m_prompts;

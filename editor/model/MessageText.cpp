@@ -2,6 +2,7 @@
 
 #include "image/CLfImage.h"
 #include "image/LfImageSize.h"
+#include "image/codecs/CLfImagePNG.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,11 +75,16 @@ std::string TooLargeToOpenText(int width, int height)
            " megapixels in colour, " + std::to_string(limit / 1000000) + " in grey.";
 }
 
-std::string DecodeFailureText(const CLfImage& failed)
+std::string DecodeFailureText(const CLfImage& failed, std::string_view notValid)
 {
-    if (std::strcmp(failed.GetLastError(), lfimg::kMaxMemoryError) != 0)
-        return {};
-    return TooLargeToOpenText(failed.info.refusedWidth, failed.info.refusedHeight);
+    const char* reason = failed.GetLastError();
+    if (std::strcmp(reason, lfimg::kMaxMemoryError) == 0)
+        return TooLargeToOpenText(failed.info.refusedWidth, failed.info.refusedHeight);
+    // A damaged PNG is told with what is wrong in it, so that it is not taken for a file
+    // of some other kind.
+    if (std::string_view(reason).starts_with(CLfImagePNG::kUnreadable))
+        return std::string(notValid) + "\n" + reason;
+    return std::string(notValid);
 }
 
 std::string BreakLongRuns(std::string_view text, size_t maxRun)

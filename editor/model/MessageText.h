@@ -13,8 +13,9 @@ namespace pixoro {
 // The message for a picture too large to hold whole: its size in pixels and the limit.
 std::string TooLargeToOpenText(int width, int height);
 // What to tell about a picture that did not decode: TooLargeToOpenText when the size
-// gate refused it, else empty (the caller's own message stands).
-std::string DecodeFailureText(const CLfImage& failed);
+// gate refused it; notValid, the road's own message, followed by the library's reason
+// when the file is a PNG that cannot be read; else notValid.
+std::string DecodeFailureText(const CLfImage& failed, std::string_view notValid);
 
 // text with a zero-width space after each '/' of a run of more than maxRun characters
 // without blanks, and after every maxRun characters of a part of such a run that holds

@@ -141,10 +141,17 @@ void PngReadData(png_structp png, png_bytep data, size_t length)
 }
 
 // The decoder's error function: libpng's text goes to the codec's last error (the
-// error pointer), then back to the recovery point.
+// error pointer), then back to the recovery point. libpng names the chunk or the data at
+// fault ("IDAT: invalid block type"); the text says that it is a PNG's fault too.
 [[noreturn]] void PngErrorHandler(png_structp png, png_const_charp message)
 {
-    if (auto* text = static_cast<char*>(png_get_error_ptr(png))) CopyMessage(text, message);
+    if (auto* text = static_cast<char*>(png_get_error_ptr(png))) {
+        const char* said = message ? message : "";
+        if (std::strstr(said, "PNG"))
+            CopyMessage(text, said);
+        else
+            std::snprintf(text, 256, "%s%s", CLfImagePNG::kUnreadable, said);
+    }
     png_longjmp(png, 1);
 }
 
@@ -356,6 +363,10 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
     // The one chunk libpng still inflates, the ICC profile, and any chunk it copies stop
     // at a bound tied to the file's size.
     png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(ChunkLimit(source.end - source.origin)));
+    // Some producers declare a smaller zlib window than their data reaches back to;
+    // browsers and other readers inflate with the largest window whatever the header
+    // says, and so does this one.
+    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A mutated chunk almost never keeps its checksum; the fuzzer is to reach what
     // the chunks say, not stop at their CRC or the zlib stream's Adler-32.

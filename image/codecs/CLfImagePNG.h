@@ -16,6 +16,12 @@ public:
     CLfImagePNG();
     ~CLfImagePNG() override = default;
 
+    // How a decode failure of libpng's begins: the reason that follows names the chunk
+    // or the data at fault.
+    static constexpr char kUnreadable[] = "PNG file cannot be read: ";
+    // The bytes every PNG file begins with.
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
     // Reads one PNG image from the stream's current position.
     bool Decode(CLfStream* stream);
     // Writes this image as one PNG file; the image itself is left as it was.

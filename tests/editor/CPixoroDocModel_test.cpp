@@ -606,6 +606,29 @@ TEST_F(CPixoroDocModelTest, AFailedStepKeepsThePathTitleAndImage)
     }
 }
 
+// A damaged PNG is told with what is wrong in it, on the open road and the list road.
+TEST_F(CPixoroDocModelTest, ADamagedPngIsToldWithItsReason)
+{
+    std::vector<uint8_t> damaged = lftest::MakePng(1, 1, 8, 0, {{7}});
+    damaged[32] ^= 0xFF;  // the header chunk's checksum
+    lftest::WriteBytes(dir / "damaged.png", damaged);
+    const std::string reason = "\nPNG file cannot be read: IHDR: CRC error";
+    {
+        RecordingDoc fresh(state, prompts);
+        EXPECT_FALSE(fresh.OpenDocument(Path("damaged.png")));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].first, estr::kNotValidOnOpen + reason);
+        EXPECT_EQ(prompts.messages[0].second, Icon::None);
+    }
+    prompts.messages.clear();
+    ASSERT_TRUE(doc.OpenDocument(Path("a.jpg")));
+    EXPECT_FALSE(doc.LoadFromList(Path("damaged.png")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].first, estr::kNotValidOnStep + reason);
+    EXPECT_EQ(prompts.messages[0].second, Icon::Error);
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 40);
+}
+
 TEST_F(CPixoroDocModelTest, SteppingPassesADamagedOrVanishedFileWithOneMessage)
 {
     // a.jpg, b.png, c.jpg (damaged), d.jpg (vanishes), e.png: from e.png back to b.png.

@@ -766,6 +766,137 @@ TEST(CLfImagePNG, ChunkLengthsBeyondTheFileAreRefusedBeforeAllocating)
     EXPECT_EQ(large.GetPixelColor(0, 0).rgbRed, 7);
 }
 
+// A grey picture whose rows repeat two rows back, packed with zlib's full window but
+// stored under a header that declares a window of 256 bytes, as some producers write:
+// the repeats lie 2 x (width + 1) bytes back, past the window declared.
+struct FarBackPng {
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> file;
+};
+
+FarBackPng FarBackReachingPng()
+{
+    constexpr uint32_t kWidth = 200, kHeight = 6;
+    FarBackPng png;
+    uint32_t seed = 12345;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        std::vector<uint8_t> row(kWidth);
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[x] = y < 2 ? static_cast<uint8_t>(seed >> 16) : png.rows[y - 2][x];
+        }
+        png.rows.push_back(std::move(row));
+    }
+    png.file = MakePng(kWidth, kHeight, 8, 0, png.rows);
+    // The image data follows the signature (8) and IHDR (25): its zlib header at 41.
+    const size_t data = 41;
+    const uint32_t length = BE32(png.file, 33);
+    png.file[data] = 0x08;  // deflate, CINFO 0: a 256-byte window
+    const uint8_t level = png.file[data + 1] & 0xC0;
+    png.file[data + 1] = static_cast<uint8_t>(level | (31 - (0x0800u | level) % 31) % 31);
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, png.file.data() + 37, length + 4));
+    for (int i = 0; i < 4; ++i) png.file[data + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+// Whether the zlib stream inflates with the window its own header declares, a little
+// output at a time as a row-by-row reader takes it.
+bool InflatesInItsDeclaredWindow(const std::vector<uint8_t>& zlibData)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 8 + (zlibData[0] >> 4)) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(zlibData.data());
+    z.avail_in = static_cast<uInt>(zlibData.size());
+    uint8_t out[64];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        result = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    return result == Z_STREAM_END;
+}
+
+// Browsers and Pillow read such files with the full window; so does the decoder.
+TEST(CLfImagePNG, DataReachingPastTheDeclaredWindowDecodes)
+{
+    const FarBackPng far = FarBackReachingPng();
+    const std::vector<uint8_t> idat = Chunks(far.file).at("IDAT");
+    ASSERT_EQ(idat[0] >> 4, 0) << "the header declares 256 bytes";
+    ASSERT_FALSE(InflatesInItsDeclaredWindow(idat)) << "the data reaches past the declared window";
+
+    CLfImagePNG png;
+    ASSERT_TRUE(DecodeBytes(png, far.file)) << png.GetLastError();
+    ASSERT_EQ(png.GetWidth(), 200);
+    ASSERT_EQ(png.GetHeight(), 6);
+    std::vector<uint8_t> expected;
+    for (const auto& row : far.rows)
+        for (const uint8_t v : row) expected.insert(expected.end(), {v, v, v});
+    const std::vector<uint8_t> ours = lftest::ImageRgb(png);
+    ASSERT_EQ(ours, expected);
+
+    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Pillow is not installed";
+    lftest::TempDir dir;
+    const fs::path file = dir / "far.png";
+    lftest::WriteBytes(file, far.file);
+    bool ok = false;
+    const std::string pillow = lftest::RunCommand(
+        "/usr/bin/python3 -c 'import sys; from PIL import Image; "
+        "print(Image.open(sys.argv[1]).convert(\"RGB\").tobytes().hex())' '" + file.string() + "'", &ok);
+    std::string hex;
+    char two[3];
+    for (const uint8_t b : ours) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    EXPECT_TRUE(ok) << pillow;
+    EXPECT_EQ(pillow, hex + "\n");
+}
+
+// A PNG that cannot be read says why in the file's own terms, whichever type the caller
+// named: not "wrong format", and not the message of a codec the file is not for.
+TEST(CLfImagePNG, AnUnreadablePngSaysWhy)
+{
+    const std::vector<uint8_t> good = MakePng(1, 1, 8, 0, {{7}});
+    // The image data becomes a zlib header and a deflate block of the reserved type 3.
+    std::vector<uint8_t> badData(good.begin(), good.begin() + 33);
+    PutChunk(badData, "IDAT", {0x78, 0x9C, 0x07, 0, 0, 0, 0});
+    PutChunk(badData, "IEND", {});
+    std::vector<uint8_t> badCrc = good;
+    badCrc[32] ^= 0xFF;  // the header chunk's checksum
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"data", badData, "PNG file cannot be read: IDAT: invalid block type"},
+        {"checksum", badCrc, "PNG file cannot be read: IHDR: CRC error"},
+    };
+    lftest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImagePNG png;
+        EXPECT_FALSE(DecodeBytes(png, c.file));
+        EXPECT_STREQ(png.GetLastError(), c.message);
+        for (const auto& [leaf, type] : {std::pair{"a.png", lfimg::kTypePNG}, std::pair{"a.dat", lfimg::kTypeUnknown},
+                                         std::pair{"a.jpg", lfimg::kTypeJPG}}) {
+            const fs::path file = dir / (std::string(c.name) + leaf);
+            lftest::WriteBytes(file, c.file);
+            CLfImage img;
+            EXPECT_FALSE(img.Load(file.c_str(), type)) << leaf;
+            EXPECT_STREQ(img.GetLastError(), c.message) << leaf;
+        }
+    }
+    // What is no PNG at all is not told as one.
+    CLfImagePNG text;
+    const std::string words = "not a picture";
+    EXPECT_FALSE(DecodeBytes(text, std::vector<uint8_t>(words.begin(), words.end())));
+    EXPECT_STREQ(text.GetLastError(), "Not a PNG file");
+}
+
 TEST(CLfImagePNG, EscapeCancelsTheDecode)
 {
     CLfImagePNG png;
