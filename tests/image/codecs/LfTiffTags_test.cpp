@@ -11,6 +11,7 @@
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/SaveEdits.h"
 #include "tests/image/TiffDirectory.h"
+#include "tests/image/TiffPageBuilder.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -217,109 +218,11 @@ namespace {
 
 // ---- Pages made by hand: entries libtiff sets aside or changes ---------------------------
 
-struct HandEntry {
-    uint16_t tag;
-    uint16_t type;
-    std::vector<uint64_t> numbers;  // each value; a fraction as its two numbers, text by byte
-    bool writable = true;           // a classic file can hold it
-};
-
-unsigned NumberBytes(uint16_t type)
-{
-    switch (type) {
-    case 3:
-    case 8: return 2;
-    case 4:
-    case 5:
-    case 9:
-    case 10:
-    case 11: return 4;
-    case 12:
-    case 16:
-    case 17: return 8;
-    default: return 1;
-    }
-}
-
-uint64_t ValueCount(const HandEntry& e)
-{
-    return e.type == 5 || e.type == 10 ? e.numbers.size() / 2 : e.numbers.size();
-}
-
-void Put(Bytes& out, uint64_t v, unsigned bytes, bool motorola)
-{
-    for (unsigned i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(v >> (8 * (motorola ? bytes - 1 - i : i))));
-}
-
-Bytes Stored(const HandEntry& e, bool motorola)
-{
-    Bytes bytes;
-    for (const uint64_t n : e.numbers)
-        Put(bytes, n, NumberBytes(e.type), motorola);
-    return bytes;
-}
-
-// A 4 x 2 grey page of 8 bits, uncompressed, with the extra entries: classic or BigTIFF,
-// in either byte order.
-Bytes HandMadePage(std::vector<HandEntry> extra, bool big, bool motorola)
-{
-    std::vector<HandEntry> entries = {
-        {256, 3, {4}}, {257, 3, {2}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}},
-        {273, 4, {0}}, {277, 3, {1}}, {278, 3, {2}}, {279, 4, {8}},
-    };
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    std::sort(entries.begin(), entries.end(), [](const HandEntry& a, const HandEntry& b) { return a.tag < b.tag; });
-    const unsigned word = big ? 8 : 4;
-    Bytes file;
-    file.push_back(motorola ? 'M' : 'I');
-    file.push_back(motorola ? 'M' : 'I');
-    Put(file, big ? 43 : 42, 2, motorola);
-    if (big) {
-        Put(file, 8, 2, motorola);
-        Put(file, 0, 2, motorola);
-    }
-    const size_t directoryAt = file.size();
-    Put(file, 0, word, motorola);  // set below
-    const size_t pixels = file.size();
-    for (uint8_t v : {10, 60, 110, 160, 200, 150, 100, 50})
-        file.push_back(v);
-    for (HandEntry& e : entries)
-        if (e.tag == 273)  // StripOffsets
-            e.numbers = {pixels};
-    // Values that do not fit an entry go before the directory.
-    std::vector<Bytes> fields;
-    for (const HandEntry& e : entries) {
-        Bytes stored = Stored(e, motorola);
-        if (stored.size() > word) {
-            if (file.size() % 2)
-                file.push_back(0);
-            const size_t at = file.size();
-            file.insert(file.end(), stored.begin(), stored.end());
-            stored.clear();
-            Put(stored, at, word, motorola);
-        }
-        stored.resize(word, 0);
-        fields.push_back(stored);
-    }
-    if (file.size() % 2)
-        file.push_back(0);
-    const size_t directory = file.size();
-    Put(file, entries.size(), big ? 8 : 2, motorola);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Put(file, entries[i].tag, 2, motorola);
-        Put(file, entries[i].type, 2, motorola);
-        Put(file, ValueCount(entries[i]), word, motorola);
-        file.insert(file.end(), fields[i].begin(), fields[i].end());
-    }
-    Put(file, 0, word, motorola);
-    Bytes pointer;
-    Put(pointer, directory, word, motorola);
-    std::copy(pointer.begin(), pointer.end(), file.begin() + std::ptrdiff_t(directoryAt));
-    return file;
-}
-
-std::vector<uint64_t> Text(std::string_view text) { return {text.begin(), text.end()}; }
+using lftest::HandEntry;
+using lftest::HandMadePage;
+using lftest::StoredBytes;
+using lftest::Text;
+using lftest::ValueCount;
 
 struct HandCase {
     const char* name;
@@ -403,7 +306,7 @@ TEST(LfTiffTags, EveryEntryOfTheDirectoryComesBackAsReadOrIsNamed)
             EXPECT_EQ(kept->second.type, e.type) << "tag " << e.tag;
             EXPECT_EQ(kept->second.values.size(), ValueCount(e)) << "tag " << e.tag;
             // The writer writes this machine's order, little-endian here.
-            EXPECT_EQ(kept->second.raw, Stored(e, false)) << "tag " << e.tag << " keeps its exact values";
+            EXPECT_EQ(kept->second.raw, StoredBytes(e, false)) << "tag " << e.tag << " keeps its exact values";
         }
         EXPECT_FALSE(found.contains(287)) << "no YPosition is made up";
         EXPECT_EQ(CLfImageTIF::SideDataWritten(picture).NamedItems(), writtenTags.NamedItems());
@@ -439,6 +342,6 @@ TEST(LfTiffTags, TextFieldsComeBackByteForByte)
         const std::map<uint32_t, TiffEntry> found = FirstDirectory(written);
         ASSERT_TRUE(found.contains(270));
         EXPECT_EQ(found.at(270).type, 2);
-        EXPECT_EQ(found.at(270).raw, Stored(description, false));
+        EXPECT_EQ(found.at(270).raw, StoredBytes(description, false));
     }
 }
