@@ -1409,17 +1409,19 @@ TEST_F(CPixoroDocModelTest, ATiffSavedInPlaceKeepsEveryEntryOrNamesIt)
     const lftest::HandEntry long8{65005, 16, {uint64_t(1) << 40}, false};
     struct Case {
         const char* name;
+        bool big;  // a BigTIFF, which the editor saves as a classic file
         std::vector<lftest::HandEntry> entries;
         const char* told;  // null: saved without a question
     };
     const Case cases[] = {
-        {"dng-tags.tif", {dngVersion, repeatDim}, nullptr},
-        {"long8.tif", {dngVersion, long8}, "its tags tag 65005 would not be written"},
+        {"dng-tags.tif", false, {dngVersion, repeatDim}, nullptr},
+        {"long8.tif", false, {dngVersion, long8}, "its tags tag 65005 would not be written"},
+        {"big-long8.tif", true, {repeatDim, long8}, "its tags tag 65005 would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Path(c.name);
-        const std::vector<uint8_t> file = lftest::HandMadePage(c.entries, false, false);
+        const std::vector<uint8_t> file = lftest::HandMadePage(c.entries, c.big, false);
         lftest::WriteBytes(path, file);
         prompts.lossQuestions.clear();
         RecordingDoc fresh(state, prompts);
