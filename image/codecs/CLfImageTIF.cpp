@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -170,13 +171,20 @@ int64_t ExtraSamplesEntryCount(TIFF* tif)
 std::shared_ptr<const LfTiffFields> ReadFields(TIFF* tif)
 {
     auto kept = std::make_shared<LfTiffFields>();
+    const std::map<uint32_t, std::string> stored = LfTiffTags::StoredTexts(tif, LfTiffFields::Tags());
     for (const uint32_t tag : LfTiffFields::Tags()) {
         const char* value = nullptr;
         if (!TIFFGetField(tif, tag, &value) || !value || !*value)
             continue;
         const size_t length = strnlen(value, LfTiffFields::kMaxFieldBytes + 1);
-        if (length <= LfTiffFields::kMaxFieldBytes)
-            kept->fields.push_back({tag, std::string(value, length)});
+        if (length > LfTiffFields::kMaxFieldBytes)
+            continue;
+        LfTiffFields::Field field{tag, std::string(value, length), {}};
+        // libtiff gives the text up to its first NUL: the rest of the entry is kept too.
+        if (const auto entry = stored.find(tag);
+            entry != stored.end() && entry->second != field.value + '\0' && entry->second.size() <= LfTiffFields::kMaxFieldBytes)
+            field.stored = entry->second;
+        kept->fields.push_back(std::move(field));
     }
     if (kept->fields.empty())
         return nullptr;

@@ -96,6 +96,22 @@ std::vector<LfTiffFields::Field> WrittenFields(const CLfImage& image, bool asPag
     return written;
 }
 
+// The text fields written as they were stored, as tags of their own.
+std::vector<LfTiffTags::Tag> StoredTexts(const CLfImage& image)
+{
+    std::vector<LfTiffTags::Tag> texts;
+    for (const LfTiffFields::Field& field : WrittenFields(image, false)) {
+        if (field.stored.empty()) continue;
+        LfTiffTags::Tag text;
+        text.tag = field.tag;
+        text.type = TIFF_ASCII;
+        text.count = static_cast<uint32_t>(field.stored.size());
+        text.values.assign(field.stored.begin(), field.stored.end());
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 }  // namespace
 
 bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages)
@@ -150,10 +166,11 @@ bool CLfImageTIF::EncodeBody(TIFF* tif, bool asPage, int32_t page, int32_t pages
     } else {
         ok = ok && TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
     }
+    // A single page gets text libtiff cannot write (several strings, no closing NUL) as
+    // it was stored, once libtiff is done (Encode).
     for (const LfTiffFields::Field& field : WrittenFields(*this, asPage))
-        ok = ok && TIFFSetField(tif, field.tag, field.value.c_str());
-    for (const LfTiffTags::Tag* tag : LfTiffTags::ForWrite(*this))
-        ok = ok && LfTiffTags::Write(tif, *tag);
+        if (asPage || field.stored.empty())
+            ok = ok && TIFFSetField(tif, field.tag, field.value.c_str());
     if (layout == Layout::Palette) {
         uint16_t red[256] = {}, green[256] = {}, blue[256] = {};
         for (uint32_t i = 0; i < colors && i < 256; ++i) {
@@ -248,8 +265,20 @@ lfimg::SideDataCount CLfImageTIF::SideDataWritten(const CLfImage& image)
 bool CLfImageTIF::Encode(CLfStream* stream, bool append)
 {
     const bool ok = lfcodec::GuardEncode(*this, stream, [&] {
+        // The tags kept from the file read go into the page's directory once libtiff has
+        // written it, which needs the page read back: it is built in memory first. The
+        // pages of a multipage write carry none.
+        const bool single = !append && pageCount == 0;
+        std::vector<const LfTiffTags::Tag*> tags;
+        const std::vector<LfTiffTags::Tag> texts = single ? StoredTexts(*this) : std::vector<LfTiffTags::Tag>{};
+        if (single) {
+            tags = LfTiffTags::ForWrite(*this);
+            for (const LfTiffTags::Tag& text : texts) tags.push_back(&text);
+        }
+        CLfMemoryStream page;
+        CLfStream* target = tags.empty() ? stream : &page;
         if (!tiffHandle) {
-            tiffHandle = TiffOpenStream(stream, "w");
+            tiffHandle = TiffOpenStream(target, "w");
             if (!tiffHandle) throw TiffError{"initialization fail"};
         }
         if (append || pageCount > 0) multipage = 1;
@@ -264,7 +293,13 @@ bool CLfImageTIF::Encode(CLfStream* stream, bool append)
         // first; the stream's own buffers are flushed last.
         const bool written = TIFFWriteDirectory(tiffHandle) != 0;
         ClosePages();
-        if (!written || !stream->Flush()) throw TiffError{"Error saving TIFF file"};
+        if (!written) throw TiffError{"Error saving TIFF file"};
+        if (target == &page) {
+            if (!LfTiffTags::AppendTo(page, tags)) throw TiffError{"Error saving TIFF file"};
+            const auto size = static_cast<size_t>(page.Size());
+            if (stream->Write(page.GetBuffer(), 1, size) != size) throw TiffError{"Error saving TIFF file"};
+        }
+        if (!stream->Flush()) throw TiffError{"Error saving TIFF file"};
         return true;
     });
     if (!ok)

@@ -19,6 +19,9 @@ struct LfTiffFields {
     struct Field {
         uint32_t tag = 0;
         std::string value;
+        // The entry's bytes when they are not the value and one closing NUL (text without
+        // it, several strings), written as they are; empty otherwise.
+        std::string stored;
     };
     std::vector<Field> fields;  // in tag order
 

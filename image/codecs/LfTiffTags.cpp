@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -94,94 +95,137 @@ bool IsCodingOrKind(uint32_t tag)
            std::find(text.begin(), text.end(), tag) != text.end();
 }
 
-// One tag from libtiff's list of the page's custom tags, as libtiff holds its values;
-// nothing for one it cannot give back whole (an offset into the file read, a count it
-// does not say).
-std::optional<LfTiffTags::Tag> ReadCustom(TIFF* tif, uint32_t tag)
+// The size of one value of a TIFF data type; 0 for a type this reader does not know.
+unsigned TypeBytes(int type)
 {
-    const TIFFField* field = TIFFFindField(tif, tag, TIFF_ANY);
-    if (!field)
-        return std::nullopt;
-    const TIFFDataType type = TIFFFieldDataType(field);
-    const int size = TIFFFieldSetGetSize(field);
-    if (type == TIFF_IFD || type == TIFF_IFD8 || size <= 0)
-        return std::nullopt;
-    const int readCount = TIFFFieldReadCount(field);
-    uint32_t count = 0;
-    const void* data = nullptr;
-    alignas(8) uint8_t single[8] = {};
-    if (TIFFFieldPassCount(field)) {
-        if (TIFFFieldSetGetCountSize(field) == 2) {
-            uint16_t n = 0;
-            if (!TIFFGetField(tif, tag, &n, &data))
-                return std::nullopt;
-            count = n;
-        } else if (!TIFFGetField(tif, tag, &count, &data)) {
-            return std::nullopt;
-        }
-    } else if (type == TIFF_ASCII) {
-        const char* text = nullptr;
-        if (!TIFFGetField(tif, tag, &text) || !text)
-            return std::nullopt;
-        const size_t length = strnlen(text, LfTiffTags::kMaxBytes);
-        if (length == LfTiffTags::kMaxBytes)
-            return std::nullopt;
-        data = text;
-        count = uint32_t(length + 1);
-    } else if (readCount > 1) {
-        if (!TIFFGetField(tif, tag, &data))
-            return std::nullopt;
-        count = uint32_t(readCount);
-    } else if (readCount == 1) {
-        if (!TIFFGetField(tif, tag, single))
-            return std::nullopt;
-        data = single;
-        count = 1;
-    } else {
-        return std::nullopt;
+    switch (type) {
+    case TIFF_BYTE:
+    case TIFF_ASCII:
+    case TIFF_SBYTE:
+    case TIFF_UNDEFINED: return 1;
+    case TIFF_SHORT:
+    case TIFF_SSHORT: return 2;
+    case TIFF_LONG:
+    case TIFF_SLONG:
+    case TIFF_FLOAT:
+    case TIFF_IFD: return 4;
+    case TIFF_RATIONAL:
+    case TIFF_SRATIONAL:
+    case TIFF_DOUBLE:
+    case TIFF_LONG8:
+    case TIFF_SLONG8:
+    case TIFF_IFD8: return 8;
+    default: return 0;
     }
-    if (!data || count == 0 || count > LfTiffTags::kMaxBytes / unsigned(size))
-        return std::nullopt;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    LfTiffTags::Tag kept;
-    kept.tag = tag;
-    kept.type = type;
-    kept.count = count;
-    kept.values.assign(bytes, bytes + size_t(count) * unsigned(size));
-    return kept;
 }
 
-// The tags libtiff holds in its own fields rather than its list of custom tags: the
-// position on the page and the halftone hints, kept; the transfer function (sized by the
-// file's bits per sample) and the sub-images, only counted.
-std::vector<uint32_t> FixedTagsHeld(TIFF* tif, std::vector<LfTiffTags::Tag>& kept)
+// Tags only counted: the sub-images point into the file read, and the transfer function's
+// length follows the bits per sample of the file read, which a write need not keep.
+bool OnlyCounted(uint32_t tag, int type)
 {
-    std::vector<uint32_t> held;
-    for (const uint32_t tag : {uint32_t(TIFFTAG_XPOSITION), uint32_t(TIFFTAG_YPOSITION)}) {
-        float position = 0;
-        if (!TIFFGetField(tif, tag, &position))
-            continue;
-        held.push_back(tag);
-        LfTiffTags::Tag t{tag, TIFF_RATIONAL, 1, std::vector<uint8_t>(sizeof position), true, {}};
-        std::memcpy(t.values.data(), &position, sizeof position);
-        kept.push_back(std::move(t));
-    }
-    uint16_t hints[2] = {};
-    if (TIFFGetField(tif, TIFFTAG_HALFTONEHINTS, &hints[0], &hints[1])) {
-        held.push_back(TIFFTAG_HALFTONEHINTS);
-        LfTiffTags::Tag t{TIFFTAG_HALFTONEHINTS, TIFF_SHORT, 2, std::vector<uint8_t>(sizeof hints), true, {}};
-        std::memcpy(t.values.data(), hints, sizeof hints);
-        kept.push_back(std::move(t));
-    }
-    const uint16_t* curves[3] = {};
-    if (TIFFGetField(tif, TIFFTAG_TRANSFERFUNCTION, &curves[0], &curves[1], &curves[2]))
-        held.push_back(TIFFTAG_TRANSFERFUNCTION);
-    uint16_t subImages = 0;
-    const uint64_t* offsets = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_SUBIFD, &subImages, &offsets) && subImages > 0)
-        held.push_back(TIFFTAG_SUBIFD);
-    return held;
+    return tag == TIFFTAG_SUBIFD || tag == TIFFTAG_TRANSFERFUNCTION || type == TIFF_IFD || type == TIFF_IFD8 ||
+           TypeBytes(type) == 0;
 }
+
+// The entries of the page's directory as the file holds them, read again through the
+// page's stream (libtiff sets aside entries of a type or count it does not expect);
+// values in this machine's byte order, only for the entries keep accepts, whose bytes
+// stay within LfTiffTags::kMaxBytes in all. The stream's position is left as found.
+class DirectoryReader {
+public:
+    explicit DirectoryReader(TIFF* tif)
+        : m_handle(TIFFClientdata(tif)), m_read(TIFFGetReadProc(tif)), m_seek(TIFFGetSeekProc(tif)),
+          m_big(TIFFIsBigTIFF(tif) != 0), m_bigEndian(TIFFIsBigEndian(tif) != 0),
+          m_swap(m_bigEndian != (std::endian::native == std::endian::big)),
+          m_directory(TIFFCurrentDirOffset(tif))
+    {
+        m_before = m_seek(m_handle, 0, SEEK_CUR);
+        m_size = m_seek(m_handle, 0, SEEK_END);
+    }
+    ~DirectoryReader() { m_seek(m_handle, m_before, SEEK_SET); }
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+    struct Entry {
+        uint32_t tag = 0;
+        int type = 0;
+        uint64_t count = 0;
+        std::optional<std::vector<uint8_t>> values;  // kept entries only
+    };
+
+    template <typename Keep> std::vector<Entry> Entries(Keep keep)
+    {
+        std::vector<Entry> entries;
+        const unsigned countBytes = m_big ? 8 : 2;
+        const unsigned entryBytes = m_big ? 20 : 12;
+        uint8_t head[8];
+        if (!ReadAt(m_directory, head, countBytes))
+            return entries;
+        // libtiff reads no more entries than a classic directory holds.
+        const uint64_t total = std::min<uint64_t>(Number(head, countBytes), 65535);
+        std::vector<uint8_t> table(size_t(total) * entryBytes);
+        if (!ReadAt(m_directory + countBytes, table.data(), table.size()))
+            return entries;
+        size_t bytes = 0;
+        for (uint64_t i = 0; i < total; ++i) {
+            const uint8_t* at = table.data() + size_t(i) * entryBytes;
+            Entry e;
+            e.tag = uint32_t(Number(at, 2));
+            e.type = int(Number(at + 2, 2));
+            e.count = Number(at + 4, m_big ? 8 : 4);
+            if (!keep(e.tag, e.type)) {
+                entries.push_back(std::move(e));
+                continue;
+            }
+            const unsigned size = TypeBytes(e.type);
+            const unsigned inlineBytes = m_big ? 8 : 4;
+            const uint8_t* field = at + (m_big ? 12 : 8);
+            if (e.count > 0 && e.count <= (LfTiffTags::kMaxBytes - bytes) / size) {
+                std::vector<uint8_t> values(size_t(e.count) * size);
+                const bool read = values.size() <= inlineBytes
+                                      ? (std::memcpy(values.data(), field, values.size()), true)
+                                      : ReadAt(Number(field, inlineBytes), values.data(), values.size());
+                if (read) {
+                    if (m_swap)
+                        LfTiffTags::SwapOrder(e.type, values);
+                    bytes += values.size();
+                    e.values = std::move(values);
+                }
+            }
+            entries.push_back(std::move(e));
+        }
+        return entries;
+    }
+
+private:
+    uint64_t Number(const uint8_t* p, unsigned bytes) const
+    {
+        uint64_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i)
+            v = (v << 8) | p[m_bigEndian ? i : bytes - 1 - i];
+        return v;
+    }
+
+    // Reads only what lies inside the file, so no declared length allocates past it.
+    bool ReadAt(uint64_t offset, uint8_t* into, size_t bytes)
+    {
+        if (offset > m_size || bytes > m_size - offset)
+            return false;
+        if (bytes == 0)
+            return true;
+        return m_seek(m_handle, offset, SEEK_SET) == offset && m_read(m_handle, into, tmsize_t(bytes)) == tmsize_t(bytes);
+    }
+
+    thandle_t m_handle;
+    TIFFReadWriteProc m_read;
+    TIFFSeekProc m_seek;
+    bool m_big;
+    bool m_bigEndian;
+    bool m_swap;  // the file's byte order is not this machine's
+    toff_t m_directory;
+    toff_t m_before = 0;
+    toff_t m_size = 0;
+};
 
 // A fingerprint of the picture as seen: its size, each pixel's colour and opacity,
 // whatever depth holds them, so that a palette raised to 24 bits for a save is still the
@@ -224,34 +268,6 @@ uint64_t SeenPrint(const CLfImage& image)
     return print == 0 ? 1 : print;
 }
 
-template <typename T> T ValueAt(const std::vector<uint8_t>& values)
-{
-    T value{};
-    std::memcpy(&value, values.data(), std::min(sizeof value, values.size()));
-    return value;
-}
-
-// One value set as libtiff takes a single value of the type: whole numbers narrower than
-// an int as an int, fractions as a double.
-int SetSingle(TIFF* tif, const LfTiffTags::Tag& t, size_t size)
-{
-    switch (t.type) {
-    case TIFF_FLOAT:
-    case TIFF_RATIONAL:
-    case TIFF_SRATIONAL:
-    case TIFF_DOUBLE:
-        return TIFFSetField(tif, t.tag, size == sizeof(float) ? double(ValueAt<float>(t.values)) : ValueAt<double>(t.values));
-    case TIFF_LONG8:
-    case TIFF_SLONG8: return TIFFSetField(tif, t.tag, ValueAt<uint64_t>(t.values));
-    case TIFF_LONG:
-    case TIFF_SLONG: return TIFFSetField(tif, t.tag, ValueAt<uint32_t>(t.values));
-    case TIFF_SHORT: return TIFFSetField(tif, t.tag, int(ValueAt<uint16_t>(t.values)));
-    case TIFF_SSHORT: return TIFFSetField(tif, t.tag, int(ValueAt<int16_t>(t.values)));
-    case TIFF_SBYTE: return TIFFSetField(tif, t.tag, int(ValueAt<int8_t>(t.values)));
-    default: return TIFFSetField(tif, t.tag, int(ValueAt<uint8_t>(t.values)));
-    }
-}
-
 }  // namespace
 
 std::string LfTiffTags::Name(uint32_t tag, TIFF* tif)
@@ -269,39 +285,67 @@ std::string LfTiffTags::Name(uint32_t tag, TIFF* tif)
 std::shared_ptr<LfTiffTags> LfTiffTags::Read(TIFF* tif, lfimg::SideDataCount& held)
 {
     auto read = std::make_shared<LfTiffTags>();
-    std::vector<uint32_t> met = FixedTagsHeld(tif, read->tags);
-    const int custom = TIFFGetTagListCount(tif);
-    for (int i = 0; i < custom; ++i) {
-        const uint32_t tag = TIFFGetTagListEntry(tif, i);
-        if (IsCodingOrKind(tag))
-            continue;
-        met.push_back(tag);
-        if (std::optional<Tag> kept = ReadCustom(tif, tag)) {
-            const Known* known = FindKnown(tag);
-            kept->describesFile = known && known->describesFile;
-            read->tags.push_back(std::move(*kept));
-        }
+    std::vector<DirectoryReader::Entry> entries;
+    {
+        DirectoryReader directory(tif);
+        entries = directory.Entries([](uint32_t tag, int type) { return !IsCodingOrKind(tag) && !OnlyCounted(tag, type); });
     }
-    // In tag order, as the file holds them.
-    std::sort(met.begin(), met.end());
-    for (const uint32_t tag : met)
-        held.AddNamed(kGroup, Name(tag, tif));
-    std::stable_sort(read->tags.begin(), read->tags.end(), [](const Tag& a, const Tag& b) { return a.tag < b.tag; });
-    for (Tag& t : read->tags)
-        t.name = Name(t.tag, tif);
-    size_t bytes = 0;
-    std::erase_if(read->tags, [&bytes](const Tag& t) {
-        if (t.values.size() > kMaxBytes - bytes)
-            return true;
-        bytes += t.values.size();
-        return false;
-    });
+    // In tag order, as the file holds them; a tag the directory repeats counts once.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    uint32_t last = 0;
+    bool any = false;
+    for (DirectoryReader::Entry& e : entries) {
+        if (IsCodingOrKind(e.tag) || (any && e.tag == last))
+            continue;
+        any = true;
+        last = e.tag;
+        Tag kept;
+        kept.tag = e.tag;
+        kept.name = Name(e.tag, tif);
+        held.AddNamed(kGroup, kept.name);
+        if (!e.values)
+            continue;
+        const Known* known = FindKnown(e.tag);
+        kept.type = e.type;
+        kept.count = uint32_t(e.count);
+        kept.values = std::move(*e.values);
+        kept.describesFile = known && known->describesFile;
+        read->tags.push_back(std::move(kept));
+    }
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     read->turnedAtLoad = orientation != ORIENTATION_TOPLEFT;
     if (read->tags.empty())
         return nullptr;
     return read;
+}
+
+std::map<uint32_t, std::string> LfTiffTags::StoredTexts(TIFF* tif, const std::vector<uint32_t>& tags)
+{
+    std::map<uint32_t, std::string> texts;
+    const auto wanted = [&tags](uint32_t tag, int type) {
+        return type == TIFF_ASCII && std::find(tags.begin(), tags.end(), tag) != tags.end();
+    };
+    DirectoryReader directory(tif);
+    for (DirectoryReader::Entry& e : directory.Entries(wanted))
+        if (e.values && !texts.contains(e.tag))
+            texts[e.tag] = std::string(e.values->begin(), e.values->end());
+    return texts;
+}
+
+void LfTiffTags::SwapOrder(int type, std::vector<uint8_t>& values)
+{
+    // A fraction is two numbers of four bytes.
+    const unsigned piece = type == TIFF_RATIONAL || type == TIFF_SRATIONAL ? 4 : TypeBytes(type);
+    if (piece > 1)
+        for (size_t at = 0; at + piece <= values.size(); at += piece)
+            std::reverse(values.begin() + std::ptrdiff_t(at), values.begin() + std::ptrdiff_t(at + piece));
+}
+
+bool LfTiffTags::Writable(const Tag& tag)
+{
+    // A classic file, the only kind written, has no 64-bit types.
+    return tag.type >= TIFF_BYTE && tag.type <= TIFF_DOUBLE && tag.type != TIFF_IFD;
 }
 
 void LfTiffTags::SetDecoded(const CLfImage& image)
@@ -321,7 +365,7 @@ std::vector<const LfTiffTags::Tag*> LfTiffTags::ForWrite(const CLfImage& image)
     for (const Tag& t : read->tags) {
         if (!t.describesFile && !asRead)
             asRead = !read->turnedAtLoad && read->decodedPrint != 0 && SeenPrint(image) == read->decodedPrint;
-        if (t.describesFile || *asRead)
+        if ((t.describesFile || *asRead) && Writable(t))
             written.push_back(&t);
     }
     return written;
@@ -333,43 +377,6 @@ lfimg::SideDataCount LfTiffTags::Items(const std::vector<const Tag*>& written)
     for (const Tag* t : written)
         items.AddNamed(kGroup, t->name);
     return items;
-}
-
-bool LfTiffTags::Write(TIFF* tif, const Tag& t)
-{
-    if (t.tag == TIFFTAG_XPOSITION || t.tag == TIFFTAG_YPOSITION)
-        return TIFFSetField(tif, t.tag, double(ValueAt<float>(t.values)));
-    if (t.tag == TIFFTAG_HALFTONEHINTS) {
-        const uint32_t hints = ValueAt<uint32_t>(t.values);
-        uint16_t pair[2];
-        std::memcpy(pair, &hints, sizeof pair);
-        return TIFFSetField(tif, t.tag, int(pair[0]), int(pair[1]));
-    }
-    const TIFFField* field = TIFFFindField(tif, t.tag, TIFF_ANY);
-    if (!field) {
-        // A tag libtiff does not know is written as read: any count of its type.
-        static char privateName[] = "private tag";
-        const TIFFFieldInfo info{t.tag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFFDataType(t.type), FIELD_CUSTOM, 1, 1,
-                                 privateName};
-        if (TIFFMergeFieldInfo(tif, &info, 1) != 0)
-            return false;
-        field = TIFFFindField(tif, t.tag, TIFF_ANY);
-    }
-    const int size = field ? TIFFFieldSetGetSize(field) : 0;
-    if (size <= 0 || size_t(size) * t.count != t.values.size())
-        return false;
-    const void* data = t.values.data();
-    if (TIFFFieldPassCount(field)) {
-        if (TIFFFieldSetGetCountSize(field) == 2 && t.count > 0xFFFF)
-            return false;
-        return TIFFSetField(tif, t.tag, t.count, data);
-    }
-    if (TIFFFieldDataType(field) == TIFF_ASCII)
-        return TIFFSetField(tif, t.tag, static_cast<const char*>(data));
-    const int writeCount = TIFFFieldWriteCount(field);
-    if (writeCount > 1)
-        return uint32_t(writeCount) == t.count && TIFFSetField(tif, t.tag, data);
-    return t.count == 1 && SetSingle(tif, t, size_t(size));
 }
 
 std::shared_ptr<const LfTiffTags> LfTiffTags::ColourOnly() const

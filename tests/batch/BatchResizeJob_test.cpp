@@ -10,6 +10,7 @@
 #include "tests/image/OverWhiteTestUtil.h"
 #include "tests/image/PngChecks.h"
 #include "tests/image/PaletteTransparencyTestUtil.h"
+#include "tests/image/TiffPageBuilder.h"
 #include "tests/manager/ThumbTestSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -449,6 +450,9 @@ TEST(BatchResize, ReplacingWritesEverySegmentAndTagOrNamesIt)
          "its segments APP2 FPXR would not be written"},
         {"signed.jpg", WithSegments(plain, {lftest::CredentialsSegment(1), lftest::CredentialsSegment(2)}),
          "its segments APP11 JUMBF would not be written"},
+        // 64-bit numbers, which libtiff sets aside in a classic file.
+        {"long8.tif", lftest::HandMadePage({{65005, 16, {uint64_t(1) << 40}, false}}, false, false),
+         "its tags tag 65005 would not be written"},
     };
     lftest::TempDir dir;
     std::vector<ResizeItem> items;

@@ -15,6 +15,7 @@
 #include "tests/image/PngChecks.h"
 #include "tests/image/PngFiles.h"
 #include "tests/image/TiffDirectory.h"
+#include "tests/image/TiffPageBuilder.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
@@ -1417,6 +1418,57 @@ TEST_F(CPixoroDocModelTest, APngSaveWritesEveryChunkOrAsksFirst)
         }
         const CLfImage back(path.c_str(), lfimg::kTypePNG);
         EXPECT_EQ(back.info.xDpi, std::string(c.name) == "230dpi.png" ? 230 : 96);
+    }
+}
+
+// Saving a TIFF over itself, when its directory holds entries libtiff sets aside (a known
+// tag of another type or count), writes each back with its own type, count and values without a
+// question; one a classic file cannot hold (64-bit numbers) is named first, and nothing is
+// written unanswered.
+TEST_F(CPixoroDocModelTest, ATiffSavedInPlaceKeepsEveryEntryOrNamesIt)
+{
+    const lftest::HandEntry dngVersion{50706, 4, {0x01040000}};
+    const lftest::HandEntry repeatDim{50713, 3, {2}};
+    const lftest::HandEntry long8{65005, 16, {uint64_t(1) << 40}, false};
+    struct Case {
+        const char* name;
+        bool big;  // a BigTIFF, which the editor saves as a classic file
+        std::vector<lftest::HandEntry> entries;
+        const char* told;  // null: saved without a question
+    };
+    const Case cases[] = {
+        {"dng-tags.tif", false, {dngVersion, repeatDim}, nullptr},
+        {"long8.tif", false, {dngVersion, long8}, "its tags tag 65005 would not be written"},
+        {"big-long8.tif", true, {repeatDim, long8}, "its tags tag 65005 would not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        const std::vector<uint8_t> file = lftest::HandMadePage(c.entries, c.big, false);
+        lftest::WriteBytes(path, file);
+        prompts.lossQuestions.clear();
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(path));
+        // A TIFF is not saved in place: the file dialog comes first and the user picks the
+        // same file.
+        prompts.saveName = path;
+        const bool saved = fresh.DoSave(path, false);
+        const std::vector<uint8_t> now = lftest::ReadBytes(path);
+        if (c.told) {
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(prompts.lossQuestions.size(), 1u);
+            EXPECT_NE(prompts.lossQuestions[0].find(c.told), std::string::npos) << prompts.lossQuestions[0];
+            EXPECT_TRUE(now == file) << "nothing written without an answer";
+            continue;
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(prompts.lossQuestions.empty()) << testing::PrintToString(prompts.lossQuestions);
+        const auto written = lftest::FirstDirectory(now);
+        for (const lftest::HandEntry& e : c.entries) {
+            ASSERT_TRUE(written.count(e.tag)) << e.tag;
+            EXPECT_EQ(written.at(e.tag).type, e.type) << e.tag;
+            EXPECT_EQ(written.at(e.tag).raw, lftest::StoredBytes(e, false)) << e.tag;
+        }
     }
 }
 

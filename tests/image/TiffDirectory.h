@@ -14,6 +14,7 @@ namespace lftest {
 struct TiffEntry {
     uint16_t type = 0;
     std::vector<double> values;  // each value; a rational as its quotient, text by character
+    std::vector<uint8_t> raw;    // the values' bytes as the file stores them
 };
 
 inline std::map<uint32_t, TiffEntry> FirstDirectory(const std::vector<uint8_t>& file)
@@ -41,6 +42,9 @@ inline std::map<uint32_t, TiffEntry> FirstDirectory(const std::vector<uint8_t>& 
             continue;
         const size_t bytes = size_t(values) * size_t(size->second);
         const size_t data = bytes <= 4 ? at + 8 : size_t(get(at + 8, 4));
+        if (data > file.size() || bytes > file.size() - data)
+            continue;
+        e.raw.assign(file.begin() + std::ptrdiff_t(data), file.begin() + std::ptrdiff_t(data + bytes));
         for (uint64_t i = 0; i < values; ++i) {
             const size_t p = data + size_t(i) * size_t(size->second);
             switch (e.type) {

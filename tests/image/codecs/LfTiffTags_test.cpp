@@ -11,17 +11,20 @@
 #include "tests/image/CodecTestUtil.h"
 #include "tests/image/SaveEdits.h"
 #include "tests/image/TiffDirectory.h"
+#include "tests/image/TiffPageBuilder.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -208,5 +211,137 @@ TEST(LfTiffTags, EveryTagIsWrittenBackOrNamedFirst)
             EXPECT_EQ(again.GetWidth(), picture.GetWidth());
             EXPECT_EQ(lftest::Rgba(again), lftest::Rgba(picture));
         }
+    }
+}
+
+namespace {
+
+// ---- Pages made by hand: entries libtiff sets aside or changes ---------------------------
+
+using lftest::HandEntry;
+using lftest::HandMadePage;
+using lftest::StoredBytes;
+using lftest::Text;
+using lftest::ValueCount;
+
+struct HandCase {
+    const char* name;
+    bool big;
+    bool motorola;
+    std::vector<HandEntry> entries;
+    std::vector<std::string> named;  // as the record names them, in tag order
+    std::string question;            // for a save as read
+};
+
+std::vector<HandCase> HandCases()
+{
+    // Known tags with another type or count than libtiff expects, text without its
+    // closing NUL or with several strings, fractions a float cannot hold, one position
+    // without the other, and 64-bit numbers, which a classic file cannot hold.
+    const std::vector<HandEntry> odd = {
+        {286, 5, {3, 2}},
+        {50706, 4, {0x01040000}},
+        {50708, 4, {1, 2, 3, 4, 5, 6, 7}},
+        {50713, 3, {2}},
+        {65001, 2, Text("no nul here")},
+        {65002, 2, Text(std::string_view("Lan\0tern\0", 9))},
+        {65003, 5, {16777217, 1, 1, 3}},
+        {65004, 10, {uint32_t(-1), 3, 5, uint32_t(-7)}},
+        {65005, 16, {uint64_t(1) << 40}, false},
+        {65006, 17, {uint64_t(-5)}, false},
+        {65007, 12, {0x3FF0000000000001ull, 0xC000000000000000ull}},
+    };
+    const std::vector<std::string> oddNames = {"XPosition", "DNGVersion", "UniqueCameraModel",
+                                               "BlackLevelRepeatDim", "tag 65001", "tag 65002",
+                                               "tag 65003", "tag 65004", "tag 65005",
+                                               "tag 65006", "tag 65007"};
+    const std::string oddQuestion = kDrop + "tag 65005, tag 65006" + kEnd;
+    const std::vector<HandEntry> bigPrivate = {
+        {65000, 16, {7}, false},
+        {65003, 5, {16777217, 1, 1, 3}},
+    };
+    return {
+        {"classic, Intel order", false, false, odd, oddNames, oddQuestion},
+        {"classic, Motorola order", false, true, odd, oddNames, oddQuestion},
+        {"BigTIFF, a private LONG8", true, false, bigPrivate, {"tag 65000", "tag 65003"},
+         kDrop + "tag 65000" + kEnd},
+    };
+}
+
+}  // namespace
+
+TEST(LfTiffTags, EveryEntryOfTheDirectoryComesBackAsReadOrIsNamed)
+{
+    for (const HandCase& c : HandCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = HandMadePage(c.entries, c.big, c.motorola);
+        CLfImage picture;
+        ASSERT_TRUE(picture.Decode(file.data(), int64_t(file.size()), lfimg::kTypeTIF)) << picture.GetLastError();
+        std::vector<std::string> named;
+        for (const lfimg::SideDataCount::Named& item : picture.info.fileSideData.NamedItems())
+            named.push_back(item.name);
+        EXPECT_EQ(named, c.named) << "every entry is counted, whatever libtiff made of it";
+
+        const lfimg::FileHolding holding = lfimg::FileHolding::Of(picture);
+        lfimg::PreferLosslessCompression(picture, lfimg::kTypeTIF);
+        EXPECT_EQ(lfimg::JoinLosses(lfimg::WhatASaveWouldLose(holding, picture, lfimg::kTypeTIF)), c.question);
+
+        Bytes written;
+        std::string error;
+        ASSERT_TRUE(lftest::EncodeTo<CLfImageTIF>(picture, written, &error)) << error;
+        const std::map<uint32_t, TiffEntry> found = FirstDirectory(written);
+        lfimg::SideDataCount writtenTags;
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            const HandEntry& e = c.entries[i];
+            const auto kept = found.find(e.tag);
+            if (!e.writable) {
+                EXPECT_EQ(kept, found.end()) << "tag " << e.tag;
+                continue;
+            }
+            writtenTags.AddNamed("tags", c.named[i]);
+            if (kept == found.end()) {
+                ADD_FAILURE() << "tag " << e.tag << " is left out";
+                continue;
+            }
+            EXPECT_EQ(kept->second.type, e.type) << "tag " << e.tag;
+            EXPECT_EQ(kept->second.values.size(), ValueCount(e)) << "tag " << e.tag;
+            // The writer writes this machine's order, little-endian here.
+            EXPECT_EQ(kept->second.raw, StoredBytes(e, false)) << "tag " << e.tag << " keeps its exact values";
+        }
+        EXPECT_FALSE(found.contains(287)) << "no YPosition is made up";
+        EXPECT_EQ(CLfImageTIF::SideDataWritten(picture).NamedItems(), writtenTags.NamedItems());
+
+        // The written page reads again as the same picture, with the same tags counted.
+        CLfImage again;
+        ASSERT_TRUE(again.Decode(written.data(), int64_t(written.size()), lfimg::kTypeTIF)) << again.GetLastError();
+        EXPECT_EQ(lftest::Rgba(again), lftest::Rgba(picture));
+        EXPECT_EQ(again.info.fileSideData.NamedItems(), writtenTags.NamedItems());
+    }
+}
+
+TEST(LfTiffTags, TextFieldsComeBackByteForByte)
+{
+    // The description as the file stores it: without its closing NUL, several strings,
+    // and a plain one.
+    const std::string_view texts[] = {
+        std::string_view("no nul here", 11),
+        std::string_view("Lan\0tern\0", 9),
+        std::string_view("plain\0", 6),
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text.data(), strnlen(text.data(), text.size())));
+        const HandEntry description{270, 2, Text(text)};
+        const Bytes file = HandMadePage({description}, false, false);
+        CLfImage picture;
+        ASSERT_TRUE(picture.Decode(file.data(), int64_t(file.size()), lfimg::kTypeTIF)) << picture.GetLastError();
+        const lfimg::FileHolding holding = lfimg::FileHolding::Of(picture);
+        EXPECT_EQ(lfimg::JoinLosses(lfimg::WhatASaveWouldLose(holding, picture, lfimg::kTypeTIF)), "");
+        Bytes written;
+        std::string error;
+        ASSERT_TRUE(lftest::EncodeTo<CLfImageTIF>(picture, written, &error)) << error;
+        const std::map<uint32_t, TiffEntry> found = FirstDirectory(written);
+        ASSERT_TRUE(found.contains(270));
+        EXPECT_EQ(found.at(270).type, 2);
+        EXPECT_EQ(found.at(270).raw, StoredBytes(description, false));
     }
 }
