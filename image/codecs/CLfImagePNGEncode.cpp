@@ -312,7 +312,7 @@ PngPlan::PngPlan(const CLfImage& image)
 
     const bool transparentIndex = indexed && info.transIndex >= 0 && info.transIndex < colors;
     const LfPngMetadata* metadata = info.pngMetadata.get();
-    const std::optional<LfPngBackground> fileBackground = metadata ? metadata->background : std::nullopt;
+    const LfPngBackground* fileBackground = metadata && metadata->background ? &*metadata->background : nullptr;
     writesBackground = !metadata || fileBackground;
     if (image.alpha || (!indexed && info.transIndex != -1)) {
         rows.mode = RowMode::Rgba;

@@ -125,11 +125,15 @@ const ChunkSpec kSuggested{"sPLT", Text(std::string("pens\0\x08\x01\x02\x03\xff\
 const ChunkSpec kTime{"tIME", {0x07, 0xE3, 6, 1, 12, 34, 56}};
 const ChunkSpec kView{"prVW", Text("view 1: zoom 200%")};
 
+// Sized once: GCC 12 warns, wrongly, about a vector grown from a small start.
 Bytes RgbRow(uint8_t seed)
 {
-    Bytes row;
-    for (uint8_t x = 0; x < 4; ++x)
-        row.insert(row.end(), {uint8_t(seed + 40 * x), uint8_t(3 * x), 200});
+    Bytes row(12);
+    for (uint8_t x = 0; x < 4; ++x) {
+        row[3u * x] = uint8_t(seed + 40 * x);
+        row[3u * x + 1] = uint8_t(3 * x);
+        row[3u * x + 2] = 200;
+    }
     return row;
 }
 
@@ -517,9 +521,12 @@ Bytes FiveSixFive()
 {
     std::vector<Bytes> rows;
     for (unsigned y = 0; y < 2; ++y) {
-        Bytes row;
-        for (unsigned x = 0; x < 4; ++x)
-            row.insert(row.end(), {Scaled(3 + 7 * x + y, 5), Scaled(50 - 9 * x - y, 6), Scaled(29 - 5 * x, 5)});
+        Bytes row(12);
+        for (unsigned x = 0; x < 4; ++x) {
+            row[3 * x] = Scaled(3 + 7 * x + y, 5);
+            row[3 * x + 1] = Scaled(50 - 9 * x - y, 6);
+            row[3 * x + 2] = Scaled(29 - 5 * x, 5);
+        }
         rows.push_back(row);
     }
     return MakePng(4, 2, 8, 2, rows, {{"sBIT", {5, 6, 5}}, kSettings});
