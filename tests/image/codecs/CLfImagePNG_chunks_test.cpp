@@ -152,8 +152,8 @@ Bytes Drawing()
 }  // namespace
 
 // Every chunk is counted by its own type wherever it lies; those the codec keeps in
-// fields or as kinds of their own are not, nor sBIT, which describes the samples. A plain save writes each one back as stored,
-// in its place, and asks nothing.
+// fields or as kinds of their own are not, nor sBIT, which describes the samples. A plain
+// save writes each one back as stored, in its place, and asks nothing.
 TEST(CLfImagePNGChunks, EveryChunkIsNamedAndAPlainSaveWritesItBackInPlace)
 {
     CLfImage picture;
