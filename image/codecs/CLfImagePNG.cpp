@@ -190,7 +190,7 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
     // A critical chunk the codec does not know says the picture cannot be read without
     // it: libpng refuses the file.
     const bool ancillary = (chunk->name[0] & 0x20) != 0;
-    if (side->kept && ancillary && lfpng::IsNamedChunk(chunk->name)) {
+    if (side->kept && ancillary && lfpng::IsKeptChunk(chunk->name)) {
         try {
             LfPngChunk kept;
             std::memcpy(kept.type, chunk->name, 4);
@@ -216,13 +216,15 @@ int PngUnknownChunk(png_structp png, png_unknown_chunkp chunk)
 }
 
 // Copies what the file says beside its pixels (the texts as the text reader kept them,
-// the chunks kept by their type) but for the colour profile; null when it says nothing.
+// the chunks kept by their type) but for the colour profile.
 // Called after the last read, where libpng can no longer jump.
 std::shared_ptr<LfPngMetadata> ReadMetadata(png_structp png, png_infop pinfo, CLfPngTextReader& textReader,
-                                            std::vector<LfPngChunk>& chunks)
+                                            std::vector<LfPngChunk>& chunks,
+                                            const std::optional<LfPngBackground>& background)
 {
     auto kept = std::make_shared<LfPngMetadata>();
     LfPngMetadata& md = *kept;
+    md.background = background;
     png_fixed_point gamma = 0;
     if (png_get_gAMA_fixed(png, pinfo, &gamma)) {
         md.hasGamma = true;
@@ -248,7 +250,7 @@ std::shared_ptr<LfPngMetadata> ReadMetadata(png_structp png, png_infop pinfo, CL
     }
     md.texts = textReader.ReleaseTexts();
     md.chunks = std::move(chunks);
-    if (md.Empty()) return nullptr;
+    // Kept even when empty: a save then knows the file had no background to write.
     return kept;
 }
 
@@ -411,25 +413,47 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
             }
         }
     }
-    png_color_16p background = nullptr;
-    const bool hasBackground = png_get_bKGD(png, pinfo, &background) != 0 && background;
+    // The file's background, as the colour it names at the picture's 8 bits a channel.
+    std::optional<LfPngBackground> fileBackground;
+    {
+        png_color_16p background = nullptr;
+        if (png_get_bKGD(png, pinfo, &background) != 0 && background) {
+            auto eight = [&](png_uint_16 v) -> uint8_t {
+                if (bitDepth == 16) return static_cast<uint8_t>(v >> 8);
+                const unsigned top = (1u << bitDepth) - 1u;
+                return static_cast<uint8_t>(std::min<unsigned>(v, top) * 255u / top);
+            };
+            LfPngBackground named;
+            if (colorType == PNG_COLOR_TYPE_PALETTE) {
+                if (background->index < fileColorCount) {
+                    named.index = background->index;
+                    named.red = fileColors[named.index].red;
+                    named.green = fileColors[named.index].green;
+                    named.blue = fileColors[named.index].blue;
+                    fileBackground = named;
+                }
+            } else if (colorType & PNG_COLOR_MASK_COLOR) {
+                named.red = eight(background->red);
+                named.green = eight(background->green);
+                named.blue = eight(background->blue);
+                fileBackground = named;
+            } else {
+                named.red = named.green = named.blue = eight(background->gray);
+                fileBackground = named;
+            }
+        }
+    }
 
     // Every kind of transparency stays: palette transparency in the palette, and alpha
     // samples or a transparent colour of a grey or RGB file as an alpha plane beside
     // 24-bit pixels. The views composite it over their own background.
     const bool greyOrRgb = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB;
     const bool alphaPlane = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || (hasTrnsColor && greyOrRgb);
-    if (alphaPlane && hasBackground) {
-        // The file's background, scaled to 8 bits, for those that composite it.
-        auto eight = [&](png_uint_16 v) -> uint8_t {
-            if (bitDepth == 16) return static_cast<uint8_t>(v >> 8);
-            const unsigned top = (1u << bitDepth) - 1u;
-            return static_cast<uint8_t>(std::min<unsigned>(v, top) * 255u / top);
-        };
-        const bool grey = !(colorType & PNG_COLOR_MASK_COLOR);
-        info.transColor.rgbBlue = eight(grey ? background->gray : background->blue);
-        info.transColor.rgbGreen = eight(grey ? background->gray : background->green);
-        info.transColor.rgbRed = eight(grey ? background->gray : background->red);
+    if (alphaPlane && fileBackground) {
+        // The file's background, for those that composite it.
+        info.transColor.rgbBlue = fileBackground->blue;
+        info.transColor.rgbGreen = fileBackground->green;
+        info.transColor.rgbRed = fileBackground->red;
         info.transColor.rgbReserved = 0;
     }
     // A palette's entries hold 8 bits per channel whatever the index depth. The image
@@ -557,7 +581,8 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
         const uint64_t frames = uint64_t{animation.frames} + (animation.imageIsFrame ? 0u : 1u);
         info.frameCount = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
     }
-    std::shared_ptr<LfPngMetadata> metadata = ReadMetadata(png, pinfo, sideRead.texts, sideRead.chunks);
+    std::shared_ptr<LfPngMetadata> metadata =
+        ReadMetadata(png, pinfo, sideRead.texts, sideRead.chunks, fileBackground);
     if (metadata) {
         metadata->layout.colorType = colorType;
         metadata->layout.bitDepth = bitDepth;
@@ -610,6 +635,17 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
     if (metadata && std::any_of(metadata->chunks.begin(), metadata->chunks.end(),
                                 [](const LfPngChunk& chunk) { return !chunk.SafeToCopy(); }))
         metadata->layout.print = printNow();
+    // What tells, after an edit, whether the chunks describing the samples are still true.
+    if (metadata) {
+        for (const LfPngChunk& chunk : metadata->chunks) {
+            if (chunk.Type() == "sBIT") {
+                const auto bits = lfpng::ReadSignificantBits(chunk.data, colorType, bitDepth);
+                if (bits && lfpng::NarrowsAChannel(*bits)) metadata->layout.samples = lfpng::SampleValuesOf(*this);
+            } else if (chunk.Type() == "hIST") {
+                metadata->layout.paletteUse = lfpng::PaletteUse(*this);
+            }
+        }
+    }
     info.pngMetadata = std::move(metadata);
     if (!body.empty() && body.size() <= CLfExifBlock::kMaxBody) {
         const uint64_t exifPrint = CLfExifBlock::NeedsPrint(body) ? printNow() : CLfExifBlock::kNoPrint;

@@ -43,15 +43,7 @@ void PngFlushData(png_structp png)
 // The encoder reports one fixed text, so libpng's own is dropped.
 [[noreturn]] void PngSilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// Index of pixel x in a packed row of 1, 4 or 8 bits per pixel.
-inline unsigned IndexAt(const uint8_t* row, uint32_t x, unsigned bpp)
-{
-    switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-    default: return row[x];
-    }
-}
+using lfpng::IndexAt;
 
 inline void PutIndex(uint8_t* row, uint32_t x, unsigned bpp, unsigned v)
 {
@@ -153,7 +145,7 @@ struct PngWriteJob {
     int paletteCount = 0;
     const png_byte* trns = nullptr;
     int trnsCount = 0;
-    png_color_16 background{};
+    const png_color_16* background = nullptr;  // bKGD, or null for none
     png_uint_32 xPelsPerMetre = 0;
     png_uint_32 yPelsPerMetre = 0;
     int physicalUnit = PNG_RESOLUTION_METER;
@@ -221,7 +213,7 @@ WriteResult WritePng(const PngWriteJob& job)
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job.palette) png_set_PLTE(png, pinfo, job.palette, job.paletteCount);
     if (job.trns) png_set_tRNS(png, pinfo, job.trns, job.trnsCount, nullptr);
-    png_set_bKGD(png, pinfo, &job.background);
+    if (job.background) png_set_bKGD(png, pinfo, job.background);
     png_set_pHYs(png, pinfo, job.xPelsPerMetre, job.yPelsPerMetre, job.physicalUnit);
     SetColourChunks(png, pinfo, job.metadata, job.profile);
     // The texts and the chunks kept go as the file stored them, before or after the
@@ -290,6 +282,10 @@ struct PngPlan {
     std::vector<png_color> plte;
     std::vector<png_byte> trns;
     png_color_16 background{0, 255, 255, 255, 0};
+    // A picture read from a PNG writes the background it had: none where it had none, or
+    // where a palette written anew has no entry of its colour. Any other is written with
+    // the writer's own.
+    bool writesBackground = true;
 
     explicit PngPlan(const CLfImage& image);
     PngPlan(const PngPlan&) = delete;
@@ -315,6 +311,9 @@ PngPlan::PngPlan(const CLfImage& image)
     rows.alphaMax = info.alphaMax;
 
     const bool transparentIndex = indexed && info.transIndex >= 0 && info.transIndex < colors;
+    const LfPngMetadata* metadata = info.pngMetadata.get();
+    const LfPngBackground* fileBackground = metadata && metadata->background ? &*metadata->background : nullptr;
+    writesBackground = !metadata || fileBackground;
     if (image.alpha || (!indexed && info.transIndex != -1)) {
         rows.mode = RowMode::Rgba;
         colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -353,6 +352,27 @@ PngPlan::PngPlan(const CLfImage& image)
             }
             used = static_cast<int>(std::min<unsigned>(highest + 1, static_cast<unsigned>(colors)));
         }
+        if (fileBackground) {
+            // The entry of the colour the file's background names: the one it named while
+            // that still holds the colour, else the first that does, written even where
+            // no pixel uses it.
+            auto names = [&](int entry) {
+                return entry >= 0 && entry < colors && palette[entry].rgbRed == fileBackground->red &&
+                       palette[entry].rgbGreen == fileBackground->green &&
+                       palette[entry].rgbBlue == fileBackground->blue;
+            };
+            int entry = fileBackground->index >= 0 && fileBackground->index < colors
+                            ? (rows.indexMap ? rows.indexMap[fileBackground->index] : fileBackground->index)
+                            : -1;
+            if (!names(entry)) {
+                entry = -1;
+                for (int i = 0; i < colors && entry < 0; ++i)
+                    if (names(i)) entry = i;
+            }
+            writesBackground = entry >= 0;
+            background.index = static_cast<png_byte>(std::max(entry, 0));
+            used = std::max(used, entry + 1);
+        }
         plte.resize(static_cast<size_t>(used));
         for (size_t i = 0; i < plte.size(); ++i)
             plte[i] = png_color{palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue};
@@ -362,13 +382,17 @@ PngPlan::PngPlan(const CLfImage& image)
         } else if (transparentIndex) {
             trns.assign(1, 0);
         }
-        background.index = 0;
+        if (!fileBackground) background.index = 0;
     } else {
         rows.mode = RowMode::Rgb;
         colorType = PNG_COLOR_TYPE_RGB;
         bitDepth = 8;
     }
-    if (info.transIndex != -1 && !indexed) {
+    if (fileBackground) {
+        background.red = fileBackground->red;
+        background.green = fileBackground->green;
+        background.blue = fileBackground->blue;
+    } else if (info.transIndex != -1 && !indexed) {
         background.red = info.transColor.rgbRed;
         background.green = info.transColor.rgbGreen;
         background.blue = info.transColor.rgbBlue;
@@ -387,6 +411,32 @@ struct PngSide {
     std::vector<uint8_t> exif;
     std::vector<LfPngChunk> chunks;
 };
+
+// Which of the chunks describing the samples are still true of the picture written in
+// plan's layout.
+lfpng::StillTrue StillTrueOf(const CLfImage& image, const PngPlan& plan, const LfPngMetadata& metadata)
+{
+    const LfPngLayout& layout = metadata.layout;
+    lfpng::StillTrue still;
+    for (const LfPngChunk& chunk : metadata.chunks) {
+        if (chunk.Type() == "sBIT" && still.significantBits.empty()) {
+            const auto bits = lfpng::ReadSignificantBits(chunk.data, layout.colorType, layout.bitDepth);
+            if (bits && (!lfpng::NarrowsAChannel(*bits) ||
+                         lfpng::StillSignificant(*bits, layout.samples, lfpng::SampleValuesOf(image))))
+                still.significantBits = lfpng::SignificantBitsData(*bits, plan.colorType);
+        } else if (chunk.Type() == "hIST" && plan.colorType == PNG_COLOR_TYPE_PALETTE && !plan.rows.indexMap &&
+                   chunk.data.size() == 2 * plan.plte.size() && plan.plte.size() * 3 == layout.palette.size()) {
+            // The histogram counts the entries of the file's palette, in its order.
+            bool samePalette = true;
+            for (size_t i = 0; i < plan.plte.size(); ++i)
+                samePalette = samePalette && plan.plte[i].red == layout.palette[3 * i] &&
+                              plan.plte[i].green == layout.palette[3 * i + 1] &&
+                              plan.plte[i].blue == layout.palette[3 * i + 2];
+            still.histogram = samePalette && lfpng::PaletteUse(image) == layout.paletteUse;
+        }
+    }
+    return still;
+}
 
 PngSide SideOf(const CLfImage& image, const PngPlan& plan)
 {
@@ -421,7 +471,8 @@ PngSide SideOf(const CLfImage& image, const PngPlan& plan)
         const bool asRead = unsafe && !info.exifReoriented && plan.colorType == layout.colorType &&
                             plan.bitDepth == layout.bitDepth && plte == layout.palette &&
                             printNow() == layout.print;
-        side.chunks = lfpng::ChunksForWrite(metadata->chunks, asRead, std::time(nullptr));
+        const lfpng::StillTrue still = asRead ? lfpng::StillTrue{} : StillTrueOf(image, plan, *metadata);
+        side.chunks = lfpng::ChunksForWrite(metadata->chunks, asRead, still, std::time(nullptr));
     }
     return side;
 }
@@ -439,7 +490,18 @@ lfimg::SideDataCount CLfImagePNG::SideDataWritten(const CLfImage& image)
     if (WritableProfile(image)) written.Add(lfimg::kSideIcc);
     if (const LfPngMetadata* metadata = image.info.pngMetadata.get())
         for (const CLfPngText& text : metadata->texts) written.Add(text.Kind());
-    for (const LfPngChunk& chunk : side.chunks) written.AddNamed(lfpng::kChunkGroup, chunk.Type());
+    // The record names chunks in file order: libpng writes the background after those
+    // before the palette.
+    bool background = !plan.writesBackground;
+    for (const LfPngChunk& chunk : side.chunks) {
+        if (!background && chunk.place != LfPngPlace::BeforePalette) {
+            written.AddNamed(lfpng::kChunkGroup, "bKGD");
+            background = true;
+        }
+        if (lfpng::IsNamedChunk(reinterpret_cast<const uint8_t*>(chunk.type)))
+            written.AddNamed(lfpng::kChunkGroup, chunk.Type());
+    }
+    if (!background) written.AddNamed(lfpng::kChunkGroup, "bKGD");
     return written;
 }
 
@@ -470,7 +532,7 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
         job.trns = plan.trns.data();
         job.trnsCount = static_cast<int>(plan.trns.size());
     }
-    job.background = plan.background;
+    if (plan.writesBackground) job.background = &plan.background;
     job.xPelsPerMetre = static_cast<png_uint_32>(std::max<int32_t>(0, header.biXPelsPerMeter));
     job.yPelsPerMetre = static_cast<png_uint_32>(std::max<int32_t>(0, header.biYPelsPerMeter));
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the PNG decoder and encoder share: what a decode gathers, libpng's quiet warning
-// function, the camera block's header and the physical pixel size in dots per inch.
+// function, a pixel's palette index, the camera block's header and the physical pixel size in dots per inch.
 
 #include "image/LfSideData.h"
 #include "image/codecs/CLfPngTextReader.h"
@@ -22,6 +22,16 @@ struct LfPngSideRead {
 };
 
 namespace lfpng {
+
+// Index of pixel x in a packed row of 1, 4 or 8 bits per pixel.
+inline unsigned IndexAt(const uint8_t* row, uint32_t x, unsigned bpp)
+{
+    switch (bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    default: return row[x];
+    }
+}
 
 // Warnings (unknown chunks, benign CRC slips) never reach the user.
 inline void QuietWarning(png_structp, png_const_charp) {}

@@ -115,3 +115,48 @@ TEST(BatchPngChunks, OriginalsAreReplacedOnlyWithEveryChunkTheyHeld)
     }
     EXPECT_EQ(CLfImage((dir / "resize" / "safe-to-copy.png").c_str(), lfimg::kTypePNG).GetWidth(), 32);
 }
+
+// Over the originals both roads keep a PNG's background as it named it, and leave out,
+// without refusing the file, what describes the samples or the coding of the original
+// once it is no longer true: sBIT 5,6,5 after new sample values, an iDOT. An sBIT of all
+// 8 bits, as icons carry, stays true and goes back.
+TEST(BatchPngChunks, BackgroundsGoBackAndStaleSampleChunksDoNotBlock)
+{
+    const lftest::ChunkSpec idot{"iDOT", {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0x28, 0, 0, 0, 24, 0, 0,
+                                          0, 24, 0, 0, 0x20, 0}};
+    struct Case {
+        const char* name;
+        Bytes png;
+        Bytes sbit;  // the sBIT written; empty: none
+    };
+    const Case cases[] = {
+        {"icon.png", Picture({{"sBIT", {8, 8, 8}}, {"bKGD", {0, 255, 0, 0, 0, 0}}}), {8, 8, 8}},
+        {"narrow.png", Picture({{"sBIT", {5, 6, 5}}, {"bKGD", {0, 255, 0, 0, 0, 0}}, idot}), {}},
+    };
+    lftest::TempDir dir;
+    std::vector<lftest::OriginalFile> files;
+    for (const Case& c : cases)
+        files.push_back({c.name, c.png});
+    const lftest::ReplaceRoadsTold told = lftest::RunReplacingRoads(dir.path(), files);
+    for (const Case& c : cases)
+        for (const char* road : {"resize", "text"}) {
+            SCOPED_TRACE(std::string(road) + "/" + c.name);
+            const Bytes now = lftest::ReadBytes(dir / road / c.name);
+            EXPECT_NE(now, c.png) << "replaced";
+            lftest::ExpectWellFormedPng(now);
+            Bytes background, sbit;
+            bool idotWritten = false;
+            for (const lftest::PngChunk& chunk : lftest::PngChunkList(now)) {
+                if (chunk.type == "bKGD")
+                    background = chunk.data;
+                else if (chunk.type == "sBIT")
+                    sbit = chunk.data;
+                idotWritten = idotWritten || chunk.type == "iDOT";
+            }
+            EXPECT_EQ(background, (Bytes{0, 255, 0, 0, 0, 0}));
+            EXPECT_EQ(sbit, c.sbit);
+            EXPECT_FALSE(idotWritten);
+        }
+    EXPECT_TRUE(told.resize.empty()) << testing::PrintToString(told.resize);
+    EXPECT_TRUE(told.text.empty()) << testing::PrintToString(told.text);
+}

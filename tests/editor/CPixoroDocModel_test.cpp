@@ -1472,6 +1472,58 @@ TEST_F(CPixoroDocModelTest, ATiffSavedInPlaceKeepsEveryEntryOrNamesIt)
     }
 }
 
+// Ctrl+S over a PNG writes its own background back, and what describes its samples only
+// while it is true, never asking about it: a mirrored sBIT PNG keeps its sBIT, a
+// greyscaled one goes without, and neither is asked about; no iDOT is written.
+TEST_F(CPixoroDocModelTest, APngSaveKeepsItsBackgroundAndAsksNothingOfStaleChunks)
+{
+    std::vector<std::vector<uint8_t>> rows(16, std::vector<uint8_t>(24 * 3));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            rows[y][x] = uint8_t((x * 5 + y * 11) << 3);
+    const std::vector<uint8_t> idot{0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0,
+                                    0, 0x28, 0, 0, 0, 8, 0, 0, 0, 8, 0, 1, 0x63, 0xAB};
+    const std::vector<uint8_t> narrow = lftest::MakePng(24, 16, 8, 2, rows, {{"sBIT", {5, 6, 5}}, {"iDOT", idot}});
+    const std::vector<uint8_t> red = lftest::MakePng(24, 16, 8, 2, rows, {{"bKGD", {0, 255, 0, 0, 0, 0}}});
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& png;
+        bool (*edit)(CLfImage&);  // null: saved as read
+        std::vector<uint8_t> sbit, background;  // written; empty: none
+    };
+    const Case cases[] = {
+        {"mirrored.png", narrow, [](CLfImage& p) { return p.Mirror(); }, {5, 6, 5}, {}},
+        {"greyscaled.png", narrow, [](CLfImage& p) { return p.GrayScale(); }, {}, {}},
+        {"red.png", red, nullptr, {}, {0, 255, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        lftest::WriteBytes(path, c.png);
+        prompts.lossQuestions.clear();
+        RecordingDoc fresh(state, prompts);
+        ASSERT_TRUE(fresh.OpenDocument(path));
+        if (c.edit) {
+            fresh.SubmitUndo();
+            ASSERT_TRUE(c.edit(*fresh.GetImage()));
+        }
+        EXPECT_TRUE(fresh.DoSave(path, false));
+        EXPECT_TRUE(prompts.lossQuestions.empty()) << testing::PrintToString(prompts.lossQuestions);
+        std::vector<uint8_t> sbit, background;
+        bool idotWritten = false;
+        for (const lftest::PngChunk& chunk : lftest::PngChunkList(lftest::ReadBytes(path))) {
+            if (chunk.type == "sBIT")
+                sbit = chunk.data;
+            else if (chunk.type == "bKGD")
+                background = chunk.data;
+            idotWritten = idotWritten || chunk.type == "iDOT";
+        }
+        EXPECT_EQ(sbit, c.sbit);
+        EXPECT_EQ(background, c.background);
+        EXPECT_FALSE(idotWritten);
+    }
+}
+
 // A GeoTIFF saved as read keeps its georeferencing tag for tag, without a question; a
 // palette GeoTIFF, raised to 24 bits for the save, is still the picture read: its question
 // names the compression alone, never its tags.

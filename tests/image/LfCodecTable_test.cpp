@@ -93,9 +93,13 @@ TEST(LfCodecTable, EveryEncoderIsReadByItsDecoderAndByTheTrial)
         EXPECT_TRUE(exact.Decode(buffer, size, entry.type)) << exact.GetLastError();
         EXPECT_EQ(exact.GetWidth(), 16);
         // Every reader records the bits per channel it read, and a file holding no side
-        // data records none.
+        // data records none; a PNG holds the writer's background, which a save of a
+        // picture without one of its own puts there.
         EXPECT_EQ(exact.info.fileBitsPerChannel, entry.type == lfimg::kTypeWBMP ? 1 : 8);
-        EXPECT_TRUE(exact.info.fileSideData.Empty());
+        lfimg::SideDataCount expected;
+        if (entry.type == lfimg::kTypePNG)
+            expected.AddNamed("chunks", "bKGD");
+        EXPECT_EQ(exact.info.fileSideData, expected);
         CLfImage trial;
         EXPECT_TRUE(trial.Decode(buffer, size, lfimg::kTypeUnknown));
         EXPECT_EQ(trial.info.fileBitsPerChannel, exact.info.fileBitsPerChannel);

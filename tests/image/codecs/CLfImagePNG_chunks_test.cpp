@@ -1,8 +1,10 @@
 // PNG codec: the chunks it has no field of its own for (a program's private chunks, and
-// sBIT, oFFs, sCAL, sPLT, tIME, hIST), named by their type in the file's record, written
-// back in place by a plain save and, after an edit, only where their safe-to-copy bit
-// allows; the camera block's one decision for the writer and its column; the resolution
-// of the camera block; the one XMP packet a save reads.
+// oFFs, sCAL, sPLT, tIME), named by their type in the file's record, written back in place
+// by a plain save and, after an edit, only where their safe-to-copy bit allows; those that
+// describe the samples or their coding (sBIT, hIST, iDOT), written only while true and
+// never asked about; the file's own background; the camera block's one decision for the
+// writer and its column; the resolution of the camera block; the one XMP packet a save
+// reads.
 
 #include "image/codecs/CLfImagePNG.h"
 #include "image/CLfFileStream.h"
@@ -90,6 +92,18 @@ std::string Loss(const CLfImage& decoded, const CLfImage& picture)
     return lfimg::JoinLosses(lfimg::WhatASaveWouldLose(lfimg::FileHolding::Of(decoded), picture, lfimg::kTypePNG));
 }
 
+// The picture decoded from file, and the same picture edited.
+bool DecodeAndEdit(const Bytes& file, const std::function<bool(CLfImage&)>& edit, CLfImage& decoded,
+                   CLfImage& picture)
+{
+    if (!DecodeBytes(decoded, file)) {
+        picture.SetLastError(decoded.GetLastError());
+        return false;
+    }
+    picture = decoded;
+    return edit(picture);
+}
+
 std::vector<lfimg::SideDataCount::Named> Named(std::initializer_list<std::pair<const char*, uint32_t>> items)
 {
     std::vector<lfimg::SideDataCount::Named> out;
@@ -111,11 +125,15 @@ const ChunkSpec kSuggested{"sPLT", Text(std::string("pens\0\x08\x01\x02\x03\xff\
 const ChunkSpec kTime{"tIME", {0x07, 0xE3, 6, 1, 12, 34, 56}};
 const ChunkSpec kView{"prVW", Text("view 1: zoom 200%")};
 
+// Sized once: GCC 12 warns, wrongly, about a vector grown from a small start.
 Bytes RgbRow(uint8_t seed)
 {
-    Bytes row;
-    for (uint8_t x = 0; x < 4; ++x)
-        row.insert(row.end(), {uint8_t(seed + 40 * x), uint8_t(3 * x), 200});
+    Bytes row(12);
+    for (uint8_t x = 0; x < 4; ++x) {
+        row[3u * x] = uint8_t(seed + 40 * x);
+        row[3u * x + 1] = uint8_t(3 * x);
+        row[3u * x + 2] = 200;
+    }
     return row;
 }
 
@@ -134,15 +152,14 @@ Bytes Drawing()
 }  // namespace
 
 // Every chunk is counted by its own type wherever it lies; those the codec keeps in
-// fields or as kinds of their own are not. A plain save writes each one back as stored,
-// in its place, and asks nothing.
+// fields or as kinds of their own are not, nor sBIT, which describes the samples. A plain
+// save writes each one back as stored, in its place, and asks nothing.
 TEST(CLfImagePNGChunks, EveryChunkIsNamedAndAPlainSaveWritesItBackInPlace)
 {
     CLfImage picture;
     ASSERT_TRUE(DecodeBytes(picture, Drawing())) << picture.GetLastError();
     EXPECT_EQ(picture.info.fileSideData.NamedItems(),
-              Named({{"sBIT", 1}, {"prVt", 1}, {"mkBS", 1}, {"oFFs", 1}, {"sCAL", 1}, {"sPLT", 1}, {"tIME", 1},
-                     {"prVW", 2}}));
+              Named({{"prVt", 1}, {"mkBS", 1}, {"oFFs", 1}, {"sCAL", 1}, {"sPLT", 1}, {"tIME", 1}, {"prVW", 2}}));
     EXPECT_EQ(picture.info.fileSideData.Kinds(), 0u);
 
     const Bytes saved = Saved(picture);
@@ -177,7 +194,8 @@ TEST(CLfImagePNGChunks, ChunksKeepTheirPlaceAroundThePalette)
 
 // Once the picture changes (its pixels, its size, its turn) or is written in another
 // layout than the file's, the chunks unsafe to copy describe what is no longer there:
-// they are left out and named in the question, by their own types. Those safe to copy
+// they are left out and named in the question, by their own types (sBIT aside, which
+// describes the samples and is never asked about). Those safe to copy
 // follow, and tIME says when the picture changed: the save's time.
 TEST(CLfImagePNGChunks, AfterAnEditOnlyChunksSafeToCopyFollow)
 {
@@ -211,7 +229,7 @@ TEST(CLfImagePNGChunks, AfterAnEditOnlyChunksSafeToCopyFollow)
         ASSERT_TRUE(DecodeBytes(picture, c.file())) << picture.GetLastError();
         const CLfImage decoded(picture);
         ASSERT_TRUE(c.edit(picture));
-        EXPECT_EQ(Loss(decoded, picture), "its chunks sBIT, mkBS, sCAL, sPLT, prVW would not be written");
+        EXPECT_EQ(Loss(decoded, picture), "its chunks mkBS, sCAL, sPLT, prVW would not be written");
 
         const std::time_t before = std::time(nullptr);
         const Bytes saved = Saved(picture);
@@ -221,7 +239,7 @@ TEST(CLfImagePNGChunks, AfterAnEditOnlyChunksSafeToCopyFollow)
         for (const std::string& chunk : KeptChunks(saved)) {
             if (chunk.rfind("tIME:", 0) == 0)
                 stamp.assign(chunk.begin() + 5, chunk.end());
-            else if (chunk != "PLTE")
+            else if (chunk != "PLTE" && chunk.rfind("sBIT:", 0) != 0)  // sBIT: its own test below
                 kept.push_back(chunk);
         }
         EXPECT_EQ(kept, (std::vector<std::string>{"prVt:" + Data(kSettings), "oFFs:" + Data(kOffset), "IDAT"}));
@@ -376,4 +394,226 @@ TEST(CLfImagePNGChunks, AnUnknownCriticalChunkRefusesTheFile)
     EXPECT_FALSE(DecodeBytes(picture, MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"CrIT", Text("needed")}})));
     EXPECT_STRNE(picture.GetLastError(), "");
     EXPECT_TRUE(DecodeBytes(picture, MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"crIT", Text("not needed")}})));
+}
+
+namespace {
+
+// The data of the one chunk of this type in a file; empty when it has none.
+Bytes ChunkData(const Bytes& png, const std::string& type)
+{
+    for (const lftest::PngChunk& chunk : lftest::PngChunkList(png))
+        if (chunk.type == type)
+            return chunk.data;
+    return {};
+}
+
+bool HasChunk(const Bytes& png, const std::string& type)
+{
+    const std::vector<lftest::PngChunk> chunks = lftest::PngChunkList(png);
+    return std::any_of(chunks.begin(), chunks.end(), [&](const lftest::PngChunk& c) { return c.type == type; });
+}
+
+// The colour a written file's bKGD names, as red, green, blue; empty without one.
+Bytes BackgroundColour(const Bytes& png)
+{
+    const Bytes background = ChunkData(png, "bKGD");
+    if (background.size() == 6)
+        return {background[1], background[3], background[5]};
+    if (background.size() == 1) {
+        const Bytes plte = ChunkData(png, "PLTE");
+        if (size_t(background[0]) * 3 + 3 <= plte.size())
+            return {plte[background[0] * 3u], plte[background[0] * 3u + 1], plte[background[0] * 3u + 2]};
+        return {0xEE};  // an entry past the palette: no colour at all
+    }
+    return {};
+}
+
+const Bytes kPlte{0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255};  // black, white, red, blue
+
+}  // namespace
+
+// A file's background comes back as it named it, whatever the writer's own: for a palette
+// file the entry it named (written even where no pixel uses it), for a file of another
+// layout the same colour; a plain save asks nothing of it. A file without one gets none.
+TEST(CLfImagePNGChunks, APlainSaveWritesTheFilesOwnBackground)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        Bytes colour;   // red, green, blue the written bKGD names
+        Bytes written;  // the written bKGD's data
+        const char* loss = "";
+    };
+    const Case cases[] = {
+        {"RGB, red", MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"bKGD", {0, 255, 0, 0, 0, 0}}}), {255, 0, 0},
+         {0, 255, 0, 0, 0, 0}},
+        {"palette, entry 2 that no pixel uses",
+         MakePng(4, 1, 8, 3, {{0, 1, 1, 0}}, {{"PLTE", kPlte}, {"bKGD", {2}}}), {255, 0, 0}, {2}},
+        {"RGBA", MakePng(1, 1, 8, 6, {{9, 8, 7, 66}}, {{"bKGD", {0, 11, 0, 22, 0, 33}}}), {11, 22, 33},
+         {0, 11, 0, 22, 0, 33}},
+        {"16-bit RGB, cut to 8 bits",
+         MakePng(1, 1, 16, 2, {{1, 2, 3, 4, 5, 6}}, {{"bKGD", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}}),
+         {0x12, 0x56, 0x9A}, {0, 0x12, 0, 0x56, 0, 0x9A}, "its 16 bits per channel would be cut to 8"},
+        {"grey, written with a palette", MakePng(4, 1, 8, 0, {{1, 2, 3, 4}}, {{"bKGD", {0, 77}}}), {77, 77, 77},
+         {77}},
+        {"2-bit grey", MakePng(4, 1, 2, 0, {{0x1B}}, {{"bKGD", {0, 2}}}), {170, 170, 170}, {2}},
+        {"none", MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImage picture;
+        ASSERT_TRUE(DecodeBytes(picture, c.file)) << picture.GetLastError();
+        EXPECT_EQ(Loss(picture, picture), c.loss);
+        const Bytes saved = Saved(picture);
+        EXPECT_EQ(BackgroundColour(saved), c.colour);
+        EXPECT_EQ(ChunkData(saved, "bKGD"), c.written);
+        CLfImage back;
+        ASSERT_TRUE(DecodeBytes(back, saved));
+        EXPECT_EQ(CLfImagePNG::SideDataWritten(picture), back.info.fileSideData);
+    }
+}
+
+// After an edit the background follows into the layout written: a palette file made
+// 24-bit writes its entry's colour; a palette of other colours (a grey picture) cannot
+// name red, so the question names the background and the file goes without one.
+TEST(CLfImagePNGChunks, TheBackgroundFollowsAnEditOrIsNamed)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::function<bool(CLfImage&)> edit;
+        Bytes colour;  // empty: no bKGD written
+    };
+    const Case cases[] = {
+        {"palette made 24-bit", MakePng(4, 1, 8, 3, {{0, 1, 3, 0}}, {{"PLTE", kPlte}, {"bKGD", {2}}}),
+         [](CLfImage& p) { return p.IncreaseBpp(24); }, {255, 0, 0}},
+        {"palette mirrored", MakePng(4, 1, 8, 3, {{0, 1, 3, 0}}, {{"PLTE", kPlte}, {"bKGD", {2}}}),
+         [](CLfImage& p) { return p.Mirror(); }, {255, 0, 0}},
+        {"RGB resized", MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"bKGD", {0, 255, 0, 0, 0, 0}}}),
+         [](CLfImage& p) { return p.Resample(2, 1, 3); }, {255, 0, 0}},
+        {"RGB greyscaled", MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {{"bKGD", {0, 255, 0, 0, 0, 0}}}),
+         [](CLfImage& p) { return p.GrayScale(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImage decoded, picture;
+        ASSERT_TRUE(DecodeAndEdit(c.file, c.edit, decoded, picture)) << picture.GetLastError();
+        EXPECT_EQ(Loss(decoded, picture), c.colour.empty() ? "its chunks bKGD would not be written" : "");
+        const Bytes saved = Saved(picture);
+        EXPECT_EQ(BackgroundColour(saved), c.colour);
+        EXPECT_EQ(HasChunk(saved, "bKGD"), !c.colour.empty());
+    }
+}
+
+namespace {
+
+// An 8-bit sample of a value of bits bits, its bits repeated as writers scale it.
+uint8_t Scaled(unsigned value, unsigned bits)
+{
+    unsigned out = 0;
+    for (int shift = 8 - int(bits); shift > -int(bits); shift -= int(bits))
+        out |= shift >= 0 ? value << shift : value >> -shift;
+    return uint8_t(out);
+}
+
+// A 4 x 2 RGB file whose samples have 5, 6 and 5 significant bits, as its sBIT says.
+Bytes FiveSixFive()
+{
+    std::vector<Bytes> rows;
+    for (unsigned y = 0; y < 2; ++y) {
+        Bytes row(12);
+        for (unsigned x = 0; x < 4; ++x) {
+            row[3 * x] = Scaled(3 + 7 * x + y, 5);
+            row[3 * x + 1] = Scaled(50 - 9 * x - y, 6);
+            row[3 * x + 2] = Scaled(29 - 5 * x, 5);
+        }
+        rows.push_back(row);
+    }
+    return MakePng(4, 2, 8, 2, rows, {{"sBIT", {5, 6, 5}}, kSettings});
+}
+
+// iDOT as screenshot tools write it: two halves, the second's image data at distance 91051
+// from the iDOT chunk.
+const ChunkSpec kIdot{"iDOT", {0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0x63,
+                               0xAB}};
+
+}  // namespace
+
+// sBIT is written while it is true of the samples written: after a mirror, a turn or a
+// crop, which make no new sample value, and in another layout (a grey file's written with a
+// palette); an edit that makes new values (greyscale, resize) leaves it out and asks
+// nothing, as does an sBIT naming all 8 bits kept after any edit. The question still names
+// what a user would miss (prVt is safe to copy and follows).
+TEST(CLfImagePNGChunks, SignificantBitsGoBackWhileTheyAreTrueAndAreNeverAskedAbout)
+{
+    const Bytes greyFile = MakePng(4, 1, 8, 0, {{Scaled(1, 5), Scaled(9, 5), Scaled(30, 5), Scaled(9, 5)}},
+                                   {{"sBIT", {5}}});
+    const Bytes icon = MakePng(2, 1, 8, 6, {{10, 20, 30, 255, 200, 100, 50, 128}}, {{"sBIT", {8, 8, 8, 8}}});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::function<bool(CLfImage&)> edit;
+        Bytes written;  // the written sBIT; empty: none
+    };
+    const Case cases[] = {
+        {"as read", FiveSixFive(), [](CLfImage&) { return true; }, {5, 6, 5}},
+        {"mirrored", FiveSixFive(), [](CLfImage& p) { return p.Mirror(); }, {5, 6, 5}},
+        {"turned", FiveSixFive(), [](CLfImage& p) { return p.RotateLeft(); }, {5, 6, 5}},
+        {"cropped", FiveSixFive(), [](CLfImage& p) { return p.Crop(1, 0, 3, 1); }, {5, 6, 5}},
+        {"greyscaled", FiveSixFive(), [](CLfImage& p) { return p.GrayScale(); }, {}},
+        {"resized", FiveSixFive(), [](CLfImage& p) { return p.Resample(3, 2, 3); }, {}},
+        {"grey, written with a palette", greyFile, [](CLfImage&) { return true; }, {5, 5, 5}},
+        {"grey, flipped", greyFile, [](CLfImage& p) { return p.Flip(); }, {5, 5, 5}},
+        {"all 8 bits, resized", icon, [](CLfImage& p) { return p.Resample(1, 1, 3); }, {8, 8, 8, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImage decoded, picture;
+        ASSERT_TRUE(DecodeAndEdit(c.file, c.edit, decoded, picture)) << picture.GetLastError();
+        EXPECT_EQ(decoded.info.fileSideData.OfNamed("chunks", "sBIT"), 0u) << "no loss to name";
+        EXPECT_EQ(Loss(decoded, picture), "");
+        const Bytes saved = Saved(picture);
+        EXPECT_EQ(ChunkData(saved, "sBIT"), c.written);
+        EXPECT_EQ(HasChunk(saved, "sBIT"), !c.written.empty());
+        CLfImage back;
+        ASSERT_TRUE(DecodeBytes(back, saved));
+        EXPECT_EQ(CLfImagePNG::SideDataWritten(picture), back.info.fileSideData);
+    }
+}
+
+// iDOT points into the image data as the file coded it; the writer codes it anew, so no
+// save writes one, and none asks about it. hIST goes back while the palette and each
+// entry's count of pixels are the file's (a mirror), and is left out unasked once they
+// are not (a crop).
+TEST(CLfImagePNGChunks, ChunksOfTheOldCodingAndCountsAreLeftOutUnasked)
+{
+    const ChunkSpec histogram{"hIST", {0, 3, 0, 1, 0, 1, 0, 1}};
+    const Bytes counted = MakePng(6, 1, 8, 3, {{0, 0, 1, 2, 3, 0}}, {{"PLTE", kPlte}, histogram, kIdot});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::function<bool(CLfImage&)> edit;
+        bool histogramWritten;
+    };
+    const Case cases[] = {
+        {"RGB as read", MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {kIdot, kSettings}),
+         [](CLfImage&) { return true; }, false},
+        {"RGB turned", MakePng(4, 2, 8, 2, {RgbRow(1), RgbRow(9)}, {kIdot, kSettings}),
+         [](CLfImage& p) { return p.RotateRight(); }, false},
+        {"palette as read", counted, [](CLfImage&) { return true; }, true},
+        {"palette mirrored", counted, [](CLfImage& p) { return p.Mirror(); }, true},
+        {"palette cropped", counted, [](CLfImage& p) { return p.Crop(1, 0, 6, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLfImage decoded, picture;
+        ASSERT_TRUE(DecodeAndEdit(c.file, c.edit, decoded, picture)) << picture.GetLastError();
+        EXPECT_EQ(Loss(decoded, picture), "");
+        const Bytes saved = Saved(picture);
+        EXPECT_FALSE(HasChunk(saved, "iDOT"));
+        EXPECT_EQ(HasChunk(saved, "hIST"), c.histogramWritten);
+        if (c.histogramWritten) {
+            EXPECT_EQ(ChunkData(saved, "hIST"), histogram.data);
+        }
+    }
 }
