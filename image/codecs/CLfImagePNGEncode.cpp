@@ -386,6 +386,7 @@ PngPlan::PngPlan(const CLfImage& image)
 struct PngSide {
     std::vector<uint8_t> exif;
     std::vector<LfPngChunk> chunks;
+    const std::vector<uint8_t>* trailer = nullptr;  // written after IEND, or null
 };
 
 PngSide SideOf(const CLfImage& image, const PngPlan& plan)
@@ -423,6 +424,10 @@ PngSide SideOf(const CLfImage& image, const PngPlan& plan)
                             printNow() == layout.print;
         side.chunks = lfpng::ChunksForWrite(metadata->chunks, asRead, std::time(nullptr));
     }
+    // What followed IEND goes only with the pixels it followed.
+    if (const LfPngMetadata* metadata = info.pngMetadata.get();
+        metadata && !metadata->trailer.empty() && printNow() == metadata->layout.print)
+        side.trailer = &metadata->trailer;
     return side;
 }
 
@@ -440,6 +445,7 @@ lfimg::SideDataCount CLfImagePNG::SideDataWritten(const CLfImage& image)
     if (const LfPngMetadata* metadata = image.info.pngMetadata.get())
         for (const CLfPngText& text : metadata->texts) written.Add(text.Kind());
     for (const LfPngChunk& chunk : side.chunks) written.AddNamed(lfpng::kChunkGroup, chunk.Type());
+    if (side.trailer) written.Add(lfimg::kSideTrailer);
     return written;
 }
 
@@ -537,6 +543,10 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
     case WriteResult::NoStruct: SetLastError("Failed to create PNG structure"); return false;
     case WriteResult::NoInfo: SetLastError("Failed to initialize PNG info structure"); return false;
     case WriteResult::Failed: SetLastError("Error saving PNG file"); return false;
+    }
+    if (side.trailer && stream->Write(side.trailer->data(), 1, side.trailer->size()) != side.trailer->size()) {
+        SetLastError("Error saving PNG file");
+        return false;
     }
     if (!stream->Flush()) {
         SetLastError("Error saving PNG file");

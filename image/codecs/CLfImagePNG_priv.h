@@ -19,9 +19,13 @@ struct LfPngSideRead {
     CLfPngTextReader texts;
     lfimg::SideDataCount held;
     std::vector<LfPngChunk> chunks;
+    std::vector<uint8_t> trailer;  // the bytes after IEND, within kMaxTrailerBytes
 };
 
 namespace lfpng {
+
+// Bytes after IEND kept at most; more are counted, not kept.
+inline constexpr uint64_t kMaxTrailerBytes = uint64_t(256) << 20;
 
 // Warnings (unknown chunks, benign CRC slips) never reach the user.
 inline void QuietWarning(png_structp, png_const_charp) {}
