@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::array<const char*, kSideKinds> kNames{
     "EXIF camera data", "XMP", "IPTC", "ICC colour profile", "comment", "text fields", "embedded images",
+    "motion-photo video", "data after the picture",
 };
 
 // Names joined for a sentence: "a", "a and b", "a, b and c".

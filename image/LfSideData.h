@@ -27,7 +27,9 @@ constexpr SideDataSet kSideIcc = 1u << 3;      // an ICC colour profile
 constexpr SideDataSet kSideComment = 1u << 4;  // JPEG COM, GIF comment extensions
 constexpr SideDataSet kSideText = 1u << 5;     // text fields: PNG text chunks, TIFF and TGA text fields
 constexpr SideDataSet kSideImages = 1u << 6;   // embedded images: a JPEG's multi-picture index and pictures
-constexpr int kSideKinds = 7;
+constexpr SideDataSet kSideVideo = 1u << 7;    // a motion photo's video, stored after the picture
+constexpr SideDataSet kSideTrailer = 1u << 8;  // any other bytes after the picture's end
+constexpr int kSideKinds = 9;
 constexpr SideDataSet kSideAll = (1u << kSideKinds) - 1;
 
 // How many items of each kind: what a file held, or what a writer writes.

@@ -218,6 +218,9 @@ bool CLfImageJPG::Decode(CLfStream* stream)
         // them only for a picture that can be written back as stored.
         if (metadata && !turned && info.fullWidth == 0)
             metadata->TakeEmbeddedImages(stream);
+        // What follows the picture goes only with the picture as decoded.
+        if (metadata && info.fullWidth == 0)
+            metadata->TakeTrailer(stream);
         const bool haveBlock = !m_exifBody.empty() && m_exifBody.size() <= CLfExifBlock::kMaxBody;
         // The fingerprint only matters to a block with a thumbnail, which a changed
         // picture must not keep, or to a damaged one, written back only unchanged, to
@@ -524,7 +527,19 @@ bool CLfImageJPG::EncodeChecked(CLfStream* stream)
     const SideSegments side = SideSegmentsOf(*this);
     if (!side.segments.mpf.empty())
         return EncodeWithImages(stream, grey, side);
-    return EncodeFrame(stream, grey, side);
+    if (!EncodeFrame(stream, grey, side))
+        return false;
+    return side.segments.trailer.empty() || WriteTrailer(stream, side.segments.trailer);
+}
+
+bool CLfImageJPG::WriteTrailer(CLfStream* stream, const std::vector<uint8_t>& trailer)
+{
+    if (stream->Write(trailer.data(), 1, trailer.size()) != trailer.size() || !stream->Flush() ||
+        stream->Error() != 0) {
+        SetLastError("the file could not be written");
+        return false;
+    }
+    return true;
 }
 
 bool CLfImageJPG::EncodeWithImages(CLfStream* stream, bool grey, const SideSegments& side)
@@ -546,6 +561,8 @@ bool CLfImageJPG::EncodeWithImages(CLfStream* stream, bool grey, const SideSegme
     bool ok = stream->Write(head.data(), 1, head.size()) == head.size();
     for (const std::vector<uint8_t>& image : side.segments.embedded)
         ok = ok && stream->Write(image.data(), 1, image.size()) == image.size();
+    const std::vector<uint8_t>& trailer = side.segments.trailer;
+    ok = ok && (trailer.empty() || stream->Write(trailer.data(), 1, trailer.size()) == trailer.size());
     if (!ok || !stream->Flush() || stream->Error() != 0) {
         SetLastError("the file could not be written");
         return false;

@@ -67,6 +67,8 @@ private:
     bool EncodeFrame(CLfStream* stream, bool grey, const SideSegments& side);
     // The picture into memory first, then its index pointed at the images that follow it.
     bool EncodeWithImages(CLfStream* stream, bool grey, const SideSegments& side);
+    // Writes what followed the picture after the one just written.
+    bool WriteTrailer(CLfStream* stream, const std::vector<uint8_t>& trailer);
     bool EncodeChecked(CLfStream* stream);
     void TakeResolution(bool haveExif, int densityUnit, int xDensity, int yDensity);
     // Picks libjpeg's output scale: reduced as neededSide allows, then further while the

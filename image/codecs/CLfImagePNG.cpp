@@ -575,6 +575,20 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
     png_read_end(png, pinfo);
     std::free(rowBuffer);
     rowBuffer = nullptr;
+    // What follows IEND belongs to the file as much as its chunks do.
+    {
+        // libpng has read through IEND's checksum and no further.
+        const int64_t after = source.origin + static_cast<int64_t>(source.handedOut);
+        if (source.nextChunk == source.handedOut && source.end > after) {
+            sideRead.held.Add(lfimg::kSideTrailer);
+            const uint64_t bytes = static_cast<uint64_t>(source.end - after);
+            if (bytes <= lfpng::kMaxTrailerBytes && stream->Seek(after, CLfStream::kSeekSet)) {
+                sideRead.trailer.resize(static_cast<size_t>(bytes));
+                if (stream->Read(sideRead.trailer.data(), 1, sideRead.trailer.size()) != sideRead.trailer.size())
+                    sideRead.trailer.clear();
+            }
+        }
+    }
     // An animation decodes to its first picture; the count tells what a save would drop.
     if (side.animation.animated) {
         const AnimationCount& animation = side.animation;
@@ -589,6 +603,10 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
         for (int i = 0; i < fileColorCount; ++i)
             metadata->layout.palette.insert(metadata->layout.palette.end(),
                                             {fileColors[i].red, fileColors[i].green, fileColors[i].blue});
+    }
+    if (!sideRead.trailer.empty()) {
+        if (!metadata) metadata = std::make_shared<LfPngMetadata>();
+        metadata->trailer = std::move(sideRead.trailer);
     }
     info.colourProfile = ReadProfile(png, pinfo);
     SettleKeyword(source);
@@ -632,8 +650,9 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
         if (!print) print = CLfExifBlock::PixelPrint(*this);
         return *print;
     };
-    if (metadata && std::any_of(metadata->chunks.begin(), metadata->chunks.end(),
-                                [](const LfPngChunk& chunk) { return !chunk.SafeToCopy(); }))
+    if (metadata && (!metadata->trailer.empty() ||
+                     std::any_of(metadata->chunks.begin(), metadata->chunks.end(),
+                                 [](const LfPngChunk& chunk) { return !chunk.SafeToCopy(); })))
         metadata->layout.print = printNow();
     // What tells, after an edit, whether the chunks describing the samples are still true.
     if (metadata) {

@@ -410,6 +410,7 @@ PngPlan::PngPlan(const CLfImage& image)
 struct PngSide {
     std::vector<uint8_t> exif;
     std::vector<LfPngChunk> chunks;
+    const std::vector<uint8_t>* trailer = nullptr;  // written after IEND, or null
 };
 
 // Which of the chunks describing the samples are still true of the picture written in
@@ -474,6 +475,10 @@ PngSide SideOf(const CLfImage& image, const PngPlan& plan)
         const lfpng::StillTrue still = asRead ? lfpng::StillTrue{} : StillTrueOf(image, plan, *metadata);
         side.chunks = lfpng::ChunksForWrite(metadata->chunks, asRead, still, std::time(nullptr));
     }
+    // What followed IEND goes only with the pixels it followed.
+    if (const LfPngMetadata* metadata = info.pngMetadata.get();
+        metadata && !metadata->trailer.empty() && printNow() == metadata->layout.print)
+        side.trailer = &metadata->trailer;
     return side;
 }
 
@@ -502,6 +507,7 @@ lfimg::SideDataCount CLfImagePNG::SideDataWritten(const CLfImage& image)
             written.AddNamed(lfpng::kChunkGroup, chunk.Type());
     }
     if (!background) written.AddNamed(lfpng::kChunkGroup, "bKGD");
+    if (side.trailer) written.Add(lfimg::kSideTrailer);
     return written;
 }
 
@@ -599,6 +605,10 @@ bool CLfImagePNG::WriteFile(CLfStream* stream)
     case WriteResult::NoStruct: SetLastError("Failed to create PNG structure"); return false;
     case WriteResult::NoInfo: SetLastError("Failed to initialize PNG info structure"); return false;
     case WriteResult::Failed: SetLastError("Error saving PNG file"); return false;
+    }
+    if (side.trailer && stream->Write(side.trailer->data(), 1, side.trailer->size()) != side.trailer->size()) {
+        SetLastError("Error saving PNG file");
+        return false;
     }
     if (!stream->Flush()) {
         SetLastError("Error saving PNG file");

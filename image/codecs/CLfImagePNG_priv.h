@@ -19,6 +19,7 @@ struct LfPngSideRead {
     CLfPngTextReader texts;
     lfimg::SideDataCount held;
     std::vector<LfPngChunk> chunks;
+    std::vector<uint8_t> trailer;  // the bytes after IEND, within kMaxTrailerBytes
 };
 
 namespace lfpng {
@@ -32,6 +33,9 @@ inline unsigned IndexAt(const uint8_t* row, uint32_t x, unsigned bpp)
     default: return row[x];
     }
 }
+
+// Bytes after IEND kept at most; more are counted, not kept.
+inline constexpr uint64_t kMaxTrailerBytes = uint64_t(256) << 20;
 
 // Warnings (unknown chunks, benign CRC slips) never reach the user.
 inline void QuietWarning(png_structp, png_const_charp) {}

@@ -1,6 +1,7 @@
 #include "image/codecs/CLfJpegMetadata.h"
 
 #include "image/CLfStream.h"
+#include "image/codecs/LfJpegEnd.h"
 #include "image/codecs/LfMpfIndex.h"
 #include "image/codecs/LfXmpFields.h"
 
@@ -138,6 +139,8 @@ lfimg::SideDataCount CLfJpegMetadata::Items(const Segments& segments)
     items.Add(lfimg::kSideComment, uint32_t(segments.comments.size()));
     if (!segments.mpf.empty())
         items.Add(lfimg::kSideImages, ImageItems(segments.embedded.size() + 1));
+    if (!segments.trailer.empty())
+        items.Add(segments.trailerIsVideo ? lfimg::kSideVideo : lfimg::kSideTrailer);
     for (const auto& [marker, body] : segments.others)
         items.AddNamed(kSegmentGroup, SegmentName(marker, body));
     return items;
@@ -308,16 +311,50 @@ std::unique_ptr<CLfJpegMetadata> CLfJpegMetadata::Read(CLfStream* stream, lfimg:
         for (size_t i = 1; entries && i < entries->size(); ++i)
             places.push_back({uint64_t(indexTiffAt) + (*entries)[i].offset, (*entries)[i].size});
     }
+    // What follows the picture, past the images its index lists that lie in the file.
+    Place trailer;
+    bool trailerIsVideo = false;
+    const int64_t size = stream->Size();
+    if (const std::optional<int64_t> end = lfjpeg::FindEnd(stream); end && size > *end) {
+        uint64_t from = uint64_t(*end);
+        for (const Place& place : places)
+            if (place.at >= uint64_t(*end) && place.size <= uint64_t(size) - std::min(place.at, uint64_t(size)))
+                from = std::max(from, place.at + place.size);
+        if (from < uint64_t(size) && uint64_t(size) - from <= UINT32_MAX) {
+            trailer = {from, uint32_t(uint64_t(size) - from)};
+            trailerIsVideo = lfxmp::DeclaresMotionPhoto(
+                std::string_view(reinterpret_cast<const char*>(found.xmp.data()), found.xmp.size()));
+            seen.Add(trailerIsVideo ? lfimg::kSideVideo : lfimg::kSideTrailer);
+        }
+    }
     if (held)
         *held = seen;
     if (found.xmp.empty() && found.icc.empty() && found.app13.empty() && found.comments.empty() &&
-        found.xmpExtension.empty() && index.empty() && found.others.empty())
+        found.xmpExtension.empty() && index.empty() && found.others.empty() && trailer.size == 0)
         return nullptr;
     auto metadata = std::make_unique<CLfJpegMetadata>(std::move(found));
     metadata->m_index = std::move(index);
     metadata->m_indexWalked = indexWalked;
     metadata->m_places = std::move(places);
+    metadata->m_trailer = trailer;
+    metadata->m_trailerIsVideo = trailerIsVideo;
     return metadata;
+}
+
+void CLfJpegMetadata::TakeTrailer(CLfStream* stream)
+{
+    if (!stream || m_trailer.size == 0 || m_trailer.size > kMaxTrailerBytes)
+        return;
+    const int64_t back = stream->Tell();
+    std::vector<uint8_t> bytes(m_trailer.size);
+    const bool ok = back >= 0 && stream->Seek(int64_t(m_trailer.at), CLfStream::kSeekSet) &&
+                    stream->Read(bytes.data(), 1, bytes.size()) == bytes.size();
+    stream->Seek(back, CLfStream::kSeekSet);
+    if (!ok)
+        return;
+    m_segments.trailer = std::move(bytes);
+    m_segments.trailerIsVideo = m_trailerIsVideo;
+    m_trailer = {};
 }
 
 void CLfJpegMetadata::TakeEmbeddedImages(CLfStream* stream)
@@ -354,7 +391,7 @@ void CLfJpegMetadata::TakeEmbeddedImages(CLfStream* stream)
 
 bool CLfJpegMetadata::NeedsPrint() const
 {
-    if (!m_segments.mpf.empty())
+    if (!m_segments.mpf.empty() || !m_segments.trailer.empty())
         return true;
     for (const auto& [marker, body] : m_segments.others)
         if (!DescribesFile(marker, body))
@@ -376,6 +413,10 @@ CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixels
         std::string packet(out.xmp.begin(), out.xmp.end());
         if (reoriented)
             lfxmp::SetUpright(packet);
+        // The video goes only with the pixels as read: without it, the packet must not
+        // send a reader to the file's last bytes for one.
+        if (pixelsChanged || m_segments.trailer.empty())
+            lfxmp::DropMotionPhoto(packet);
         lfxmp::SetPixelSize(packet, width, height);
         // A longer size that no longer fits one segment leaves the packet as read.
         if (packet.size() <= kMaxSegmentBody)
@@ -406,5 +447,11 @@ CLfJpegMetadata::Segments CLfJpegMetadata::ForWrite(bool reoriented, bool pixels
     for (const auto& segment : m_segments.others)
         if (storedRowsShown || DescribesFile(segment.first, segment.second))
             out.others.push_back(segment);
+    // The video is not tied to the stored rows: a picture turned upright as it was read
+    // still shows the moment the video holds.
+    if (!pixelsChanged) {
+        out.trailer = m_segments.trailer;
+        out.trailerIsVideo = m_segments.trailerIsVideo;
+    }
     return out;
 }

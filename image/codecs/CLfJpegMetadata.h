@@ -40,6 +40,8 @@ public:
     static constexpr size_t kMaxXmpExtensionBytes = size_t(32) << 20;
     // Bytes of images after the first kept at most; past it none is kept.
     static constexpr size_t kMaxEmbeddedBytes = size_t(64) << 20;
+    // Bytes after the picture kept at most; more are counted, not kept.
+    static constexpr size_t kMaxTrailerBytes = size_t(256) << 20;
     // Bytes of other application segments kept at most; the ones past it are counted,
     // not kept.
     static constexpr size_t kMaxOtherBytes = size_t(64) << 20;
@@ -60,6 +62,11 @@ public:
         std::vector<std::vector<uint8_t>> embedded;
         // Every other application segment kept, marker and body, in the file's order.
         std::vector<std::pair<uint8_t, std::vector<uint8_t>>> others;
+        // What the file holds after the picture and the images its index lists, written
+        // after them again: a motion photo's video (trailerIsVideo: the XMP declares one,
+        // located by its length from the file's end) or whatever a program appended.
+        std::vector<uint8_t> trailer;
+        bool trailerIsVideo = false;
     };
 
     // The name the record gives an application segment of no kind: "APPn", with the
@@ -76,7 +83,9 @@ public:
     // given, receives every item of side data the walk met, kept or not (EXIF blocks, XMP
     // packets and extensions, APP13 segments, the ICC profile, comments, the images a
     // multi-picture index lists after the first, every other application segment by its
-    // name). The images themselves are read by TakeEmbeddedImages.
+    // name, what follows the picture as a motion-photo video or as data after the
+    // picture). The images themselves are read by TakeEmbeddedImages, what follows by
+    // TakeTrailer.
     static std::unique_ptr<CLfJpegMetadata> Read(CLfStream* stream, lfimg::SideDataCount* held = nullptr);
 
     explicit CLfJpegMetadata(Segments segments) : m_segments(std::move(segments)) {}
@@ -90,6 +99,9 @@ public:
     // and as stored can be written back with them. Nothing is kept when one of them lies
     // outside the stream, or all of them pass kMaxEmbeddedBytes. Seeks back to where it began.
     void TakeEmbeddedImages(CLfStream* stream);
+    // Reads what the file holds after the picture and its listed images from stream (the
+    // one Read walked), within kMaxTrailerBytes. Seeks back to where it began.
+    void TakeTrailer(CLfStream* stream);
 
     // Whether some segment describes the pixels as read (an APP13 thumbnail, an APP13
     // segment that cannot be walked, the images of a multi-picture index, an application
@@ -107,7 +119,8 @@ public:
     // pixelsChanged, or once turned at load, APP13 thumbnails and the multi-picture index
     // with its images are left out, and the other application segments but those that
     // describe the file; with pixelsChanged also the APP13 segments that cannot be walked
-    // (which might hold a thumbnail).
+    // (which might hold a thumbnail) and what followed the picture. An XMP packet written
+    // without the video it declares no longer declares it.
     Segments ForWrite(bool reoriented, bool pixelsChanged, uint32_t width, uint32_t height) const;
 
 private:
@@ -125,4 +138,7 @@ private:
     std::vector<uint8_t> m_index;
     bool m_indexWalked = false;
     std::vector<Place> m_places;
+    // What follows the picture and its listed images, until taken.
+    Place m_trailer;
+    bool m_trailerIsVideo = false;
 };

@@ -36,10 +36,13 @@ struct LfPngMetadata {
     std::vector<CLfPngText> texts;
     std::vector<LfPngChunk> chunks;  // in file order
     LfPngLayout layout;              // what those unsafe to copy were written for
+    // What followed IEND (a program's appended data), written after it again while the
+    // pixels are those read (layout.print).
+    std::vector<uint8_t> trailer;
 
     bool Empty() const
     {
         return !hasGamma && !hasChromaticities && !hasSrgb && !background && !hasPhysical && texts.empty() &&
-               chunks.empty();
+               chunks.empty() && trailer.empty();
     }
 };

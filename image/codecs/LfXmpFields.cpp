@@ -50,7 +50,95 @@ void SetNumber(std::string& packet, std::string_view name, uint32_t v)
     });
 }
 
+// The prefixes of the field names that declare a video after the picture.
+constexpr std::string_view kMotionFields[] = {"Camera:MotionPhoto", "GCamera:MotionPhoto", "GCamera:MicroVideo"};
+constexpr std::string_view kDirectory = "Container:Directory";
+
+bool NameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.';
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Removes every attribute (name="...") and element (<name ...>...</name>, <name/>) whose
+// name begins with prefix, or with exact is prefix.
+void RemoveFields(std::string& packet, std::string_view prefix, bool exact)
+{
+    size_t at = 0;
+    while ((at = packet.find(prefix, at)) != std::string::npos) {
+        // Part of a longer name (GCamera:... for Camera:...): not this field.
+        if (at == 0 || (!Blank(packet[at - 1]) && packet[at - 1] != '<')) {
+            at += prefix.size();
+            continue;
+        }
+        size_t nameEnd = at + prefix.size();
+        while (nameEnd < packet.size() && NameChar(packet[nameEnd]))
+            ++nameEnd;
+        if (exact && nameEnd != at + prefix.size()) {
+            at = nameEnd;
+            continue;
+        }
+        const std::string name = packet.substr(at, nameEnd - at);
+        if (packet[at - 1] == '<') {
+            const size_t open = packet.find('>', nameEnd);
+            if (open == std::string::npos)
+                return;
+            size_t end = open + 1;
+            if (packet[open - 1] != '/') {
+                const size_t close = packet.find("</" + name + ">", open);
+                if (close == std::string::npos)
+                    return;
+                end = close + name.size() + 3;
+            }
+            packet.erase(at - 1, end - (at - 1));
+            at = at - 1;
+            continue;
+        }
+        size_t value = nameEnd;
+        while (value < packet.size() && Blank(packet[value]))
+            ++value;
+        if (value >= packet.size() || packet[value] != '=') {
+            at = nameEnd;
+            continue;
+        }
+        ++value;
+        while (value < packet.size() && Blank(packet[value]))
+            ++value;
+        if (value >= packet.size() || (packet[value] != '"' && packet[value] != '\''))
+            return;
+        const size_t end = packet.find(packet[value], value + 1);
+        if (end == std::string::npos)
+            return;
+        size_t begin = at;
+        while (begin > 0 && Blank(packet[begin - 1]))
+            --begin;
+        packet.erase(begin, end + 1 - begin);
+        at = begin;
+    }
+}
+
 }  // namespace
+
+bool DeclaresMotionPhoto(std::string_view packet)
+{
+    std::string copy(packet);
+    bool declared = false;
+    for (std::string_view field : kMotionFields)
+        ForEachValue(copy, field, [&](size_t begin, size_t end) {
+            if (end == begin + 1 && copy[begin] == '1')
+                declared = true;
+        });
+    return declared;
+}
+
+void DropMotionPhoto(std::string& packet)
+{
+    for (std::string_view field : kMotionFields)
+        RemoveFields(packet, field, false);
+    RemoveFields(packet, kDirectory, true);
+}
 
 void SetUpright(std::string& packet)
 {

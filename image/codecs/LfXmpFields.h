@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lfxmp {
 
@@ -15,5 +16,16 @@ void SetUpright(std::string& packet);
 // Every pixel size field (exif:PixelXDimension, exif:PixelYDimension, tiff:ImageWidth,
 // tiff:ImageLength) that holds a whole number set to the written size.
 void SetPixelSize(std::string& packet, uint32_t width, uint32_t height);
+
+// Whether the packet declares a motion photo, a video stored after the picture: the
+// Camera:MotionPhoto or GCamera:MotionPhoto flag, or the older GCamera:MicroVideo one, set
+// to 1.
+bool DeclaresMotionPhoto(std::string_view packet);
+
+// Takes out every field that declares or locates the video after the picture: the
+// motion-photo and micro-video fields (flag, version, offset, timestamp) and the
+// Container:Directory that gives the lengths of what follows the picture. For a file
+// written without those bytes, which must not promise them to a reader.
+void DropMotionPhoto(std::string& packet);
 
 }  // namespace lfxmp

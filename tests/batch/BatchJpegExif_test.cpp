@@ -144,6 +144,8 @@ namespace {
 constexpr char kCamera[] = "its EXIF camera data would not be written";
 constexpr char kImages[] = "its embedded images would not be written";
 constexpr char kIptc[] = "its IPTC would not be written";
+constexpr char kVideo[] = "its motion-photo video would not be written";
+constexpr char kAfter[] = "its data after the picture would not be written";
 
 // JPEGs that a resize or a text can write back only in part, with what each road names.
 struct Original {
@@ -167,6 +169,9 @@ std::vector<Original> Originals()
         {"text-orientation.jpg", WithSegments(PlainJpeg(64, 48), {OddOrientationExif(true)}), false, nullptr, nullptr},
         {"colour-note.jpg", WithSegments(PlainJpeg(64, 48), {ColourNoteSegment()}), false, nullptr, nullptr},
         {"cut-photoshop.jpg", WithSegments(PlainJpeg(64, 48), {sideways, CutPhotoshopSegment()}), false, kIptc, kIptc},
+        {"motion.jpg", MotionPhoto(PlainJpeg(64, 48), false), false, kVideo, kVideo},
+        {"micro-video.jpg", MotionPhoto(PlainJpeg(64, 48), true), true, kVideo, kVideo},
+        {"appended.jpg", Appended(PlainJpeg(64, 48), VideoBytes(700)), false, kAfter, kAfter},
     };
 }
 

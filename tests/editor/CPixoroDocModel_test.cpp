@@ -1140,8 +1140,9 @@ TEST_F(CPixoroDocModelTest, APlainSaveKeepsEveryKindOfPngTransparency)
 }
 
 // Ctrl+S over a JPEG writes back every item of side data it held (an XMP extension, the
-// images after the first) or asks first, naming what the edit would drop: a damaged
-// camera block or those images once the pixels changed. Nothing is written unanswered.
+// images after the first, a motion photo's video and other bytes after the picture) or
+// asks first, naming what the edit would drop: a damaged camera block, those images or
+// that video once the pixels changed. Nothing is written unanswered.
 TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
 {
     struct Case {
@@ -1159,6 +1160,9 @@ TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
         {lftest::DuckySegment(), lftest::FlashPixSegment(), lftest::MetaSegment(), lftest::PrivateSegment()});
     const std::vector<uint8_t> credentials =
         lftest::WithSegments(lftest::PlainJpeg(64, 48), {lftest::CredentialsSegment(1), lftest::DuckySegment()});
+    const std::vector<uint8_t> motion = lftest::MotionPhoto(lftest::PlainJpeg(64, 48), false);
+    const std::vector<uint8_t> microVideo = lftest::MotionPhoto(lftest::PlainJpeg(64, 48), true);
+    const std::vector<uint8_t> appended = lftest::Appended(lftest::PlainJpeg(64, 48), lftest::VideoBytes(700));
     const Case cases[] = {
         {"extended.jpg", lftest::ExtendedXmpJpeg(), true, nullptr},
         {"embedded.jpg", embedded, false, nullptr},
@@ -1168,6 +1172,11 @@ TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
         {"segments.jpg", segments, false, nullptr},
         {"segments-cropped.jpg", segments, true, "its segments APP2 FPXR, APP5 would not be written"},
         {"credentials.jpg", credentials, false, "its segments APP11 JUMBF would not be written"},
+        {"motion.jpg", motion, false, nullptr},
+        {"micro-video.jpg", microVideo, false, nullptr},
+        {"motion-cropped.jpg", motion, true, "its motion-photo video would not be written"},
+        {"appended.jpg", appended, false, nullptr},
+        {"appended-cropped.jpg", appended, true, "its data after the picture would not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1196,6 +1205,7 @@ TEST_F(CPixoroDocModelTest, AJpegSaveWritesEveryItemOrAsksFirst)
         EXPECT_EQ(lftest::ItemsOf(now).NamedItems(), lftest::ItemsOf(c.jpeg).NamedItems());
         EXPECT_EQ(lftest::XmpExtensionsOf(now), lftest::XmpExtensionsOf(c.jpeg));
         EXPECT_EQ(lftest::EmbeddedImagesOf(now), lftest::EmbeddedImagesOf(c.jpeg));
+        EXPECT_EQ(lftest::TrailerOf(now), lftest::TrailerOf(c.jpeg)) << "what followed the picture ends the file";
     }
 }
 

@@ -229,6 +229,61 @@ inline std::vector<ItemBytes> XmpExtensionsOf(const ItemBytes& jpeg)
     return out;
 }
 
+// Stand-in bytes for a phone's MP4 of size bytes: an ftyp box, then bytes that include
+// what looks like a JPEG's start and end, which must not be taken for the picture's own.
+inline ItemBytes VideoBytes(size_t size = 6032)
+{
+    const std::string head("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom\xFF\xD8\xFF\xE1\xFF\xD9", 30);
+    ItemBytes video(head.begin(), head.end());
+    for (size_t i = video.size(); i < size; ++i)
+        video.push_back(uint8_t(i * 37 + (i >> 8)));
+    video.resize(size);
+    return video;
+}
+
+// An XMP segment that declares a motion photo whose video of videoBytes bytes ends the
+// file: the container form (Camera:MotionPhoto and a Container:Directory giving the
+// video's length) or the older one (GCamera:MicroVideo and its offset from the end).
+inline ItemBytes MotionPhotoXmp(bool older, size_t videoBytes)
+{
+    const std::string length = std::to_string(videoBytes);
+    const std::string fields =
+        older ? "xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera/\" GCamera:MicroVideo=\"1\" "
+                "GCamera:MicroVideoVersion=\"1\" GCamera:MicroVideoOffset=\"" + length +
+                    "\" GCamera:MicroVideoPresentationTimestampUs=\"966000\">"
+              : "xmlns:Camera=\"http://ns.google.com/photos/1.0/camera/\" "
+                "xmlns:Container=\"http://ns.google.com/photos/1.0/container/\" "
+                "xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\" Camera:MotionPhoto=\"1\" "
+                "Camera:MotionPhotoVersion=\"1\" Camera:MotionPhotoPresentationTimestampUs=\"966000\">"
+                "<Container:Directory><rdf:Seq>"
+                "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"image/jpeg\" "
+                "Item:Semantic=\"Primary\" Item:Length=\"0\" Item:Padding=\"0\"/></rdf:li>"
+                "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"video/mp4\" "
+                "Item:Semantic=\"MotionPhoto\" Item:Length=\"" + length + "\" Item:Padding=\"0\"/></rdf:li>"
+                "</rdf:Seq></Container:Directory>";
+    const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                               "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" " +
+                               fields + "<dc:creator><rdf:Seq><rdf:li>" + kTestXmpCreator +
+                               "</rdf:li></rdf:Seq></dc:creator></rdf:Description></rdf:RDF></x:xmpmeta>";
+    return SegmentOf(0xE1, ItemBytes(packet.begin(), packet.end()));
+}
+
+// A motion photo: jpeg with the XMP declaring the video and the video after its end.
+inline ItemBytes MotionPhoto(const ItemBytes& jpeg, bool older, const ItemBytes& video = VideoBytes())
+{
+    ItemBytes out = WithSegments(jpeg, {MotionPhotoXmp(older, video.size())});
+    out.insert(out.end(), video.begin(), video.end());
+    return out;
+}
+
+inline ItemBytes Appended(ItemBytes file, const ItemBytes& bytes)
+{
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    return file;
+}
+
 // The images after the first that the file's index lists, read where it says; nothing
 // when it has no index, and an empty image for an entry that lies outside the file.
 inline std::optional<std::vector<ItemBytes>> EmbeddedImagesOf(const ItemBytes& jpeg)
@@ -300,6 +355,36 @@ inline std::string SegmentNameOf(uint8_t marker, const ItemBytes& body)
     return printable && id.size() >= 2 && id.size() <= 40 ? app + " " + id : app;
 }
 
+// What a JPEG holds after its picture's end (the first end-of-image marker after the
+// scans) and after the images its index lists, which a writer puts right behind it.
+inline ItemBytes TrailerOf(const ItemBytes& jpeg)
+{
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA)
+        at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    // In coded data 0xFF is followed by 0x00 or a restart marker: the first 0xFF 0xD9 ends it.
+    while (at + 1 < jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xD9))
+        ++at;
+    size_t end = std::min(jpeg.size(), at + 2);
+    if (const auto images = EmbeddedImagesOf(jpeg))
+        for (const ItemBytes& image : *images)
+            end = std::min(jpeg.size(), end + image.size());
+    return ItemBytes(jpeg.begin() + long(end), jpeg.end());
+}
+
+// Whether the XMP packet of a JPEG says anything of a video after the picture.
+inline bool XmpSpeaksOfVideo(const ItemBytes& jpeg)
+{
+    for (const auto& [marker, body] : HeadSegments(jpeg)) {
+        const std::string text(body.begin(), body.end());
+        if (marker == 0xE1 && (text.find("MotionPhoto") != std::string::npos ||
+                               text.find("MicroVideo") != std::string::npos ||
+                               text.find("Container:Directory") != std::string::npos))
+            return true;
+    }
+    return false;
+}
+
 // The items of side data a file holds, as a reader of each kind finds them: camera
 // blocks, XMP packets and extensions (by key), APP13 segments, a profile, comments, the
 // images an index lists after the first (the index alone counts one), every other
@@ -333,6 +418,9 @@ inline lfimg::SideDataCount ItemsOf(const ItemBytes& jpeg)
         items.Add(lfimg::kSideIcc);
     if (const auto images = EmbeddedImagesOf(jpeg))
         items.Add(lfimg::kSideImages, images->empty() ? 1 : uint32_t(images->size()));
+    // What follows is a video when the XMP declares one.
+    if (!TrailerOf(jpeg).empty())
+        items.Add(XmpSpeaksOfVideo(jpeg) ? lfimg::kSideVideo : lfimg::kSideTrailer);
     return items;
 }
 

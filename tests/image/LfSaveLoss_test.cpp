@@ -43,7 +43,8 @@ TEST(LfSaveLoss, SideDataIsNamedForASentence)
         {lfimg::kSideExif | lfimg::kSideComment, "EXIF camera data and comment"},
         {lfimg::kSideExif | lfimg::kSideXmp | lfimg::kSideIcc, "EXIF camera data, XMP and ICC colour profile"},
         {lfimg::kSideAll,
-         "EXIF camera data, XMP, IPTC, ICC colour profile, comment, text fields and embedded images"},
+         "EXIF camera data, XMP, IPTC, ICC colour profile, comment, text fields, embedded images, motion-photo video "
+         "and data after the picture"},
     };
     for (const auto& [kinds, named] : cases)
         EXPECT_EQ(lfimg::DescribeSideData(kinds), named);

@@ -184,6 +184,33 @@ TEST(CUploadCopies, NoXmpExtensionOrLaterImagesGoWithTheCopy)
     EXPECT_EQ(lftest::ItemsOf(lftest::FileBytes(source)).NamedItems().size(), 4u);
 }
 
+// Nor what follows the picture: a motion photo's video (a moment of the place, with its
+// own camera data) or bytes a program appended after a PNG, which a save over the user's
+// own file keeps.
+TEST(CUploadCopies, NoVideoOrAppendedBytesGoWithTheCopy)
+{
+    lftest::TempDir dir;
+    const std::vector<uint8_t> video = lftest::VideoBytes();
+    const fs::path photo = dir / "moment.jpg";
+    lftest::WriteBytes(photo, lftest::MotionPhoto(lftest::PlainJpeg(64, 48), false, video));
+    const fs::path drawing = dir / "drawing.png";
+    lftest::WriteBytes(drawing, lftest::Appended(lftest::PngWith({}), video));
+    CUploadCopies copies;
+    const auto photoCopy = copies.Make(photo.string(), 0);
+    ASSERT_TRUE(photoCopy);
+    const std::vector<uint8_t> jpeg = lftest::FileBytes(photoCopy->path);
+    EXPECT_TRUE(lftest::TrailerOf(jpeg).empty());
+    EXPECT_FALSE(lftest::XmpSpeaksOfVideo(jpeg));
+    const auto drawingCopy = copies.Make(drawing.string(), 0);
+    ASSERT_TRUE(drawingCopy);
+    const std::vector<uint8_t> png = lftest::FileBytes(drawingCopy->path);
+    const std::vector<uint8_t> iend{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    ASSERT_GE(png.size(), iend.size());
+    EXPECT_TRUE(std::equal(iend.begin(), iend.end(), png.end() - long(iend.size()))) << "the copy ends at IEND";
+    // The user's own files keep them.
+    EXPECT_EQ(lftest::TrailerOf(lftest::FileBytes(photo.string())), video);
+}
+
 // The same for PNGs, whichever way a tool put the data in: an eXIf chunk (exiftool),
 // tEXt copies of the camera fields and a zTXt "Raw profile type exif" (ImageMagick),
 // an iTXt XMP packet with tEXt Author and Comment. The copy holds no text or eXIf

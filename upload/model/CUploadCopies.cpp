@@ -55,7 +55,8 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
     // A copy sent away carries no place, camera or author, in any format: no EXIF
     // block (GPS; a PNG's eXIf chunk), no XMP, IPTC, comments or PNG texts (which hold
     // XMP and other tools' copies of the camera block) or other chunks of a PNG (a
-    // program's own, which may hold anything), no TIFF text fields. The colour profile and
+    // program's own, which may hold anything) or bytes after the picture (a motion
+    // photo's video), no TIFF text fields. The colour profile and
     // chunks stay, so the copy looks as the picture does; the picture was
     // turned upright as it was read, so it needs no Orientation to be seen as it is meant
     // to be.
@@ -65,6 +66,7 @@ std::optional<UploadFile> CUploadCopies::Make(const std::string& sourcePath, int
         auto colour = std::make_shared<LfPngMetadata>(*image.info.pngMetadata);
         colour->texts.clear();
         colour->chunks.clear();
+        colour->trailer.clear();
         image.info.pngMetadata = colour->Empty() ? nullptr : std::move(colour);
     }
     // A TIFF's text fields name its author, camera and program; its other tags may tie

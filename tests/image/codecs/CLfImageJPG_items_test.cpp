@@ -23,6 +23,10 @@ constexpr char kImages[] = "its embedded images would not be written";
 constexpr char kIptc[] = "its IPTC would not be written";
 constexpr char kPrivate[] = "its segments APP2 FPXR, APP5 would not be written";
 constexpr char kCredentials[] = "its segments APP11 JUMBF would not be written";
+constexpr char kVideo[] = "its motion-photo video would not be written";
+constexpr char kImagesAndVideo[] = "its embedded images and motion-photo video would not be written";
+constexpr char kTrailer[] = "its data after the picture would not be written";
+constexpr char kImagesAndTrailer[] = "its embedded images and data after the picture would not be written";
 
 Bytes Sideways() { return lftest::MakeCameraExif(false, 6, 64, 48).app1; }
 
@@ -60,6 +64,17 @@ std::vector<Fixture> Fixtures()
          {"", kPrivate, kPrivate}},
         {"private segments, sideways", WithSegments(PlainJpeg(64, 48), {Sideways(), FlashPixSegment(), PrivateSegment()}),
          {kPrivate, kPrivate, kPrivate}},
+        {"a motion photo", MotionPhoto(PlainJpeg(64, 48), false), {"", kVideo, kVideo}},
+        {"a micro video", MotionPhoto(PlainJpeg(64, 48), true), {"", kVideo, kVideo}},
+        {"a sideways motion photo", WithSegments(MotionPhoto(PlainJpeg(64, 48), false), {Sideways()}),
+         {"", kVideo, kVideo}},
+        {"a motion photo with an image after the first",
+         MotionPhoto(WithEmbeddedImages(PlainJpeg(64, 48), {second}), false),
+         {"", kImagesAndVideo, kImagesAndVideo}},
+        {"bytes after the end", Appended(PlainJpeg(64, 48), VideoBytes(700)), {"", kTrailer, kTrailer}},
+        {"bytes after the images after the first",
+         Appended(WithEmbeddedImages(PlainJpeg(64, 48), {second}), VideoBytes(90)),
+         {"", kImagesAndTrailer, kImagesAndTrailer}},
         {"content credentials in two pieces, and Ducky",
          WithSegments(PlainJpeg(64, 48), {CredentialsSegment(1), CredentialsSegment(2), DuckySegment()}),
          {kCredentials, kCredentials, kCredentials}},
@@ -98,6 +113,12 @@ TEST(CLfImageJPGItems, EveryItemIsWrittenOrNamedFirst)
             if (found.Of(lfimg::kSideImages) > 0) {
                 EXPECT_EQ(lftest::EmbeddedImagesOf(written), lftest::EmbeddedImagesOf(f.jpeg));
             }
+            // What followed the picture ends the written file as read, and its XMP declares
+            // a video only when the file holds it.
+            if (found.Of(lfimg::kSideVideo) + found.Of(lfimg::kSideTrailer) > 0) {
+                EXPECT_EQ(lftest::TrailerOf(written), lftest::TrailerOf(f.jpeg));
+            }
+            EXPECT_EQ(lftest::XmpSpeaksOfVideo(written), found.Of(lfimg::kSideVideo) > 0);
             if (found.Of(lfimg::kSideIptc) == held.Of(lfimg::kSideIptc) && e == 0) {
                 EXPECT_EQ(lftest::BodiesOf(written, 0xED), lftest::BodiesOf(f.jpeg, 0xED));
             }
@@ -116,22 +137,25 @@ TEST(CLfImageJPGItems, EveryItemIsWrittenOrNamedFirst)
     }
 }
 
-// A file with images after the first is written whole or reported as failed: a stream
-// that takes only part of it, anywhere, fails the save.
+// A file with images or a video after the first picture is written whole or reported as
+// failed: a stream that takes only part of it, anywhere, fails the save.
 TEST(CLfImageJPGItems, AShortWriteOfImagesAfterTheFirstFails)
 {
-    const Bytes jpeg = lftest::WithEmbeddedImages(lftest::PlainJpeg(64, 48), {lftest::PlainJpeg(16, 12, 30)});
-    CLfImage picture;
-    ASSERT_TRUE(picture.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
-    Bytes whole;
-    ASSERT_TRUE(lftest::EncodeTo<CLfImageJPG>(picture, whole));
-    ASSERT_EQ(lftest::EmbeddedImagesOf(whole), lftest::EmbeddedImagesOf(jpeg));
-    for (size_t limit : {size_t(0), size_t(100), whole.size() / 2, whole.size() - 1}) {
-        SCOPED_TRACE(limit);
-        CLfImageJPG codec;
-        codec.Ghost(&picture);
-        lftest::ShortWriteStream stream(limit);
-        EXPECT_FALSE(codec.Encode(&stream));
-        EXPECT_STRNE(codec.GetLastError(), "");
+    for (const Bytes& jpeg : {lftest::WithEmbeddedImages(lftest::PlainJpeg(64, 48), {lftest::PlainJpeg(16, 12, 30)}),
+                              lftest::MotionPhoto(lftest::PlainJpeg(64, 48), false)}) {
+        CLfImage picture;
+        ASSERT_TRUE(picture.Decode(jpeg.data(), int64_t(jpeg.size()), lfimg::kTypeJPG));
+        Bytes whole;
+        ASSERT_TRUE(lftest::EncodeTo<CLfImageJPG>(picture, whole));
+        ASSERT_EQ(lftest::EmbeddedImagesOf(whole), lftest::EmbeddedImagesOf(jpeg));
+        ASSERT_EQ(lftest::TrailerOf(whole), lftest::TrailerOf(jpeg));
+        for (size_t limit : {size_t(0), size_t(100), whole.size() / 2, whole.size() - 1}) {
+            SCOPED_TRACE(limit);
+            CLfImageJPG codec;
+            codec.Ghost(&picture);
+            lftest::ShortWriteStream stream(limit);
+            EXPECT_FALSE(codec.Encode(&stream));
+            EXPECT_STRNE(codec.GetLastError(), "");
+        }
     }
 }

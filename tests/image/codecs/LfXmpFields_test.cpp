@@ -35,3 +35,45 @@ TEST(LfXmpFields, PixelFieldsFollowThePicture)
         EXPECT_EQ(packet, c.expected);
     }
 }
+
+// A motion photo is declared by its flag set to 1, in either form and either XMP syntax;
+// versions, offsets and flags of 0 declare nothing.
+TEST(LfXmpFields, AMotionPhotoIsToldByItsFlag)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {R"(<d Camera:MotionPhoto="1" Camera:MotionPhotoVersion="1"/>)", true},
+        {R"(<d GCamera:MotionPhoto='1'/>)", true},
+        {R"(<d GCamera:MicroVideo="1" GCamera:MicroVideoOffset="6032"/>)", true},
+        {"<Camera:MotionPhoto>1</Camera:MotionPhoto>", true},
+        {R"(<d Camera:MotionPhoto="0" Camera:MotionPhotoVersion="1" GCamera:MicroVideoOffset="1"/>)", false},
+        {R"(<d tiff:Orientation="1"/>)", false},
+    };
+    for (const auto& [packet, declared] : cases)
+        EXPECT_EQ(lfxmp::DeclaresMotionPhoto(packet), declared) << packet;
+}
+
+// Every field that declares or locates the video goes, in both syntaxes; the rest of the
+// packet, namespaces and fields of like names included, stays byte for byte.
+TEST(LfXmpFields, DroppingTheVideoLeavesNoFieldThatPointsAtIt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<d xmlns:Camera="c" Camera:MotionPhoto="1" Camera:MotionPhotoVersion="1" )"
+         R"(Camera:MotionPhotoPresentationTimestampUs="966000" dc:format="image/jpeg">)"
+         R"(<Container:Directory><rdf:Seq><rdf:li><Container:Item Item:Mime="video/mp4" Item:Length="6032"/>)"
+         R"(</rdf:li></rdf:Seq></Container:Directory><dc:title>t</dc:title></d>)",
+         R"(<d xmlns:Camera="c" dc:format="image/jpeg"><dc:title>t</dc:title></d>)"},
+        {R"(<d GCamera:MicroVideo='1' GCamera:MicroVideoVersion="1" GCamera:MicroVideoOffset="6032" x:Camera:MotionPhotoX="2"/>)",
+         R"(<d x:Camera:MotionPhotoX="2"/>)"},
+        {"<r><Camera:MotionPhoto>1</Camera:MotionPhoto>\n<GCamera:MicroVideoOffset>9</GCamera:MicroVideoOffset>"
+         "<Container:DirectoryNote>n</Container:DirectoryNote><Container:Directory/></r>",
+         "<r>\n<Container:DirectoryNote>n</Container:DirectoryNote></r>"},
+        {R"(<d tiff:Orientation="1"/>)", R"(<d tiff:Orientation="1"/>)"},
+        {R"(<d Camera:MotionPhoto="1)", R"(<d Camera:MotionPhoto="1)"},
+    };
+    for (const auto& [packet, expected] : cases) {
+        std::string dropped = packet;
+        lfxmp::DropMotionPhoto(dropped);
+        EXPECT_EQ(dropped, expected) << packet;
+        EXPECT_FALSE(lfxmp::DeclaresMotionPhoto(dropped)) << packet;
+    }
+}
