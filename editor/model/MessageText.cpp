@@ -3,6 +3,7 @@
 #include "image/CLfImage.h"
 #include "image/LfImageSize.h"
 #include "image/codecs/CLfImagePNG.h"
+#include "image/codecs/LfTiffPageWork.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,8 +82,10 @@ std::string DecodeFailureText(const CLfImage& failed, std::string_view notValid)
     if (std::strcmp(reason, lfimg::kMaxMemoryError) == 0)
         return TooLargeToOpenText(failed.info.refusedWidth, failed.info.refusedHeight);
     // A damaged PNG is told with what is wrong in it, so that it is not taken for a file
-    // of some other kind.
-    if (std::string_view(reason).starts_with(CLfImagePNG::kUnreadable))
+    // of some other kind; a TIFF page past the ceiling of decoding work may be valid, and
+    // the user is told why it is not shown.
+    const std::string_view said(reason);
+    if (said.starts_with(CLfImagePNG::kUnreadable) || said.starts_with(lftiff::kTooMuchWork))
         return std::string(notValid) + "\n" + reason;
     return std::string(notValid);
 }

@@ -88,9 +88,9 @@ std::string WorkRefusal(const PageCost& page)
                        static_cast<unsigned long long>(page.fileSize));
     const uint64_t most = sum(allowance, MostWorkBeyondTheAllowance(page.compression));
     if (page.work > most)
-        return Printed("%u samples a pixel of %u x %u decode %llu bytes where compression %u may decode %llu for "
-                       "the picture: not read",
-                       unsigned{page.samples}, unsigned{page.width}, unsigned{page.height}, work,
+        return Printed("%s%u samples a pixel of %u x %u decode %llu bytes where compression %u may decode %llu "
+                       "for the picture",
+                       kTooMuchWork, unsigned{page.samples}, unsigned{page.width}, unsigned{page.height}, work,
                        unsigned{page.compression}, static_cast<unsigned long long>(most));
     return {};
 }

@@ -35,6 +35,10 @@ struct PageCost {
     uint32_t height = 0;
 };
 
+// How the refusal of a page past the ceiling of work begins: the page may be valid, so
+// the reason is told to the user, not taken for a damaged file.
+inline constexpr char kTooMuchWork[] = "TIFF page too costly to decode: ";
+
 // Why the page is not read, or empty when it may be.
 std::string WorkRefusal(const PageCost& page);
 

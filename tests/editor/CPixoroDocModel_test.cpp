@@ -16,6 +16,8 @@
 #include "tests/image/PngFiles.h"
 #include "tests/image/TiffDirectory.h"
 #include "tests/image/TiffPageBuilder.h"
+#include "tests/image/codecs/ManySamplesPageBuilder.h"
+#include "image/codecs/LfTiffPageWork.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
@@ -628,6 +630,18 @@ TEST_F(CPixoroDocModelTest, ADamagedPngIsToldWithItsReason)
     EXPECT_EQ(prompts.messages[0].first, estr::kNotValidOnStep + reason);
     EXPECT_EQ(prompts.messages[0].second, Icon::Error);
     EXPECT_EQ(doc.GetImage()->GetWidth(), 40);
+}
+
+// A TIFF page past the ceiling of decoding work may be valid: the editor says why it is
+// not shown rather than only that the file is not valid.
+TEST_F(CPixoroDocModelTest, ATiffPageTooCostlyToDecodeIsToldWithItsReason)
+{
+    lftest::WriteBytes(dir / "heavy.tif", lftest::SharedStripsPage(COMPRESSION_LERC, 64, 4096, 65535));
+    RecordingDoc fresh(state, prompts);
+    EXPECT_FALSE(fresh.OpenDocument(Path("heavy.tif")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].first.rfind(estr::kNotValidOnOpen + std::string("\n") + lftiff::kTooMuchWork, 0), 0u)
+        << prompts.messages[0].first;
 }
 
 TEST_F(CPixoroDocModelTest, SteppingPassesADamagedOrVanishedFileWithOneMessage)

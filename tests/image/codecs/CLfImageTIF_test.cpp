@@ -1240,8 +1240,8 @@ TEST(CLfImageTIF, PagesDecodingMoreThanTheFileStoresAreRefusedBeforeAnyBuffer)
     // and the picture's 524,288 bytes, and 120 MB of LERC.
     CLfImageTIF lerc;
     EXPECT_FALSE(Decode(lerc, lftest::SharedStripsPage(COMPRESSION_LERC, width, height, 65535)));
-    EXPECT_STREQ(lerc.GetLastError(), "65535 samples a pixel of 64 x 4096 decode 17179607040 bytes where compression "
-                                      "34887 may decode 376524288 for the picture: not read");
+    EXPECT_STREQ(lerc.GetLastError(), "TIFF page too costly to decode: 65535 samples a pixel of 64 x 4096 decode "
+                                      "17179607040 bytes where compression 34887 may decode 376524288 for the picture");
 }
 
 // Honest pages of 65,535 samples a pixel, 256 pixels a row and every row stored in a
@@ -1260,11 +1260,13 @@ TEST(CLfImageTIF, HonestPagesPastTheCeilingOfWorkAreRefusedBeforeAnyBuffer)
     };
     const Case cases[] = {
         {COMPRESSION_LZMA, 100, 16384, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_LZMAPRESET, 0); },
+         "TIFF page too costly to decode: "
          "65535 samples a pixel of 256 x 100 decode 1677696000 bytes where compression 34925 may decode 1256051200 "
-         "for the picture: not read"},
+         "for the picture"},
         {COMPRESSION_ZSTD, 300, 32768, [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, 1); },
+         "TIFF page too costly to decode: "
          "65535 samples a pixel of 256 x 300 decode 5033088000 bytes where compression 50000 may decode 4256153600 "
-         "for the picture: not read"},
+         "for the picture"},
     };
     constexpr uint32_t width = 256;
     for (const Case& c : cases) {

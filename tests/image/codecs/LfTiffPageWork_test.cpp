@@ -53,18 +53,21 @@ TEST(LfTiffPageWork, EveryCoderIsReadUpToOneCeilingOfWork)
         // The ceiling: 4 seconds at the coder's pace, 120 MB of the slowest.
         {"LERC at the ceiling", PastTheAllowance(COMPRESSION_LERC, 120000000), ""},
         {"LERC past the ceiling", PastTheAllowance(COMPRESSION_LERC, 120000001),
+         "TIFF page too costly to decode: "
          "3000 samples a pixel of 1000 x 1 decode 376002001 bytes where compression 34887 may decode 376002000 for "
-         "the picture: not read"},
+         "the picture"},
         {"LZMA at the ceiling", PastTheAllowance(COMPRESSION_LZMA, 1000000000), ""},
         {"deflate at the ceiling", PastTheAllowance(COMPRESSION_ADOBE_DEFLATE, 1600000000), ""},
         {"deflate past the ceiling", PastTheAllowance(COMPRESSION_ADOBE_DEFLATE, 1600000001),
+         "TIFF page too costly to decode: "
          "3000 samples a pixel of 1000 x 1 decode 1856002001 bytes where compression 8 may decode 1856002000 for "
-         "the picture: not read"},
+         "the picture"},
         {"ZSTD at the ceiling", PastTheAllowance(COMPRESSION_ZSTD, 4000000000), ""},
         // 256 x 1,600 of 65,535 samples in 4.1 MB of LZMA: 27 GB, within LZMA's ratio.
         {"honest LZMA of 27 GB", Page(COMPRESSION_LZMA, 65535, 256, 1600, 2, 4100000),
+         "TIFF page too costly to decode: "
          "65535 samples a pixel of 256 x 1600 decode 26843136000 bytes where compression 34925 may decode 1256819200 "
-         "for the picture: not read"},
+         "for the picture"},
         // What a file cannot hold is refused on that first, as before.
         {"shared deflate strips", Page(COMPRESSION_ADOBE_DEFLATE, 65535, 64, 4096, 2, 168000),
          "65535 samples a pixel of 64 x 4096 decode 17179607040 bytes where the file stores 168000: not a valid page"},
