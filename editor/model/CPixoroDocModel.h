@@ -238,6 +238,8 @@ private:
     // save at the prompt did not happen; or refused (missing, damaged, not an image).
     enum class ListLoad { Loaded, Kept, Refused };
     ListLoad LoadListFile(const std::string& path);
+    // Tells the user, once, that the drawing just opened from path was cut short.
+    void TellIfCut(const std::string& path);
     // Loads path with the type of its extension; null when it does not decode, with the
     // message of a picture too large to hold whole (else empty) in message.
     static std::unique_ptr<CLfImage> LoadImage(const std::string& path, int type, std::string* message);
