@@ -475,6 +475,85 @@ void BM_CanvasStroke(benchmark::State& state)
     WorkCounters(state, seconds, work);
 }
 
+// The path of BM_CanvasDashCost, range(0): 0 a polyline of 200 points scattered over
+// the picture (one stroke, smoothed), 1 one of 2,000 (stroked in pieces, unsmoothed),
+// 2 a road of 25 steps up to 40 pixels, 3 100 lines up to 300 pixels long, each a
+// stroke of its own.
+std::vector<std::vector<lfwmf::PointD>> DashCostPaths(int kind, int side)
+{
+    Scatter s;
+    std::vector<std::vector<lfwmf::PointD>> paths;
+    const auto next = [&](int range) { return double(s.Next(range)); };
+    if (kind == 3) {
+        for (int n = 0; n < 100; ++n) {
+            const lfwmf::PointD a{next(side), next(side)};
+            paths.push_back({a,
+                             {std::clamp(a.x + next(601) - 300, 0.0, double(side)),
+                              std::clamp(a.y + next(601) - 300, 0.0, double(side))}});
+        }
+        return paths;
+    }
+    paths.emplace_back();
+    lfwmf::PointD at{next(side), next(side)};
+    for (int i = 0; i < (kind == 1 ? 2000 : kind == 2 ? 25 : 200); ++i) {
+        if (kind == 2)
+            at = {std::clamp(at.x + next(81) - 40, 0.0, double(side)),
+                  std::clamp(at.y + next(81) - 40, 0.0, double(side))};
+        else
+            at = {next(side), next(side)};
+        paths.back().push_back(at);
+    }
+    return paths;
+}
+
+// What a dashed or dotted stroke costs beside its solid twin, to weigh its dashes by:
+// the paths of DashCostPaths (range(0)), a pen range(1) pixels wide, styled range(2)
+// (1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot; 10, 11, 12: user dashes 6/4, 12/6
+// and 30/20), with round (range(3) 0), square (1) or flat ends (2). The time is the
+// dashed strokes'; xTime and xWork: their time and work over the solid ones', which
+// the work charged should follow (ns/work the time of a unit of it, as elsewhere).
+void BM_CanvasDashCost(benchmark::State& state)
+{
+    const int side = 4000;
+    const RGBQUAD white{255, 255, 255, 0};
+    const auto paths = DashCostPaths(int(state.range(0)), side);
+    lfwmf::Pen dashed;
+    dashed.geometric = true;
+    dashed.width = double(state.range(1));
+    dashed.cap = int(state.range(3));
+    const int style = int(state.range(2));
+    static const std::vector<double> kUser[] = {{6, 4}, {12, 6}, {30, 20}};
+    dashed.style = style >= 10 ? 7 : style;
+    if (style >= 10)
+        dashed.dashes = kUser[style - 10];
+    lfwmf::Pen solid = dashed;
+    solid.style = 0;
+    solid.dashes.clear();
+    double seconds[2] = {}, work[2] = {};
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            lfwmf::Canvas canvas(side, side, white, uint64_t(1) << 50);
+            const uint64_t before = canvas.WorkLeft();
+            std::chrono::duration<double> took{};
+            for (const auto& path : paths) {
+                canvas.NewPath();
+                canvas.MoveTo(path[0]);
+                for (size_t i = 1; i < path.size(); ++i) canvas.LineTo(path[i]);
+                const auto start = std::chrono::steady_clock::now();
+                canvas.Stroke(k ? dashed : solid, lfwmf::Identity(), false);
+                took += std::chrono::steady_clock::now() - start;
+            }
+            seconds[k] += took.count();
+            work[k] += double(before - canvas.WorkLeft());
+            if (k == 1)
+                state.SetIterationTime(took.count());
+        }
+    }
+    WorkCounters(state, seconds[1], work[1]);
+    state.counters["xTime"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+    state.counters["xWork"] = work[0] > 0 ? work[1] / work[0] : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_CadPage)
@@ -549,3 +628,9 @@ BENCHMARK(BM_CanvasStroke)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK(BM_CanvasFloodFill)->ArgsProduct({{0, 1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CanvasDashCost)
+    ->ArgsProduct({{0, 1, 2, 3}, {2, 3, 4, 12, 40}, {1, 2, 10, 11, 12}, {0, 1, 2}})
+    ->ArgsProduct({{0, 3}, {3, 12}, {3, 4}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);

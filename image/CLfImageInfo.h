@@ -99,6 +99,9 @@ struct CLfImageInfo {
     // Set by a decode that composited or left out transparency the file held, which a
     // save of this image therefore cannot write back.
     bool transparencyDropped = false;
+    // Set by a decode of a drawing that ran out of the work a picture may take: what it
+    // drew until then is there, the records after that point drew nothing.
+    bool drawingCut = false;
     // What the file the picture was decoded from held, as its reader found it, for the
     // judgement of what a save over it would lose: bits per channel of its samples (16 for
     // a 16-bit PNG read as 8; 0 when the reader did not say), and the items of side data

@@ -119,6 +119,7 @@ void PrepareDecode(const CLfImage& target, CLfImage& codec, const DecodeRequest&
     codec.info.colourProfile.reset();
     codec.info.exifReoriented = false;
     codec.info.transparencyDropped = false;
+    codec.info.drawingCut = false;
     codec.info.fileBitsPerChannel = 0;
     codec.info.fileSideData = {};
     codec.info.pngMetadata.reset();

@@ -230,7 +230,15 @@ bool CPixoroDocModel::OpenDocument(const std::string& path, OpenRead read)
     m_state.m_bImageLoaded = true;
     m_bNewLayout = true;
     OnImageReplaced(kHintNewImage);
+    TellIfCut(path);
     return true;
+}
+
+void CPixoroDocModel::TellIfCut(const std::string& path)
+{
+    // Told once, when the picture arrives: the image shown is what was drawn.
+    if (m_pImage && m_pImage->info.drawingCut)
+        m_prompts.ShowMessage(pixoro::DrawingCutText(LeafName(path)), DocPrompts::Icon::Information);
 }
 
 bool CPixoroDocModel::LoadFromList(const std::string& path) { return LoadListFile(path) == ListLoad::Loaded; }
@@ -289,6 +297,7 @@ CPixoroDocModel::ListLoad CPixoroDocModel::LoadListFile(const std::string& path)
     OnTitleName(LeafName(path));
     OnPathRecorded(path);
     OnImageReplaced(kHintNewImage);
+    TellIfCut(path);
     return ListLoad::Loaded;
 }
 

@@ -239,6 +239,8 @@ private:
     // save at the prompt did not happen; or refused (missing, damaged, not an image).
     enum class ListLoad { Loaded, Kept, Refused };
     ListLoad LoadListFile(const std::string& path);
+    // Tells the user, once, that the drawing just opened from path was cut short.
+    void TellIfCut(const std::string& path);
     // Loads path with the type of its extension; null when it does not decode, with what
     // to tell in message: notValid, or what DecodeFailureText makes of it.
     static std::unique_ptr<CLfImage> LoadImage(const std::string& path, int type, std::string_view notValid,

@@ -76,6 +76,13 @@ std::string TooLargeToOpenText(int width, int height)
            " megapixels in colour, " + std::to_string(limit / 1000000) + " in grey.";
 }
 
+std::string DrawingCutText(const std::string& name)
+{
+    return "The drawing \"" + name +
+           "\" was not drawn to its end: it takes more work than the editor gives one picture.\nWhat is shown "
+           "is the part drawn before that point.";
+}
+
 std::string DecodeFailureText(const CLfImage& failed, std::string_view notValid)
 {
     const char* reason = failed.GetLastError();

@@ -12,6 +12,9 @@ namespace pixoro {
 
 // The message for a picture too large to hold whole: its size in pixels and the limit.
 std::string TooLargeToOpenText(int width, int height);
+// What to tell when the drawing of the file named name (a metafile) was cut: it
+// outgrew the work a picture may take, so it is shown only as far as it was drawn.
+std::string DrawingCutText(const std::string& name);
 // What to tell about a picture that did not decode: TooLargeToOpenText when the size
 // gate refused it; notValid, the road's own message, followed by the library's reason
 // when the file is a PNG that cannot be read; else notValid.

@@ -195,6 +195,7 @@ bool DecodeBody(CLfImage& image, CLfStream* stream, int32_t width, int32_t heigh
     for (uint32_t y = 0; y < uint32_t(h); ++y)
         canvas.CopyRow(y, image.GetBits(uint32_t(h) - 1 - y));
     info.fileBitsPerChannel = 8;  // drawn at 8 bits a channel
+    info.drawingCut = allowance.cut;
     return true;
 }
 

@@ -71,18 +71,20 @@ constexpr uint64_t kShapeWork = 30000;
 // times the cost per segment, per pixel of the pen's track and per crossing of the
 // path with itself.
 // Each dash is a shape of its own: besides the track it costs a dash, the pixels it
-// covers (its ends included) and the pixels of the outline of its ends, which take
-// far longer than its sides: a round end's arc (up to kArcPixels of it: wider ones
-// took no longer, measured) several times a flat end's edge, and more smoothed than
-// not. Round-ended dashes whose ends meet their neighbours' cost more again, as the
-// outlines of each pair cross.
+// covers (its ends included, as many a pixel as the track's smoothed) and the pixels
+// of the outline of its ends: a round end's arc several times a flat end's edge.
+// Round ends that meet their neighbours' cost more in long paths (the pieces
+// unsmoothed), as each pair's outlines cross, up to `overlap` for an arc of
+// kArcPixels. Weighed against the solid twin's time (BM_CanvasDashCost): a dotted
+// 3-pixel pen takes 2 to 10 times its solid line's time, a 40-pixel pen dashed 30/20
+// 2 to 8 times.
 struct StrokeWork {
     double call, segment, pixel, crossing;
-    double dash, roundDash, roundEnd, straightEnd, overlap;
+    double dash, dashPixel, roundEnd, straightEnd, overlap;
 };
-constexpr StrokeWork kThinWork{100, 100, 1.0 / 3, 25, 100, 0, 0, 0, 0};
-constexpr StrokeWork kRoughWork{100, 100, 0.5, 25, 100, 100, 10, 2, 2500};
-constexpr StrokeWork kSmoothWork{200, 300, 3, 20, 200, 500, 100, 15, 2000};
+constexpr StrokeWork kThinWork{100, 100, 1.0 / 3, 25, 100, 1, 0, 0, 0};
+constexpr StrokeWork kRoughWork{100, 100, 0.5, 25, 100, 1, 10, 2, 2500};
+constexpr StrokeWork kSmoothWork{200, 300, 3, 20, 100, 3, 40, 15, 0};
 constexpr double kArcPixels = 40;
 // Dash patterns whose dashes and gaps average less than a pixel are stretched until
 // they average one (two pixels at least): finer ones show as little more than a grey
@@ -1143,12 +1145,54 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         cairo_set_line_join(cr, joins[std::clamp(pen.join, 0, 2)]);
         cairo_set_miter_limit(cr, 10);
     }
+    // Round ends that reach past the gaps meet their neighbours', and the outlines of
+    // every such pair cross: stroked as one shape, those crossings cost the rasteriser
+    // far more than the dashes themselves. Stroked in two passes instead, every other
+    // dash each (patterns of the dashes in turns, the second begun a dash on), no two
+    // dashes of one pass meet. The passes overlap only where ink is laid anyway.
+    std::vector<double> turns[2];
+    double turnShift = 0;
+    if (!thin && pen.cap == 0 && !dashes.empty() && PlainCopy(rop2)) {
+        double gap = kFar;
+        for (size_t i = dashes.size() % 2 ? 0 : 1; i < dashes.size(); i += dashes.size() % 2 ? 1 : 2)
+            gap = std::min(gap, dashes[i]);
+        if (gap <= width) {
+            // Whole dash-gap pairs, an even count of them.
+            std::vector<double> pairs = userDashes;
+            if (pairs.size() % 2)
+                pairs.insert(pairs.end(), userDashes.begin(), userDashes.end());
+            if (pairs.size() / 2 % 2) {
+                const std::vector<double> once = pairs;
+                pairs.insert(pairs.end(), once.begin(), once.end());
+            }
+            const size_t count = pairs.size() / 2;
+            for (int pass = 0; pass < 2; ++pass)
+                for (size_t i = size_t(pass); i < count; i += 2) {
+                    const size_t next = (i + 1) % count;
+                    turns[pass].push_back(pairs[2 * i]);
+                    turns[pass].push_back(pairs[2 * i + 1] + pairs[2 * next] + pairs[2 * next + 1]);
+                }
+            turnShift = pairs[0] + pairs[1];
+        }
+    }
     // Strokes the path built so far, its dashes begun at offset (user units).
     int strokeRop2 = rop2;
     const auto strokeNow = [&](double offset) {
         cairo_set_matrix(cr, &linear);
-        cairo_set_dash(cr, userDashes.data(), int(userDashes.size()), offset);
-        PaintPath(true, strokeRop2);
+        if (turns[0].empty()) {
+            cairo_set_dash(cr, userDashes.data(), int(userDashes.size()), offset);
+            PaintPath(true, strokeRop2);
+        } else {
+            std::unique_ptr<cairo_path_t, CairoFree> piece(cairo_copy_path(cr));
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass) {
+                    cairo_new_path(cr);
+                    cairo_append_path(cr, piece.get());
+                }
+                cairo_set_dash(cr, turns[pass].data(), int(turns[pass].size()), offset - pass * turnShift);
+                PaintPath(true, strokeRop2);
+            }
+        }
         cairo_new_path(cr);
         cairo_identity_matrix(cr);
     };
@@ -1165,7 +1209,7 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
     const double meanGap = dashes.empty() ? 0 : period / dashesPerPeriod - meanDash;
     const bool roundEnds = !thin && pen.cap == 0;
     const double endsReach = thin || pen.cap == 2 ? 0 : width;
-    const double endsOutline = thin ? 0 : roundEnds ? std::min(kPi * width, kArcPixels) : 2 * width;
+    const double endsOutline = thin ? 0 : roundEnds ? kPi * width : 2 * width;
     // What one stroke costs: the call, its segments, the pixels of its track, its
     // crossings (as many as lines of that length thrown at random into its box would
     // make) and its dashes.
@@ -1174,10 +1218,10 @@ void Canvas::Stroke(const Pen& pen, const Affine& toDevice, bool keep, int rop2)
         const double dashCount = dashes.empty() ? 0 : length / period * dashesPerPeriod;
         const double crossings = std::min(length * length / (kPi * (w + width) * (h + width)),
                                           double(segments) * segments / 2);
-        const double eachDash =
-            cost->dash + (meanDash + endsReach) * (width + 2) +
-            (roundEnds ? cost->roundDash + endsOutline * cost->roundEnd + (meanGap <= width ? cost->overlap : 0)
-                       : endsOutline * cost->straightEnd);
+        const double meeting = roundEnds && meanGap <= width ? std::min(endsOutline / kArcPixels, 1.0) : 0;
+        const double eachDash = cost->dash + (meanDash + endsReach) * (width + 2) * cost->dashPixel +
+                                endsOutline * (roundEnds ? cost->roundEnd : cost->straightEnd) +
+                                meeting * cost->overlap;
         const double work = cost->call + segments * cost->segment + (length + 2 * width) * (width + 2) * cost->pixel +
                             crossings * cost->crossing + dashCount * eachDash;
         // Far beyond any budget, yet within what the count holds.

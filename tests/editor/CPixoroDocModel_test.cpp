@@ -18,6 +18,7 @@
 #include "tests/image/TiffPageBuilder.h"
 #include "tests/image/codecs/ManySamplesPageBuilder.h"
 #include "image/codecs/LfTiffPageWork.h"
+#include "tests/image/codecs/MetafileBuilder.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TestEnv.h"
 
@@ -949,6 +950,34 @@ TEST_F(CPixoroDocModelTest, APhotoOverTheSizeGateIsSaidToBeTooLarge)
     EXPECT_EQ(prompts.messages[0].first, expected);
     EXPECT_EQ(prompts.messages[0].second, Icon::Error);
     EXPECT_EQ(doc.GetImage()->GetWidth(), 40) << "the picture shown stays";
+}
+
+TEST_F(CPixoroDocModelTest, ADrawingCutShortIsToldOnceAndAWholeOneIsNot)
+{
+    // Two polylines across a 4000 x 4000 page with a 40-pixel dashed pen take more work
+    // than a picture is given: the drawing opens as far as it was drawn, with one
+    // message naming the file. A drawing of dotted lines drawn whole opens without one.
+    const std::string cut = Path("wide.emf");
+    lftest::WriteBytes(cut, lftest::ScatteredPolylinesEmf(4000, 2, 200, 40, {30, 20}, true));
+    const std::string whole = Path("lines.emf");
+    lftest::WriteBytes(whole, lftest::StyledLinesEmf(800, 500, 300, 2, 3, true));
+
+    ASSERT_TRUE(doc.OpenDocument(whole));
+    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_TRUE(doc.LoadFromList(cut));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].first, pixoro::DrawingCutText("wide.emf"));
+    EXPECT_EQ(prompts.messages[0].second, Icon::Information);
+    EXPECT_NE(prompts.messages[0].first.find("not drawn to its end"), std::string::npos);
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 4000) << "what was drawn is shown";
+    EXPECT_TRUE(doc.GetStatusTexts().has_value());
+    EXPECT_EQ(prompts.messages.size(), 1u) << "told once";
+
+    prompts.messages.clear();
+    RecordingDoc fresh(state, prompts);
+    ASSERT_TRUE(fresh.OpenDocument(cut));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].first, pixoro::DrawingCutText("wide.emf"));
 }
 
 // Save and Save As keep what the camera wrote. A phone's photo stored sideways

@@ -2,8 +2,9 @@
 // are drawn whole however far they outgrow the allowance they start with, long
 // fills and clip paths cover exactly the pixel centres their rule holds, long
 // strokes keep every join and dash where their pieces meet, whole-pixel dashes keep
-// their lengths, wide dashes are charged for the pixels they cover and a flood fill
-// fills the connected area within the clip, charged for every run of it.
+// their lengths, wide dashes are charged for the pixels they cover, dashed and dotted
+// pages are drawn to their end, and a flood fill fills the connected area within the
+// clip, charged for every run of it.
 
 #include "image/CLfMemoryStream.h"
 #include "image/codecs/CLfImageWMF_player.h"
@@ -278,6 +279,121 @@ TEST(CLfImageWMFBudget, WideDashesAreChargedForThePixelsTheyCover)
             EXPECT_GE(charged(true) - charged(false), dashes * covered) << name << ", " << segments << " segments";
         }
     }
+}
+
+TEST(CLfImageWMFBudget, RoundEndedDashesThatMeetKeepTheirPlaces)
+{
+    // A 40-pixel pen with round ends along a line of 1,000 pixels, as one segment
+    // (smoothed) and as 400 (in pieces, each going on at its place in the pattern),
+    // dashed so that the ends reach across the gaps: 18 pixels off the line's axis each
+    // dash's middle is inked, each gap's middle not (the two ends leave a notch there,
+    // 17.3 pixels deep), dash after dash, whichever of them a pattern of three lengths
+    // makes a dash.
+    struct Case {
+        std::vector<double> dashes;
+        std::vector<double> dashAt, gapAt;  // middles within one period
+        double period;
+    };
+    const Case cases[] = {{{30, 20}, {15}, {40}, 50},
+                          {{30, 20, 10, 20}, {15, 55}, {40, 70}, 80},
+                          {{30, 20, 20}, {15, 60, 110}, {40, 85, 130}, 140}};
+    constexpr double kLeft = 50, kLength = 1000, kAxis = 120;
+    for (const Case& c : cases) {
+        for (const int segments : {1, 400}) {
+            Canvas canvas(1100, 240, kWhite, 1ull << 40);
+            canvas.NewPath();
+            canvas.MoveTo({kLeft, kAxis});
+            for (int i = 1; i <= segments; ++i) canvas.LineTo({kLeft + kLength * i / segments, kAxis});
+            lfwmf::Pen pen = WidePen(40, 0, 0);
+            pen.style = 7;
+            pen.dashes = c.dashes;
+            canvas.Stroke(pen, lfwmf::Identity());
+            const Raster r(canvas);
+            int checked = 0;
+            for (double start = kLeft; start + c.period <= kLeft + kLength; start += c.period) {
+                for (const double at : c.dashAt)
+                    for (const int dy : {-19, 18}) {
+                        EXPECT_TRUE(r.Dark(int(start + at), int(kAxis) + dy))
+                            << c.dashes.size() << " lengths, " << segments << " segments, dash at " << start + at;
+                        ++checked;
+                    }
+                for (const double at : c.gapAt)
+                    for (const int dy : {-19, 18})
+                        EXPECT_FALSE(r.Dark(int(start + at), int(kAxis) + dy))
+                            << c.dashes.size() << " lengths, " << segments << " segments, gap at " << start + at;
+            }
+            EXPECT_GT(checked, 20);
+        }
+    }
+}
+
+namespace {
+
+// A page of dashed or dotted lines beside its solid twin, from the reader's own
+// allowance: each is drawn to its end (the red square of its last records is there)
+// with its ink laid, at least inkShare of its twin's dark pixels, not skipped.
+void ExpectDrawnWhole(const char* name, const Bytes& dashed, const Bytes& twin, double inkShare)
+{
+    constexpr int kSide = 4000;
+    uint64_t ink[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const Bytes& file = k ? twin : dashed;
+        CLfImage img;
+        CLfMemoryStream stream(file.data(), int64_t(file.size()));
+        lfwmf::Allowance allowance;
+        ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << name << ": " << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), uint32_t(kSide));
+        EXPECT_FALSE(allowance.cut) << name << (k ? ", solid" : "");
+        EXPECT_FALSE(img.info.drawingCut) << name << (k ? ", solid" : "");
+        EXPECT_EQ(Str(Colour(img, 20, kSide - 1 - 20)), Str(Rgb(255, 0, 0))) << name << (k ? ", solid" : "");
+        // Every other pixel of every other row.
+        for (int y = 0; y < kSide; y += 2) {
+            const uint8_t* row = img.GetBits(uint32_t(y));
+            for (int x = 0; x < kSide; x += 2) ink[k] += row[3 * x] + row[3 * x + 1] + row[3 * x + 2] < 384;
+        }
+    }
+    EXPECT_GE(double(ink[0]), inkShare * double(ink[1])) << name << ": " << ink[0] << " of " << ink[1];
+}
+
+}  // namespace
+
+TEST(CLfImageWMFBudget, DashedPolylinesAreDrawnToTheirLastRecord)
+{
+    const std::vector<int> solid;
+    ExpectDrawnWhole("a polyline, 12-pixel pen dashed 6/4", ScatteredPolylinesEmf(4000, 1, 200, 12, {6, 4}, true),
+                     ScatteredPolylinesEmf(4000, 1, 200, 12, solid, true), 0.5);
+    ExpectDrawnWhole("2,000 roads, 4-pixel pen dashed 12/6", RoadMapEmf(4000, 2000, 25, 4, {12, 6}, true),
+                     RoadMapEmf(4000, 2000, 25, 4, solid, true), 0.5);
+}
+
+TEST(CLfImageWMFBudget, DottedAndDashedLinePagesAreDrawnToTheirLastRecord)
+{
+    // Plain pens of the stock styles, each line a record of its own.
+    ExpectDrawnWhole("3,000 dotted lines 3 pixels wide", StyledLinesEmf(4000, 3000, 300, 2, 3, true),
+                     StyledLinesEmf(4000, 3000, 300, 0, 3, true), 0.4);
+    ExpectDrawnWhole("10,000 dashed lines 3 pixels wide", StyledLinesEmf(4000, 10000, 300, 1, 3, true),
+                     StyledLinesEmf(4000, 10000, 300, 0, 3, true), 0.5);
+}
+
+TEST(CLfImageWMFBudget, AWideDashedPageBeyondTheAllowanceDrawsItsFirstStrokesAndIsCut)
+{
+    // 40 polylines of 200 points over the whole picture with a 40-pixel pen dashed 30/20
+    // take many times the allowance, as their solid twin does: the first of them are
+    // drawn (a polyline lays over a million pixels of ink), not refused for what the
+    // rest would cost, and the cut is recorded on the picture.
+    const Bytes file = ScatteredPolylinesEmf(4000, 40, 200, 40, {30, 20}, true);
+    CLfImage img;
+    CLfMemoryStream stream(file.data(), int64_t(file.size()));
+    lfwmf::Allowance allowance;
+    ASSERT_TRUE(lfwmf::DecodeMetafile(img, &stream, 0, 0, allowance)) << img.GetLastError();
+    EXPECT_TRUE(allowance.cut);
+    EXPECT_TRUE(img.info.drawingCut);
+    uint64_t ink = 0;
+    for (int y = 0; y < 4000; ++y) {
+        const uint8_t* row = img.GetBits(uint32_t(y));
+        for (int x = 0; x < 4000; ++x) ink += row[3 * x] + row[3 * x + 1] + row[3 * x + 2] < 384;
+    }
+    EXPECT_GT(ink, 1000000u);
 }
 
 TEST(CLfImageWMFBudget, FloodFillFillsTheConnectedAreaWithinTheClip)

@@ -5,6 +5,7 @@
 
 #include "image/CLfImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -347,15 +348,32 @@ struct Scatter {
     }
 };
 
-// count polylines (EMR_POLYLINE16) of `points` points scattered over the side x side
-// picture, drawn with a geometric pen of round ends and joins penWidth pixels wide,
-// dashed by the user style given (none: solid).
-inline Bytes ScatteredPolylinesEmf(int side, int count, int points, int penWidth, const std::vector<int>& dashes)
+// The last records of a page that must be drawn to its end: a red square over the
+// 40 x 40 pixels of its top left corner, filled without a pen.
+inline void AddEndMarker(std::vector<EmfRecord>& records)
+{
+    records.push_back({39, Ints({30, 0, 0x0000FF, 0})});
+    records.push_back({37, Ints({30})});
+    records.push_back({37, Ints({int64_t(0x80000008)})});
+    records.push_back({43, Ints({0, 0, 41, 41})});
+}
+
+// The extended pen (EMR_EXTCREATEPEN) of slot 1: geometric, round ends and joins,
+// penWidth pixels wide, black, dashed by the user style given (none: solid).
+inline EmfRecord DashedPen(int penWidth, const std::vector<int>& dashes)
 {
     Bytes pen = Ints({1, 0, 0, 0, 0, dashes.empty() ? 0x10000 : 0x10007, penWidth, 0, 0x000000, 0,
                       int64_t(dashes.size())});
     for (int d : dashes) Put32(pen, d);
-    std::vector<EmfRecord> records = {{95, pen}, {37, Ints({1})}};
+    return {95, pen};
+}
+
+// count polylines (EMR_POLYLINE16) of `points` points scattered over the side x side
+// picture, drawn with DashedPen (penWidth, dashes); marked: AddEndMarker after them.
+inline Bytes ScatteredPolylinesEmf(int side, int count, int points, int penWidth, const std::vector<int>& dashes,
+                                   bool marked = false)
+{
+    std::vector<EmfRecord> records = {DashedPen(penWidth, dashes), {37, Ints({1})}};
     Scatter s;
     for (int n = 0; n < count; ++n) {
         Bytes line = Ints({0, 0, side, side, points});
@@ -365,6 +383,54 @@ inline Bytes ScatteredPolylinesEmf(int side, int count, int points, int penWidth
         }
         records.push_back({87, line});
     }
+    if (marked)
+        AddEndMarker(records);
+    return Emf(0, 0, side, side, records);
+}
+
+// A map of count roads over the side x side picture: each a polyline of `points`
+// points walking up to 60 pixels a step, drawn with DashedPen (penWidth, dashes);
+// marked: AddEndMarker after them.
+inline Bytes RoadMapEmf(int side, int count, int points, int penWidth, const std::vector<int>& dashes,
+                        bool marked = false)
+{
+    std::vector<EmfRecord> records = {DashedPen(penWidth, dashes), {37, Ints({1})}};
+    Scatter s;
+    for (int n = 0; n < count; ++n) {
+        Bytes line = Ints({0, 0, side, side, points});
+        int x = s.Next(side), y = s.Next(side);
+        for (int i = 0; i < points; ++i) {
+            x = std::clamp(x + s.Next(121) - 60, 0, side - 1);
+            y = std::clamp(y + s.Next(121) - 60, 0, side - 1);
+            Put16(line, x);
+            Put16(line, y);
+        }
+        records.push_back({87, line});
+    }
+    if (marked)
+        AddEndMarker(records);
+    return Emf(0, 0, side, side, records);
+}
+
+// count straight lines (EMR_POLYLINE16 of two points) scattered over the side x side
+// picture, each up to `reach` pixels long, drawn with a plain pen (EMR_CREATEPEN) of
+// the stock style given (1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot) penWidth
+// pixels wide; marked: AddEndMarker after them.
+inline Bytes StyledLinesEmf(int side, int count, int reach, int style, int penWidth, bool marked = false)
+{
+    std::vector<EmfRecord> records = {{38, Ints({1, style, penWidth, 0, 0x000000})}, {37, Ints({1})}};
+    Scatter s;
+    for (int n = 0; n < count; ++n) {
+        const int x = s.Next(side), y = s.Next(side);
+        Bytes line = Ints({0, 0, side, side, 2});
+        Put16(line, x);
+        Put16(line, y);
+        Put16(line, std::clamp(x + s.Next(2 * reach + 1) - reach, 0, side - 1));
+        Put16(line, std::clamp(y + s.Next(2 * reach + 1) - reach, 0, side - 1));
+        records.push_back({87, line});
+    }
+    if (marked)
+        AddEndMarker(records);
     return Emf(0, 0, side, side, records);
 }
 
