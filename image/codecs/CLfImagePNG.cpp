@@ -604,10 +604,7 @@ bool CLfImagePNG::ReadFile(CLfStream* stream, LfPngSideRead& sideRead)
             metadata->layout.palette.insert(metadata->layout.palette.end(),
                                             {fileColors[i].red, fileColors[i].green, fileColors[i].blue});
     }
-    if (!sideRead.trailer.empty()) {
-        if (!metadata) metadata = std::make_shared<LfPngMetadata>();
-        metadata->trailer = std::move(sideRead.trailer);
-    }
+    if (metadata) metadata->trailer = std::move(sideRead.trailer);
     info.colourProfile = ReadProfile(png, pinfo);
     SettleKeyword(source);
     info.fileSideData = sideRead.held;
